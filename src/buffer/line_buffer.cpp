@@ -1,0 +1,107 @@
+// Line buffer operations: lookup, numbering, ordered insert, delete and clear.
+#include "buffer/line_buffer.h"
+
+#include <cstring>
+#include <new>
+
+LineBuffer buffer;
+
+LineNode* new_line_node() { return new (std::nothrow) LineNode; }
+void free_line_node(LineNode* node) { delete node; }
+
+LineNode* line_at(uint16_t n) {
+  for (LineNode* p = buffer.head; p; p = p->next)
+    if (p->number == n) return p;
+  return nullptr;
+}
+
+uint16_t line_count() {
+  uint16_t n = 0;
+  for (LineNode* p = buffer.head; p; p = p->next) p->number = ++n;
+  return n;
+}
+
+void shift_line_numbers(uint16_t first, int amount) {
+  for (LineNode* p = line_at(first); p; p = p->next)
+    p->number = static_cast<uint16_t>(p->number + amount);
+}
+
+LineNode* insert_line(LineNode* node) {
+  if (!buffer.tail) {
+    node->next = node->prev = nullptr;
+    buffer.tail = node;
+    return node;
+  }
+  LineNode* last = nullptr;
+  for (LineNode* p = buffer.head; p; p = p->next) {
+    if (p->number >= node->number) {
+      node->next = p;
+      node->prev = p->prev;
+      if (p->prev) {
+        p->prev->next = node;
+        p->prev = node;
+        return buffer.head;
+      }
+      p->prev = node;
+      return node;
+    }
+    last = p;
+  }
+  last->next = node;
+  node->next = nullptr;
+  node->prev = last;
+  buffer.tail = node;
+  return buffer.head;
+}
+
+void delete_line(uint16_t n) {
+  LineNode* p = line_at(n);
+  if (!p) return;
+  if (p == buffer.head) {
+    buffer.head = p->next;
+    if (buffer.head)
+      buffer.head->prev = nullptr;
+    else
+      buffer.tail = nullptr;
+  } else {
+    p->prev->next = p->next;
+    if (p == buffer.tail)
+      buffer.tail = p->prev;
+    else
+      p->next->prev = p->prev;
+  }
+  free_line_node(p);
+  shift_line_numbers(static_cast<uint16_t>(n + 1), -1);
+}
+
+void clear_buffer() {
+  while (buffer.head) {
+    LineNode* p = buffer.head;
+    buffer.head = p->next;
+    free_line_node(p);
+  }
+  buffer.tail = nullptr;
+}
+
+char* trim_right(char* text) {
+  std::size_t n = std::strlen(text);
+  while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+  return text;
+}
+
+const char* buffer_fault() {
+  if (!buffer.head != !buffer.tail) return "head and tail disagree on emptiness";
+  if (buffer.head && buffer.head->prev) return "head has a prev link";
+  if (buffer.tail && buffer.tail->next) return "tail has a next link";
+  uint32_t expected = 1;
+  const LineNode* last = nullptr;
+  for (const LineNode* p = buffer.head; p; p = p->next, ++expected) {
+    if (expected > 65535) return "more than 65535 lines";
+    if (p->prev != last) return "prev link does not match";
+    if (p->number != expected) return "numbers are not 1..n";
+    if (p->text.size() > MAX_LINE_TEXT) return "text over capacity";
+    last = p;
+  }
+  if (last != buffer.tail) return "forward walk does not end at the tail";
+  return "";
+}

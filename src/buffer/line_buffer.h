@@ -1,0 +1,45 @@
+// The message text in memory: a doubly linked list of numbered lines. Every editing
+// command works on it by line number; between commands the numbers are exactly 1..n.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/text_field.h"
+
+constexpr std::size_t MAX_LINE_TEXT = 80;
+constexpr const char* HARD_END = "\r";     // end of a paragraph
+constexpr const char* SOFT_END = " \x8d";  // a line broken by word wrap
+
+struct LineNode {
+  TextField<MAX_LINE_TEXT> text;  // trailing spaces removed before storing
+  TextField<2> line_end;          // written after the text in the BBS form of the file
+  uint16_t number = 0;
+  LineNode* next = nullptr;
+  LineNode* prev = nullptr;
+};
+
+struct LineBuffer {
+  LineNode* tail = nullptr;
+  LineNode* head = nullptr;
+};
+
+extern LineBuffer buffer;
+
+// A fresh node, or null when memory is exhausted (callers say "Out of memory").
+LineNode* new_line_node();
+void free_line_node(LineNode* node);
+
+LineNode* line_at(uint16_t n);
+// Renumbers every line 1..n and returns n.
+uint16_t line_count();
+// Places node by its number, before any line with the same or a higher number; returns the
+// head, which the caller stores.
+LineNode* insert_line(LineNode* node);
+void delete_line(uint16_t n);
+void shift_line_numbers(uint16_t first, int amount);
+void clear_buffer();
+char* trim_right(char* text);
+
+// Empty for a consistent buffer (links both ways, numbers 1..n); otherwise what is wrong.
+// For tests and fuzzers.
+const char* buffer_fault();

@@ -1,0 +1,205 @@
+// ANSI interpreter: three parse states (text, escape, control), one handler per final byte.
+#include "console/ansi.h"
+
+#include <cstring>
+
+#include "console/screen.h"
+#include "platform/console_device.h"
+#include "shell/text_ops.h"
+
+ConsoleState console;
+
+void reset_console_state() { console = ConsoleState{}; }
+
+namespace {
+
+enum AnsiState { ANSI_TEXT, ANSI_ESCAPE, ANSI_CONTROL };
+
+struct Params {
+  char text[ANSI_PARAM_MAX + 1] = {};
+  int count = 0;
+  void clear() { text[count = 0] = '\0'; }
+  void add(char c) {
+    if (count < ANSI_PARAM_MAX) text[count++] = c, text[count] = '\0';
+  }
+  std::string_view view() const { return std::string_view(text, static_cast<std::size_t>(count)); }
+};
+
+int right_edge() { return screen.window_left + screen.window_width - 1; }
+int bottom_row() { return screen.window_top + screen.window_height - 1; }
+
+void scroll_window() {
+  scroll_up(screen.window_left, screen.window_top, right_edge(), bottom_row(), console.text_attr);
+}
+
+void new_line() {
+  console.cursor_col = screen.window_left;
+  if (++console.cursor_row > bottom_row()) {
+    scroll_window();
+    console.cursor_row = static_cast<int16_t>(bottom_row());
+  }
+}
+
+void printable(uint8_t ch) {
+  put_cell(ch, console.text_attr, console.cursor_col, console.cursor_row);
+  if (++console.cursor_col > right_edge()) new_line();
+}
+
+void text_byte(uint8_t b) {
+  switch (b) {
+    case '\n':
+    case '\r': new_line(); break;
+    case 7: console_bell(); break;
+    case 8:
+      if (console.cursor_col > screen.window_left) --console.cursor_col;
+      break;
+    case 9:
+      for (int i = 0; i < TAB_WIDTH; ++i) printable(' ');
+      break;
+    default: printable(b);
+  }
+}
+
+// Parameter fields are read as atoi reads them.
+int number_at(std::string_view params) { return atol32(params); }
+
+// CUP: only the full form ESC [ row ; column H with both values 1 or more moves the cursor.
+void cursor_position(const Params& p) {
+  if (p.count == 0) {
+    console.cursor_col = screen.window_left;
+    console.cursor_row = screen.window_top;
+    return;
+  }
+  const int row = number_at(p.view()) - 1;
+  if (row < 0) return;
+  const std::size_t semi = p.view().find(';');
+  if (semi == std::string_view::npos) return;
+  const int col = number_at(p.view().substr(semi + 1)) - 1;
+  if (col < 0) return;
+  int c = screen.window_left + col, r = screen.window_top + row;
+  if (c > right_edge()) c = right_edge();
+  if (r > bottom_row()) r = bottom_row();
+  console.cursor_col = static_cast<int16_t>(c);
+  console.cursor_row = static_cast<int16_t>(r);
+}
+
+// CUU, CUD, CUF, CUB: 0 means 1; a negative count never reaches 0 and runs to the edge.
+void cursor_move(const Params& p, int16_t& coord, int step, int limit) {
+  int n = number_at(p.view());
+  if (n == 0) n = 1;
+  while (n != 0 && (step < 0 ? coord > limit : coord < limit)) {
+    coord = static_cast<int16_t>(coord + step);
+    --n;
+  }
+}
+
+void erase_window() {
+  clear_area(screen.window_left, screen.window_top, right_edge(), bottom_row(), console.text_attr);
+  console.cursor_col = screen.window_left;
+  console.cursor_row = screen.window_top;
+}
+
+void erase_line() {
+  clear_area(console.cursor_col, console.cursor_row, right_edge(), console.cursor_row, console.text_attr);
+}
+
+// PC colour of each ANSI colour 0..7.
+constexpr uint8_t PC_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void sgr_field(int n) {
+  uint8_t& a = console.text_attr;
+  if (n == 0) a = 0x07;
+  else if (n == 1) a |= 0x08;
+  else if (n == 2) a &= static_cast<uint8_t>(~0x08);
+  else if (n == 5) a |= 0x80;
+  else if (n == 7) a = 0x70;
+  else if (n == 8) a = 0x00;
+  else if (n >= 30 && n <= 37) a = static_cast<uint8_t>((a & ~0x07) | PC_COLOUR[n - 30]);
+  else if (n >= 40 && n <= 47) a = static_cast<uint8_t>((a & ~0x70) | (PC_COLOUR[n - 40] << 4));
+}
+
+// SGR: ESC[m changes nothing; otherwise each field, an empty one reading 0.
+void select_rendition(const Params& p) {
+  if (p.count == 0) return;
+  std::string_view rest = p.view();
+  for (;;) {
+    const std::size_t semi = rest.find(';');
+    sgr_field(number_at(rest.substr(0, semi)));
+    if (semi == std::string_view::npos) break;
+    rest.remove_prefix(semi + 1);
+  }
+}
+
+void final_byte(char f, const Params& p) {
+  switch (f) {
+    case 'H':
+    case 'F': cursor_position(p); break;
+    case 'A': cursor_move(p, console.cursor_row, -1, screen.window_top); break;
+    case 'B': cursor_move(p, console.cursor_row, +1, bottom_row()); break;
+    case 'C': cursor_move(p, console.cursor_col, +1, right_edge()); break;
+    case 'D': cursor_move(p, console.cursor_col, -1, screen.window_left); break;
+    case 'J': erase_window(); break;
+    case 'K': erase_line(); break;
+    case 'm': select_rendition(p); break;
+    case 's':
+      console.saved_col = console.cursor_col;
+      console.saved_row = console.cursor_row;
+      console.cursor_saved = true;
+      break;
+    case 'u':
+      if (console.cursor_saved) {
+        console.cursor_col = console.saved_col;
+        console.cursor_row = console.saved_row;
+        console.cursor_saved = false;
+      }
+      break;
+    default: break;  // 'n' (status report) and 'p' are accepted and ignored
+  }
+}
+
+}  // namespace
+
+int ansi_write(std::string_view text) {
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  console_tap(text);
+
+  get_cursor(console.cursor_col, console.cursor_row);
+  if (console.cursor_col > right_edge()) console.cursor_col = static_cast<int16_t>(right_edge());
+  if (console.cursor_row > bottom_row()) console.cursor_row = static_cast<int16_t>(bottom_row());
+  hide_cursor();
+
+  AnsiState state = ANSI_TEXT;
+  Params params;
+  for (const char c : text) {
+    const auto b = static_cast<uint8_t>(c);
+    switch (state) {
+      case ANSI_TEXT:
+        if (b == 27) state = ANSI_ESCAPE;
+        else text_byte(b);
+        break;
+      case ANSI_ESCAPE:
+        if (c == '[') {
+          params.clear();
+          state = ANSI_CONTROL;
+        } else {
+          state = ANSI_TEXT;
+        }
+        break;
+      case ANSI_CONTROL:
+        if (c != '\0' && std::strchr(ANSI_FINALS, c)) {
+          final_byte(c, params);
+          params.clear();
+          state = ANSI_TEXT;
+        } else {
+          params.add(c);
+        }
+        break;
+    }
+  }
+  set_cursor(console.cursor_col, console.cursor_row);
+  console_present(false);
+  return static_cast<int>(text.size());
+}
+
+int ansi_write(const char* text) { return ansi_write(std::string_view(text ? text : "")); }

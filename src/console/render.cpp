@@ -1,0 +1,68 @@
+// Frame diffing: cursor moves, colour changes and glyphs for the cells that differ.
+#include "console/render.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+Frame frame_of(const ScreenState& s) {
+  Frame f;
+  f.cols = s.screen_cols;
+  f.rows = s.screen_rows;
+  f.cells = s.cells;
+  f.cursor_col = s.cursor_col;
+  f.cursor_row = s.cursor_row;
+  f.cursor_visible = s.cursor_row < s.screen_rows && s.cursor_col < s.screen_cols;
+  return f;
+}
+
+// ANSI colour index of each PC colour 0..7.
+constexpr int ANSI_OF_PC[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string sgr_for_attr(uint8_t attr) {
+  const int fg = ANSI_OF_PC[attr & 7];
+  const int bg = ANSI_OF_PC[(attr >> 4) & 7];
+  std::string s = "\x1b[0;" + std::to_string((attr & 0x08) ? 90 + fg : 30 + fg) + ";" + std::to_string(40 + bg);
+  if (attr & 0x80) s += ";5";
+  return s + "m";
+}
+
+static void move_to(std::string& out, int col, int row) {
+  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+}
+
+void render_frame(const Frame* shown, const Frame& next, int term_cols, int term_rows, bool utf8,
+                  std::string& out) {
+  if (shown && (shown->cols != next.cols || shown->rows != next.rows)) shown = nullptr;
+  const int cols = std::min(next.cols, term_cols);
+  const int rows = std::min(next.rows, term_rows);
+  std::string body;
+  int at_col = -1, at_row = -1, attr = -1;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const Cell cell = next.cells[r * next.cols + c];
+      if (shown && shown->cells[r * next.cols + c] == cell) continue;
+      if (at_row != r || at_col != c) move_to(body, c, r);
+      if (attr != cell.attr) body += sgr_for_attr(cell.attr);
+      attr = cell.attr;
+      if (utf8)
+        body += cp437_utf8(cell.ch);
+      else
+        body += (cell.ch >= 32 && cell.ch < 127) ? static_cast<char>(cell.ch) : '?';
+      at_col = c + 1;
+      at_row = r;
+    }
+  }
+  const bool visible = next.cursor_visible && next.cursor_col < term_cols && next.cursor_row < term_rows;
+  const bool cursor_same = shown && shown->cursor_visible == next.cursor_visible &&
+                           (!visible || (shown->cursor_col == next.cursor_col && shown->cursor_row == next.cursor_row));
+  if (body.empty() && cursor_same) return;
+  out += "\x1b[?25l\x1b[?7l";
+  if (!shown) out += "\x1b[0m\x1b[2J";
+  out += body;
+  out += "\x1b[?7h";
+  if (visible) {
+    move_to(out, next.cursor_col, next.cursor_row);
+    out += "\x1b[?25h";
+  }
+}

@@ -1,0 +1,26 @@
+// Drawing the grid on a terminal: a frame is compared with what the terminal shows and only
+// the cells that changed are sent, as one run of bytes. No I/O here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+
+struct Frame {
+  int cols = 0, rows = 0;
+  std::vector<Cell> cells;
+  int cursor_col = 0, cursor_row = 0;
+  bool cursor_visible = false;
+};
+
+Frame frame_of(const ScreenState& s);
+
+// Appends to out the bytes that turn a terminal showing `shown` (null: unknown, so all of
+// it is drawn) into `next`, clipped to a terminal of term_cols by term_rows. Glyphs go out
+// as UTF-8, or as ASCII with "?" for the rest when utf8 is false.
+void render_frame(const Frame* shown, const Frame& next, int term_cols, int term_rows, bool utf8,
+                  std::string& out);
+
+// The SGR sequence for a PC text attribute (bright foregrounds as the bright colours).
+std::string sgr_for_attr(uint8_t attr);

@@ -1,0 +1,103 @@
+// Video primitives over the cell grid, by the direct method or the BIOS method.
+#include "console/screen.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/console_device.h"
+#include "shell/settings.h"
+
+ScreenState screen;
+
+void reset_screen() {
+  screen = ScreenState{};
+  screen.cells.assign(static_cast<std::size_t>(screen.screen_cols) * screen.screen_rows, Cell{});
+}
+
+void video_init(int reserved_rows, int top_row) {
+  int cols = 80, rows = 25;
+  if (!console_measure(cols, rows)) cols = 80, rows = 25;
+  // A narrow screen is switched to 80 columns; the grid keeps the cursor in a byte.
+  cols = std::clamp(cols, 80, 255);
+  rows = std::clamp(rows, reserved_rows + top_row + 1, 255);
+  screen.screen_cols = static_cast<uint16_t>(cols);
+  screen.screen_rows = static_cast<uint16_t>(rows);
+  screen.window_left = 0;
+  screen.window_top = static_cast<int16_t>(top_row);
+  screen.window_width = static_cast<int16_t>(cols);
+  screen.window_height = static_cast<int16_t>(rows - reserved_rows - top_row);
+  screen.cells.assign(static_cast<std::size_t>(cols) * rows, Cell{});
+  ++screen.changes;
+}
+
+int video_mode() { return 3; }  // 80-column colour text
+
+static bool on_screen(int col, int row) {
+  return col >= 0 && row >= 0 && col < screen.screen_cols && row < screen.screen_rows;
+}
+
+void put_cell(uint8_t ch, uint8_t attr, int col, int row) {
+  if (settings.video_method != 0) set_cursor(col, row);  // the BIOS writes at the cursor
+  if (!on_screen(col, row)) return;
+  screen.cells[row * screen.screen_cols + col] = Cell{ch, attr};
+  ++screen.changes;
+}
+
+void set_cursor(int col, int row) {
+  screen.cursor_col = static_cast<uint8_t>(col);
+  screen.cursor_row = static_cast<uint8_t>(row);
+  ++screen.changes;
+}
+
+void get_cursor(int16_t& col, int16_t& row) {
+  col = screen.cursor_col;
+  row = screen.cursor_row;
+}
+
+void hide_cursor() { set_cursor(0, screen.screen_rows); }
+
+// Clips a rectangle to the screen as the BIOS does; false when nothing is left.
+static bool clip(int& left, int& top, int& right, int& bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, screen.screen_cols - 1);
+  bottom = std::min(bottom, screen.screen_rows - 1);
+  return left <= right && top <= bottom;
+}
+
+void scroll_up(int left, int top, int right, int bottom, uint8_t attr) {
+  if (!clip(left, top, right, bottom)) return;
+  const int cols = screen.screen_cols;
+  for (int row = top; row < bottom; ++row)
+    std::copy_n(&screen.cells[(row + 1) * cols + left], right - left + 1, &screen.cells[row * cols + left]);
+  std::fill_n(&screen.cells[bottom * cols + left], right - left + 1, Cell{' ', attr});
+  ++screen.changes;
+}
+
+void clear_area(int left, int top, int right, int bottom, uint8_t attr) {
+  if (!clip(left, top, right, bottom)) return;
+  for (int row = top; row <= bottom; ++row)
+    std::fill_n(&screen.cells[row * screen.screen_cols + left], right - left + 1, Cell{' ', attr});
+  ++screen.changes;
+}
+
+int write_at(int col, int row, uint8_t attr, const char* text) {
+  if (!text) return 0;
+  int16_t saved_col, saved_row;
+  get_cursor(saved_col, saved_row);
+  int written = 0;
+  for (const char* p = text; *p && col < screen.screen_cols; ++p, ++col, ++written)
+    put_cell(static_cast<uint8_t>(*p), attr, col, row);
+  set_cursor(saved_col, saved_row);
+  return written;
+}
+
+int print_at(int col, int row, uint8_t attr, const char* format, ...) {
+  char text[318];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return write_at(col, row, attr, text);
+}

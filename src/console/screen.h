@@ -1,0 +1,48 @@
+// The local screen: a grid of cells (a code page 437 byte and a PC text attribute) with a
+// hardware cursor, divided into the text window and the status row below it. These video
+// primitives are the only code that changes the grid; the console device draws it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+struct ScreenState {
+  uint16_t screen_cols = 80;
+  uint16_t screen_rows = 25;  // the status row included
+  int16_t window_left = 0;
+  int16_t window_top = 0;
+  int16_t window_width = 80;
+  int16_t window_height = 25;
+  uint8_t cursor_col = 0;  // the hardware cursor, as the video BIOS holds it (DL, DH)
+  uint8_t cursor_row = 0;
+  std::vector<Cell> cells;  // screen_rows rows of screen_cols cells
+  uint64_t changes = 0;     // counts every change to cells or cursor, for the drawing
+};
+
+extern ScreenState screen;
+
+// Back to the state before video_init: an 80 by 25 blank grid.
+void reset_screen();
+
+// Measures the console and sets the screen state: the window covers every row but the
+// reserved ones below it, from top_row down.
+void video_init(int reserved_rows, int top_row);
+int video_mode();
+
+void put_cell(uint8_t ch, uint8_t attr, int col, int row);
+void set_cursor(int col, int row);
+void get_cursor(int16_t& col, int16_t& row);
+void hide_cursor();
+void scroll_up(int left, int top, int right, int bottom, uint8_t attr);
+void clear_area(int left, int top, int right, int bottom, uint8_t attr);
+int write_at(int col, int row, uint8_t attr, const char* text);
+int print_at(int col, int row, uint8_t attr, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+inline Cell cell_at(int col, int row) { return screen.cells[row * screen.screen_cols + col]; }

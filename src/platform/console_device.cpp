@@ -1,0 +1,199 @@
+// Console backends: terminal (raw mode, frames drawn from the grid), stream and none.
+#include "platform/console_device.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/render.h"
+#include "platform/clock.h"
+#include "platform/signals.h"
+
+namespace {
+
+// Writes everything, waiting while the descriptor takes nothing; false when it fails.
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 1000);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+class NullConsole final : public ConsoleDevice {
+ public:
+  ConsoleKind kind() const override { return ConsoleKind::NONE; }
+};
+
+class StreamConsole final : public ConsoleDevice {
+ public:
+  StreamConsole(int out_fd, int key_fd, std::string* sink) : out_fd_(out_fd), key_fd_(key_fd), sink_(sink) {}
+  ConsoleKind kind() const override { return ConsoleKind::STREAM; }
+  void tap(std::string_view bytes) override {
+    if (sink_) {
+      sink_->append(bytes);
+      return;
+    }
+    pending_.append(bytes);
+    if (pending_.size() >= 8192) present(true);
+  }
+  void present(bool force) override {
+    if (!force || pending_.empty()) return;
+    if (!failed_) failed_ = !write_all(out_fd_, pending_.data(), pending_.size());
+    pending_.clear();
+  }
+  void finish() override { present(true); }
+  int key_fd() const override { return key_fd_; }
+
+ private:
+  int out_fd_, key_fd_;
+  std::string* sink_;
+  std::string pending_;
+  bool failed_ = false;  // a closed log: the session goes on without it
+};
+
+// What a signal handler needs to give the terminal back.
+struct EmergencyState {
+  volatile sig_atomic_t active = 0;
+  int in_fd = -1, out_fd = -1;
+  termios saved_in{}, saved_out{};
+  bool out_is_separate = false;
+};
+EmergencyState emergency;
+
+constexpr char RESTORE_SEQUENCE[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+bool locale_is_utf8() {
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    return std::strstr(v, "UTF-8") || std::strstr(v, "utf-8") || std::strstr(v, "UTF8") || std::strstr(v, "utf8");
+  }
+  return true;  // no locale named: terminals of today speak UTF-8
+}
+
+class TerminalConsole final : public ConsoleDevice {
+ public:
+  TerminalConsole(int in_fd, int out_fd, bool owns) : in_fd_(in_fd), out_fd_(out_fd), owns_(owns) {
+    utf8_ = locale_is_utf8();
+    tcgetattr(in_fd_, &emergency.saved_in);
+    emergency.in_fd = in_fd_;
+    emergency.out_fd = out_fd_;
+    emergency.out_is_separate = out_fd_ != in_fd_ && isatty(out_fd_) && tcgetattr(out_fd_, &emergency.saved_out) == 0;
+    termios raw = emergency.saved_in;
+    raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);  // keys as bytes
+    raw.c_oflag &= ~OPOST;                    // frames carry their own cursor moves
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);  // Ctrl-C arrives as a byte for the break handler
+    raw.c_cc[VMIN] = 1;                       // reads follow a poll, so they never block
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(in_fd_, TCSADRAIN, &raw);
+    emergency.active = 1;
+    static const bool registered = std::atexit(console_emergency_restore) == 0;
+    (void)registered;
+  }
+  ~TerminalConsole() override { finish(); }
+
+  ConsoleKind kind() const override { return ConsoleKind::TERMINAL; }
+
+  bool measure(int& cols, int& rows) override {
+    winsize ws{};
+    if (ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+    cols = ws.ws_col;
+    rows = ws.ws_row;
+    return true;
+  }
+
+  void bell() override { pending_bell_ = true; }
+
+  void present(bool force) override {
+    if (finished_) return;
+    const int64_t now = clock_milliseconds();
+    if (!force && now - last_draw_ < 50) return;
+    last_draw_ = now;
+    if (take_window_changed()) shown_valid_ = false;
+    int cols = 80, rows = 25;
+    if (!measure(cols, rows)) cols = 80, rows = 25;
+    Frame next = frame_of(screen);
+    std::string out;
+    if (pending_bell_) out += '\a';
+    pending_bell_ = false;
+    render_frame(shown_valid_ ? &shown_ : nullptr, next, cols, rows, utf8_, out);
+    if (!out.empty()) write_all(out_fd_, out.data(), out.size());
+    shown_ = std::move(next);
+    shown_valid_ = true;
+  }
+
+  void finish() override {
+    if (finished_) return;
+    present(true);
+    finished_ = true;
+    std::string out = RESTORE_SEQUENCE;
+    if (!shown_.cursor_visible) out = "\r\n" + out;  // keep the shell's prompt off the last text
+    write_all(out_fd_, out.data(), out.size());
+    emergency.active = 0;
+    tcsetattr(in_fd_, TCSADRAIN, &emergency.saved_in);
+    if (emergency.out_is_separate) tcsetattr(out_fd_, TCSADRAIN, &emergency.saved_out);
+    if (owns_) {
+      close(in_fd_);
+      if (out_fd_ != in_fd_) close(out_fd_);
+    }
+  }
+
+  int key_fd() const override { return finished_ ? -1 : in_fd_; }
+
+ private:
+  int in_fd_, out_fd_;
+  bool owns_;
+  bool utf8_ = true;
+  bool finished_ = false;
+  bool pending_bell_ = false;
+  int64_t last_draw_ = -1000;
+  Frame shown_;
+  bool shown_valid_ = false;
+};
+
+std::unique_ptr<ConsoleDevice> current = std::make_unique<NullConsole>();
+
+}  // namespace
+
+void console_emergency_restore() {
+  if (!emergency.active) return;
+  emergency.active = 0;
+  (void)!write(emergency.out_fd, RESTORE_SEQUENCE, sizeof RESTORE_SEQUENCE - 1);
+  tcsetattr(emergency.in_fd, TCSANOW, &emergency.saved_in);
+  if (emergency.out_is_separate) tcsetattr(emergency.out_fd, TCSANOW, &emergency.saved_out);
+}
+
+std::unique_ptr<ConsoleDevice> make_null_console() { return std::make_unique<NullConsole>(); }
+std::unique_ptr<ConsoleDevice> make_stream_console(int out_fd, int key_fd) {
+  return std::make_unique<StreamConsole>(out_fd, key_fd, nullptr);
+}
+std::unique_ptr<ConsoleDevice> make_capture_console(std::string* sink) {
+  return std::make_unique<StreamConsole>(-1, -1, sink);
+}
+std::unique_ptr<ConsoleDevice> make_terminal_console(int in_fd, int out_fd, bool owns) {
+  if (!isatty(in_fd) || !isatty(out_fd)) return nullptr;
+  return std::make_unique<TerminalConsole>(in_fd, out_fd, owns);
+}
+
+void set_console_device(std::unique_ptr<ConsoleDevice> device) {
+  current = device ? std::move(device) : make_null_console();
+}
+ConsoleDevice& console_device() { return *current; }

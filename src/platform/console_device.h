@@ -1,0 +1,48 @@
+// The SysOp's console, in place of the PC screen and keyboard: a terminal the grid is drawn
+// on, a stream that gets every byte the ANSI interpreter is given, or none at all.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+enum class ConsoleKind { TERMINAL, STREAM, NONE };
+
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+  virtual ConsoleKind kind() const = 0;
+  // The terminal's size; false when there is no terminal.
+  virtual bool measure(int& cols, int& rows) { (void)cols, (void)rows; return false; }
+  // Every byte given to the ANSI interpreter, before it is interpreted.
+  virtual void tap(std::string_view bytes) { (void)bytes; }
+  virtual void bell() {}
+  // Shows the grid (or sends what is buffered): at once when forced, else at most every
+  // 50 ms. Forced before every wait and at the end.
+  virtual void present(bool force) { (void)force; }
+  // The last screen, then the terminal's own settings back. Runs once, on every way out.
+  virtual void finish() {}
+  // The descriptor the SysOp's keys come from, or -1.
+  virtual int key_fd() const { return -1; }
+};
+
+std::unique_ptr<ConsoleDevice> make_null_console();
+// A stream console writing to out_fd (keys from key_fd, -1 for none).
+std::unique_ptr<ConsoleDevice> make_stream_console(int out_fd, int key_fd);
+// A stream console appending to a string, for in-process sessions.
+std::unique_ptr<ConsoleDevice> make_capture_console(std::string* sink);
+// A terminal console on the given descriptors, taken into raw mode; null when in_fd is not
+// a terminal. owns: the descriptors are closed at the end.
+std::unique_ptr<ConsoleDevice> make_terminal_console(int in_fd, int out_fd, bool owns);
+
+void set_console_device(std::unique_ptr<ConsoleDevice> device);
+ConsoleDevice& console_device();
+
+inline bool console_measure(int& cols, int& rows) { return console_device().measure(cols, rows); }
+inline void console_tap(std::string_view bytes) { console_device().tap(bytes); }
+inline void console_bell() { console_device().bell(); }
+inline void console_present(bool force) { console_device().present(force); }
+inline void console_finish() { console_device().finish(); }
+
+// Puts a terminal console's settings back from a signal handler (async-signal-safe).
+void console_emergency_restore();

@@ -1,0 +1,49 @@
+// Signal handlers; each only sets a flag or restores the terminal.
+#include "platform/signals.h"
+
+#include <signal.h>
+
+#include "platform/console_device.h"
+#include "shell/exit.h"
+
+namespace {
+volatile sig_atomic_t terminate_flag = 0;
+volatile sig_atomic_t winch_flag = 0;
+
+void on_break(int) { (void)break_handler(); }
+void on_terminate(int) { terminate_flag = 1; }
+void on_winch(int) { winch_flag = 1; }
+void on_fatal(int sig) {
+  console_emergency_restore();
+  raise(sig);  // the handler was reset to the default, so this ends the process
+}
+
+void handle(int sig, void (*fn)(int), int flags) {
+  struct sigaction sa{};
+  sa.sa_handler = fn;
+  sa.sa_flags = flags;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+}  // namespace
+
+void install_signal_handlers() {
+  handle(SIGINT, on_break, SA_RESTART);
+  handle(SIGQUIT, on_break, SA_RESTART);
+  handle(SIGPIPE, SIG_IGN, 0);
+  handle(SIGTSTP, SIG_IGN, 0);
+  handle(SIGTERM, on_terminate, 0);  // no SA_RESTART: a blocked poll wakes up
+  handle(SIGHUP, on_terminate, 0);
+  handle(SIGWINCH, on_winch, SA_RESTART);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) handle(sig, on_fatal, SA_RESETHAND);
+}
+
+bool termination_requested() { return terminate_flag != 0; }
+
+bool take_window_changed() {
+  if (!winch_flag) return false;
+  winch_flag = 0;
+  return true;
+}
+
+void reset_signal_state() { terminate_flag = 0; winch_flag = 0; }

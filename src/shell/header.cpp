@@ -1,0 +1,65 @@
+// Drop files and the header file: the caller's name and the fields of the message answered.
+#include "shell/header.h"
+
+#include <cstring>
+
+#include "buffer/line_buffer.h"
+#include "platform/dos_stream.h"
+#include "shell/settings.h"
+#include "shell/text_ops.h"
+
+MessageHeader header;
+
+void reset_header() { header = MessageHeader{}; }
+
+bool reply_mode() { return starts_with_nocase(settings.message_file.view(), MSGTMP_PREFIX); }
+
+std::string header_file_name(std::string_view message_file) {
+  std::string name(message_file);
+  if (name.empty() || name.back() != '.') name += '.';
+  return name + "HDR";
+}
+
+void read_drop_file() {
+  char name[USER_NAME_MAX + 1] = {};
+  DosStream file;
+  if (file.open("ONLINE.ORV", DosStream::BINARY)) {
+    file.get_line(name, sizeof name);  // stops after a line feed, which stays in the name
+  } else if (file.open("USERINFO.ORV", DosStream::TEXT)) {
+    file.get_line(name, sizeof name);
+    strip_newline(name);
+  }
+  settings.user_name.assign(name);
+  if (settings.user_name.empty()) settings.user_name.assign("Unknown User");
+}
+
+bool apply_header_line(char* line) {
+  char* space = std::strchr(line, ' ');
+  if (!space) return false;
+  *space = '\0';
+  char* value = space + 1;
+  trim_left(value);
+  trim_right(value);
+  if (!*value) return false;
+  if (equals_nocase(line, "USER")) {
+    settings.user_name.assign(value);
+    return true;
+  }
+  if (equals_nocase(line, "RECP")) header.recipient.assign(value);
+  else if (equals_nocase(line, "FROM")) header.from.assign(value);
+  else if (equals_nocase(line, "TO")) header.to.assign(value);
+  else if (equals_nocase(line, "SUBJ")) header.subject.assign(value);
+  else if (equals_nocase(line, "DATE")) header.date.assign(value);
+  return false;
+}
+
+bool read_header_file(std::string_view name, void (*on_user)()) {
+  DosStream file;
+  if (!file.open(name, DosStream::TEXT)) return false;
+  char line[127];
+  while (file.get_line(line, sizeof line) > 0) {
+    strip_newline(line);
+    if (apply_header_line(line) && on_user) on_user();
+  }
+  return true;
+}

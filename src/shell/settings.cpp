@@ -1,0 +1,76 @@
+// Command-line switches: defaults, the parser and the help text.
+#include "shell/settings.h"
+
+#include "comm/output.h"
+#include "shell/exit.h"
+#include "shell/text_ops.h"
+
+SessionSettings settings;
+
+const char HELP_TEXT[] =
+    "\nCommand Line Arguments:\n\nFirst argument always filename\n"
+    "-S<#> Secure mode (default 0, not secure)\n"
+    "-G<#> Graphics (default 0, none)\n"
+    "-L<#> Length (default 24)\n"
+    "-W<#> Width (default 80)\n"
+    "-C<#> Commport (default 0 (COM1))\n"
+    "-B<#> Baudrate (default 0 (local))\n"
+    "-M    No multitasker timeslicing\n"
+    "-T<#> Time (default 30 mins)\n"
+    "-V<#> Videomethod (0 = direct, 1 = bios)\n"
+    "-Z<#> Maximum#lines (default 65535)\n"
+    "-H    This Help\n";
+
+void reset_settings() {
+  settings = SessionSettings{};
+  settings.user_name.assign("Unknown User");
+}
+
+bool split_switch(const char* arg, SwitchArg& out) {
+  if (arg[0] != '-') return false;
+  out.letter = upper_char(arg[1]);
+  out.value = arg[1] ? arg + 2 : arg + 1;
+  return true;
+}
+
+[[noreturn]] static void show_help_and_exit() {
+  local_print("%s", HELP_TEXT);
+  end_program(EXIT_OK);
+}
+
+// Applies one switch; false when the letter is not a switch.
+static bool apply_switch(const SwitchArg& sw) {
+  const int32_t number = atol32(sw.value);
+  const auto low8 = static_cast<uint8_t>(number);
+  const auto low16 = static_cast<uint16_t>(number);
+  switch (sw.letter) {
+    case 'S': settings.restricted = (low16 == 0); return true;
+    case 'G': settings.graphics = low8; return true;
+    case 'L': settings.screen_length = low8; return true;
+    case 'W': settings.width = low8; return true;
+    case 'C': settings.comm_port = low8; return true;
+    case 'B': settings.baud = low16; return true;
+    case 'M': settings.no_timeslice = true; return true;
+    case 'T':  // minutes to seconds in the 32-bit arithmetic of the time limit
+      settings.end_time = static_cast<int32_t>(static_cast<uint32_t>(number) * 60u);
+      return true;
+    case 'V': settings.video_method = low8; return true;
+    case 'Z': settings.max_lines = low16 ? low16 : 65535; return true;
+    case 'H': show_help_and_exit();
+    default: return false;
+  }
+}
+
+int parse_command_line(int argc, char** argv) {
+  if (argc >= 2 && equals_nocase(argv[1], "-H")) show_help_and_exit();
+  if (argc < 2) return 0;
+  for (int i = 2; i < argc; ++i) {
+    SwitchArg sw{};
+    if (!split_switch(argv[i], sw)) {
+      local_print("\n\aInvalid switch `%s' -- use '-' prefix\n", argv[i]);
+      continue;
+    }
+    if (!apply_switch(sw)) local_print("\nUnknown switch `%s'\n", argv[i]);
+  }
+  return 1;
+}

@@ -1,0 +1,50 @@
+// String helpers of the program shell: trims, case, and atol-style number reading.
+#include "shell/text_ops.h"
+
+#include <cstring>
+
+char* trim_left(char* text) {
+  char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (p != text) std::memmove(text, p, std::strlen(p) + 1);
+  return text;
+}
+
+char* strip_newline(char* text) {
+  std::size_t n = std::strlen(text);
+  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) text[--n] = '\0';
+  return text;
+}
+
+char upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+char* upper_case(char* text) {
+  for (char* p = text; *p; ++p) *p = upper_char(*p);
+  return text;
+}
+
+static bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int32_t atol32(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_c_space(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+  if (negative) value = 0u - value;
+  return static_cast<int32_t>(value);
+}
+
+bool starts_with_nocase(std::string_view name, std::string_view prefix) {
+  if (name.size() < prefix.size()) return false;
+  return equals_nocase(name.substr(0, prefix.size()), prefix);
+}
+
+bool equals_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper_char(a[i]) != upper_char(b[i])) return false;
+  return true;
+}

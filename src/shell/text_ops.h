@@ -1,0 +1,23 @@
+// The small string operations the start-up and the file readers share, and number reading
+// as the switches, the prompts and the ANSI parameters read numbers.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Skips spaces and tabs at the start of text, moving the rest down in place.
+char* trim_left(char* text);
+// Removes trailing line feeds and carriage returns in place.
+char* strip_newline(char* text);
+// Upper-cases ASCII letters in place (bytes above 7Fh are left alone, as DOS strupr does).
+char* upper_case(char* text);
+char upper_char(char c);
+
+// Reads a number as the C library's atol does (white space, a sign, digits up to the first
+// non-digit; none gives 0), in the 32-bit long of the editor's number fields: digits past
+// the range wrap modulo 2^32 instead of overflowing.
+int32_t atol32(std::string_view text);
+
+// True when name begins with prefix, compared without regard to ASCII case.
+bool starts_with_nocase(std::string_view name, std::string_view prefix);
+bool equals_nocase(std::string_view a, std::string_view b);
