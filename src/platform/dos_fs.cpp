@@ -115,7 +115,9 @@ struct WildcardMatcher {
       const bool at_field_end = run == std::string_view::npos || p[run] == '.';
       return at_field_end && (!name_left || n[j] == '.') && at(i + 1, j);
     }
-    if (c == '.' && p.substr(i) == ".*" && !name_left) return true;
+    // A name without an extension matches "NAME.", "NAME.*" and "NAME.???".
+    if (c == '.' && !name_left)
+      return n.find('.') == std::string_view::npos && p.find_first_not_of("*?", i + 1) == std::string_view::npos;
     return name_left && upper_char(c) == upper_char(n[j]) && at(i + 1, j + 1);
   }
 };

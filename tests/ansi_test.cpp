@@ -1,0 +1,132 @@
+// The local screen's ANSI interpreter over an 80 by 25 grid (window rows 0..23, status row
+// 24): each case pushes one or more strings, each its own ansi_write call, and then states
+// what the rows, the cursor and the attribute must be.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/ansi.h"
+#include "console/screen.h"
+#include "platform/console_device.h"
+#include "shell/settings.h"
+#include "support/session.h"
+
+namespace {
+
+struct AnsiCase {
+  const char* name;
+  std::vector<std::string> pushes;
+  int col, row;                           // cursor afterwards
+  std::vector<std::pair<int, std::string>> rows;  // row number, its text
+  int attr = -1;                          // text_attr afterwards, -1: not checked
+  int start_col = 0, start_row = 0;       // the hardware cursor before the first push
+  int video_method = 0;
+};
+
+class Ansi : public testing::TestWithParam<AnsiCase> {
+ protected:
+  void SetUp() override {
+    set_console_device(make_null_console());
+    reset_settings();
+    reset_screen();
+    reset_console_state();
+    video_init(1, 0);
+  }
+};
+
+TEST_P(Ansi, Script) {
+  const AnsiCase& c = GetParam();
+  settings.video_method = static_cast<uint8_t>(c.video_method);
+  put_cell('S', 0x1F, 0, 24);  // something on the status row that must survive
+  set_cursor(c.start_col, c.start_row);
+  for (const std::string& s : c.pushes) ansi_write(s);
+  int16_t col, row;
+  get_cursor(col, row);
+  EXPECT_EQ(col, c.col);
+  EXPECT_EQ(row, c.row);
+  for (auto& [r, text] : c.rows) EXPECT_EQ(screen_row(r), text) << "row " << r;
+  if (c.attr >= 0) {
+    EXPECT_EQ(console.text_attr, c.attr);
+  }
+  EXPECT_EQ(cell_at(0, 24).ch, 'S');
+  EXPECT_EQ(cell_at(0, 24).attr, 0x1F);
+}
+
+const std::string E = "\x1b";
+const std::string LINE80 = std::string(80, 'x');
+
+const AnsiCase ANSI_CASES[] = {
+    {"CrAndLfEachStartARow", {"A\r\nB"}, 1, 2, {{0, "A"}, {1, ""}, {2, "B"}}},
+    {"LastColumnWrapsAtOnce", {LINE80}, 0, 1, {{0, LINE80}}},
+    {"EightyCharactersThenLfLeaveAnEmptyRow", {LINE80 + "\nz"}, 1, 2, {{1, ""}, {2, "z"}}},
+    {"LfOnBottomRowScrollsAndSparesStatus", {"top", E + "[24;1Hbottom\n"}, 0, 23, {{0, ""}, {22, "bottom"}, {23, ""}}},
+    {"CupWithoutColumnStays", {"ab", E + "[5H"}, 2, 0, {}},
+    {"CupEmptyHomes", {"\n\nab", E + "[H"}, 0, 0, {}},
+    {"CupZeroStays", {"ab" + E + "[0;0H"}, 2, 0, {}},
+    {"CupEmptyColumnStays", {"ab" + E + "[3;H"}, 2, 0, {}},
+    {"CupClipsToEdge", {E + "[30;200H"}, 79, 23, {}},
+    {"CupFullForm", {E + "[3;5Hq"}, 5, 2, {{2, "    q"}}},
+    {"CupF", {E + "[2;2F"}, 1, 1, {}},
+    {"CupExtraParametersIgnored", {E + "[2;3;9H"}, 2, 1, {}},
+    {"SgrEmptyKeeps", {E + "[1;33m" + E + "[m"}, 0, 0, {}, 0x0E},
+    {"SgrZero", {E + "[1;33m" + E + "[0m"}, 0, 0, {}, 0x07},
+    {"SgrEmptySecondFieldResets", {E + "[1;m"}, 0, 0, {}, 0x07},
+    {"SgrBrightYellowOnBlue", {E + "[1;33;44m"}, 0, 0, {}, 0x1E},
+    {"SgrReverse", {E + "[1;5;31m" + E + "[7m"}, 0, 0, {}, 0x70},
+    {"SgrConcealed", {E + "[8m"}, 0, 0, {}, 0x00},
+    {"SgrDimKeepsColour", {E + "[0;1;32m" + E + "[2m"}, 0, 0, {}, 0x02},
+    {"SgrBlinkKeptByColours", {E + "[5;36;41m"}, 0, 0, {}, 0xC3},
+    {"SgrIgnoredFields", {E + "[4;38;39;48;-1;99m"}, 0, 0, {}, 0x07},
+    {"Clear2J", {"abc\r\ndef", E + "[2J"}, 0, 0, {{0, ""}, {1, ""}}},
+    {"ClearJ", {"abc" + E + "[J"}, 0, 0, {{0, ""}}},
+    {"ClearToEndOfLine", {"abcdef" + E + "[3D" + E + "[K"}, 3, 0, {{0, "abc"}}},
+    {"UnsupportedSequenceEndsAtH", {E + "[?25lHello"}, 4, 0, {{0, "ello"}}},
+    {"SplitSequenceIsDropped", {"x" + E + "[1", "m"}, 2, 0, {{0, "xm"}}, 0x07},
+    {"EscNotBracketDropsTheNextByte", {E + "(B"}, 1, 0, {{0, "B"}}},
+    {"CursorLeftStopsAtEdge", {"a" + E + "[3D"}, 0, 0, {}},
+    {"CursorUpDownRightClipped", {E + "[5B" + E + "[2A" + E + "[200C"}, 79, 3, {}},
+    {"NegativeCountRunsToEdge", {E + "[10;10H" + E + "[-1A"}, 9, 0, {}},
+    {"ZeroCountMovesOne", {E + "[0C"}, 1, 0, {}},
+    {"BackspaceAtLeftEdge", {"\b"}, 0, 0, {}},
+    {"BackspaceErasesNothing", {"ab\b"}, 1, 0, {{0, "ab"}}},
+    {"RestoreWithoutSaveDoesNothing", {"ab" + E + "[u"}, 2, 0, {}},
+    {"SaveRestoreOnce", {"ab" + E + "[scd" + E + "[u" + "\r\n" + E + "[u"}, 0, 2, {{0, "abcd"}}},
+    {"SaveSurvivesCalls", {"ab" + E + "[s", "\r\n\r\n", E + "[u"}, 2, 0, {}},
+    {"TabAcrossTheEdge", {E + "[1;76Hx\t"}, 4, 1, {{0, std::string(75, ' ') + "x"}, {1, ""}}},
+    {"TabWritesEightSpaces", {"\tx"}, 9, 0, {{0, "        x"}}},
+    {"ControlBytesArePrintable", {"\x0c\x01\xdb"}, 3, 0, {{0, "\x0c\x01\xdb"}}},
+    {"StatusReportIgnored", {E + "[6nok"}, 2, 0, {{0, "ok"}}},
+    // The ";" falls beyond the 127 bytes kept, so the position has no column and does nothing.
+    {"ParametersBeyond127Dropped", {E + "[" + std::string(300, '1') + ";2Hz"}, 1, 0, {{0, "z"}}},
+    {"CursorOnStatusRowStartsOnBottomRow", {"z"}, 1, 23, {{23, "z"}}, -1, 0, 24},
+    {"CursorRightOfEdgeIsClipped", {"z"}, 0, 23, {{22, std::string(79, ' ') + "z"}}, -1, 200, 22},
+    {"BiosMethodDrawsTheSame", {"A\r\nB"}, 1, 2, {{0, "A"}, {2, "B"}}, -1, 0, 0, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Table, Ansi, testing::ValuesIn(ANSI_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Ansi, ClearAndScrollUseTheTextAttribute) {
+  ansi_write(E + "[44m" + E + "[2J");
+  EXPECT_EQ(cell_at(5, 5).attr, 0x17);
+  EXPECT_EQ(cell_at(5, 24).attr, 0x07);
+  ansi_write(E + "[24;1H" + E + "[41m\n");
+  EXPECT_EQ(cell_at(0, 23).attr, 0x47);
+  EXPECT_EQ(cell_at(0, 22).attr, 0x17);
+}
+
+TEST_F(Ansi, TextStopsAtNulAndReturnsTheLength) {
+  EXPECT_EQ(ansi_write(std::string("ab\0cd", 5)), 2);
+  EXPECT_EQ(screen_row(0), "ab");
+}
+
+TEST_F(Ansi, TheCursorIsHiddenWhileDrawing) {
+  // write_at elsewhere between calls must not be disturbed: each call re-reads the cursor.
+  ansi_write("abc");
+  write_at(70, 24, 0x70, "status");
+  ansi_write("d");
+  EXPECT_EQ(screen_row(0), "abcd");
+  EXPECT_EQ(screen_row(24).substr(70), "status");
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The line buffer: ordered insertion, deletion at every position, numbering and trimming,
+// each case checked against the invariants (links both ways, numbers 1..n).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "buffer/line_buffer.h"
+
+namespace {
+
+class LineBufferTest : public testing::Test {
+ protected:
+  void SetUp() override { clear_buffer(); }
+  void TearDown() override { clear_buffer(); }
+
+  static LineNode* make(uint16_t number, const char* text) {
+    LineNode* node = new_line_node();
+    node->number = number;
+    node->text.assign(text);
+    node->line_end.assign(HARD_END);
+    return node;
+  }
+  static void add(uint16_t number, const char* text) { buffer.head = insert_line(make(number, text)); }
+  static void fill(std::initializer_list<const char*> lines) {
+    uint16_t n = 0;
+    for (const char* t : lines) add(++n, t);
+  }
+  // The texts in list order, joined by "|".
+  static std::string texts() {
+    std::string s;
+    for (LineNode* p = buffer.head; p; p = p->next) s += (s.empty() ? "" : "|") + std::string(p->text.c_str());
+    return s;
+  }
+  static void expect_consistent() { EXPECT_STREQ(buffer_fault(), ""); }
+};
+
+TEST_F(LineBufferTest, EmptyBufferCountsZeroAndStaysNull) {
+  EXPECT_EQ(line_count(), 0);
+  EXPECT_EQ(buffer.head, nullptr);
+  EXPECT_EQ(buffer.tail, nullptr);
+  EXPECT_EQ(line_at(1), nullptr);
+}
+
+TEST_F(LineBufferTest, FirstLineIsHeadAndTail) {
+  add(1, "one");
+  EXPECT_EQ(buffer.head, buffer.tail);
+  EXPECT_EQ(buffer.head->prev, nullptr);
+  EXPECT_EQ(buffer.head->next, nullptr);
+  expect_consistent();
+}
+
+TEST_F(LineBufferTest, InsertingLineOneAfterShiftBecomesTheHead) {
+  fill({"b", "c", "d"});
+  shift_line_numbers(1, 1);
+  LineNode* node = make(1, "a");
+  EXPECT_EQ(insert_line(node), node);
+  buffer.head = node;
+  EXPECT_EQ(texts(), "a|b|c|d");
+  expect_consistent();
+}
+
+TEST_F(LineBufferTest, InsertInTheMiddleKeepsHeadAndAHigherNumberAppends) {
+  fill({"a", "c"});
+  shift_line_numbers(2, 1);
+  LineNode* head = buffer.head;
+  EXPECT_EQ(insert_line(make(2, "b")), head);
+  add(9, "z");
+  EXPECT_STREQ(buffer.tail->text.c_str(), "z");
+  EXPECT_EQ(line_count(), 4);
+  EXPECT_EQ(texts(), "a|b|c|z");
+  expect_consistent();
+}
+
+TEST_F(LineBufferTest, TiePutsTheNewNodeBeforeTheOld) {
+  fill({"a", "b"});
+  add(2, "new");
+  EXPECT_EQ(texts(), "a|new|b");
+}
+
+struct DeleteCase {
+  const char* name;
+  uint16_t line;
+  const char* after;
+};
+
+class LineBufferDelete : public LineBufferTest, public testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(LineBufferDelete, KeepsLinksAndNumbers) {
+  fill({"a", "b", "c"});
+  delete_line(GetParam().line);
+  EXPECT_EQ(texts(), GetParam().after);
+  expect_consistent();
+  uint16_t n = 0;
+  for (LineNode* p = buffer.head; p; p = p->next) EXPECT_EQ(p->number, ++n);
+}
+
+const DeleteCase DELETE_CASES[] = {
+    {"Head", 1, "b|c"}, {"Middle", 2, "a|c"}, {"Tail", 3, "a|b"}, {"Missing", 4, "a|b|c"}, {"Zero", 0, "a|b|c"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, LineBufferDelete, testing::ValuesIn(DELETE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineBufferTest, DeletingTheOnlyLineEmptiesTheBuffer) {
+  add(1, "only");
+  delete_line(1);
+  EXPECT_EQ(buffer.head, nullptr);
+  EXPECT_EQ(buffer.tail, nullptr);
+}
+
+TEST_F(LineBufferTest, LineZeroIsNeverFound) {
+  fill({"a"});
+  EXPECT_EQ(line_at(0), nullptr);
+  EXPECT_STREQ(line_at(1)->text.c_str(), "a");
+}
+
+TEST_F(LineBufferTest, ShiftOfAMissingLineDoesNothingAndWrapsIn16Bits) {
+  fill({"a", "b"});
+  shift_line_numbers(7, 5);
+  EXPECT_EQ(line_at(2)->number, 2);
+  shift_line_numbers(1, -2);
+  EXPECT_EQ(buffer.head->number, 65535);
+  EXPECT_EQ(line_count(), 2);
+  EXPECT_EQ(buffer.head->number, 1);
+}
+
+TEST_F(LineBufferTest, ClearFreesEverything) {
+  fill({"a", "b", "c"});
+  clear_buffer();
+  EXPECT_EQ(buffer.head, nullptr);
+  EXPECT_EQ(buffer.tail, nullptr);
+}
+
+TEST(TrimRight, SpacesOnlyButNotTabs) {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"   ", ""}, {"a b  ", "a b"}, {"tab\t", "tab\t"}, {"tab\t ", "tab\t"}, {"", ""}};
+  for (auto& c : cases) {
+    std::string s = c.in;
+    EXPECT_STREQ(trim_right(s.data()), c.out) << '"' << c.in << '"';
+  }
+}
+
+TEST(LineField, TextIsCutAtItsCapacity) {
+  LineNode node;
+  node.text.assign(std::string(200, 'x'));
+  EXPECT_EQ(node.text.size(), MAX_LINE_TEXT);
+  node.line_end.assign("\r\n\r\n");
+  EXPECT_EQ(node.line_end.size(), 2u);
+}
+
+}  // namespace

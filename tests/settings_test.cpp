@@ -1,0 +1,129 @@
+// The switches, the help exits and the start-up steps up to the end time, run in-process with
+// the local screen captured byte for byte.
+#include <gtest/gtest.h>
+
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "support/session.h"
+
+namespace {
+
+struct SwitchCase {
+  const char* name;
+  std::vector<std::string> switches;
+  void (*check)();
+};
+
+class Switches : public testing::TestWithParam<SwitchCase> {};
+
+const SwitchCase SWITCH_CASES[] = {
+    {"Defaults", {}, [] {
+       EXPECT_TRUE(settings.restricted);
+       EXPECT_EQ(settings.graphics, 0);
+       EXPECT_EQ(settings.screen_length, 24);
+       EXPECT_EQ(settings.width, 80);
+       EXPECT_EQ(settings.comm_port, 0);
+       EXPECT_EQ(settings.baud, 0);
+       EXPECT_FALSE(settings.no_timeslice);
+       EXPECT_EQ(settings.video_method, 0);
+       EXPECT_EQ(settings.max_lines, 65535);
+       EXPECT_EQ(settings.end_time, 1800);
+     }},
+    {"SAloneStaysRestricted", {"-S"}, [] { EXPECT_TRUE(settings.restricted); }},
+    {"S0StaysRestricted", {"-S0"}, [] { EXPECT_TRUE(settings.restricted); }},
+    {"S1Lifts", {"-S1"}, [] { EXPECT_FALSE(settings.restricted); }},
+    {"S2Lifts", {"-s2"}, [] { EXPECT_FALSE(settings.restricted); }},
+    {"S65536IsZeroIn16Bits", {"-S65536"}, [] { EXPECT_TRUE(settings.restricted); }},
+    {"W300KeepsLow8Bits", {"-W300"}, [] { EXPECT_EQ(settings.width, 44); }},
+    {"W20", {"-W20"}, [] { EXPECT_EQ(settings.width, 20); }},
+    {"Z0IsMaximum", {"-Z0"}, [] { EXPECT_EQ(settings.max_lines, 65535); }},
+    {"Z1", {"-Z1"}, [] { EXPECT_EQ(settings.max_lines, 1); }},
+    {"Z65537WrapsTo1", {"-Z65537"}, [] { EXPECT_EQ(settings.max_lines, 1); }},
+    {"MWithText", {"-Mxyz"}, [] { EXPECT_TRUE(settings.no_timeslice); }},
+    {"TMinutes", {"-T5"}, [] { EXPECT_EQ(settings.end_time, 300); }},
+    {"TNegative", {"-T-2"}, [] { EXPECT_EQ(settings.end_time, -120); }},
+    {"TWrapsIn32Bits", {"-T40000000"}, [] { EXPECT_EQ(settings.end_time, -1894967296); }},
+    {"AtolSkipsSpaceAndStopsAtNonDigit", {"-L 30x9"}, [] { EXPECT_EQ(settings.screen_length, 30); }},
+    {"NoDigitsGiveZero", {"-Gabc"}, [] { EXPECT_EQ(settings.graphics, 0); }},
+    {"B", {"-B38400", "-C1", "-V1", "-G1"}, [] {
+       EXPECT_EQ(settings.baud, 38400);
+       EXPECT_EQ(settings.comm_port, 1);
+       EXPECT_EQ(settings.video_method, 1);
+       EXPECT_EQ(settings.graphics, 1);
+     }},
+    {"B70000KeepsLow16Bits", {"-B70000"}, [] { EXPECT_EQ(settings.baud, 4464); }},
+    {"LaterSwitchWins", {"-L10", "-l12"}, [] { EXPECT_EQ(settings.screen_length, 12); }},
+};
+
+TEST_P(Switches, Apply) {
+  std::string local;
+  fresh_program(&local);
+  std::vector<char*> argv;
+  std::string prog = "scrivo", file = "MSG";
+  argv.push_back(prog.data());
+  argv.push_back(file.data());
+  std::vector<std::string> sw = GetParam().switches;
+  for (auto& s : sw) argv.push_back(s.data());
+  EXPECT_EQ(parse_command_line(static_cast<int>(argv.size()), argv.data()), 1);
+  GetParam().check();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Switches, testing::ValuesIn(SWITCH_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::string banner() {
+  return std::string("\n\x1b[0;1;37m") + BANNER_PRODUCT_LINE + "\nCompiled: " + BUILD_DATE + "  " + BUILD_TIME +
+         "\x1b[0m\n";
+}
+
+TEST(StartUp, NoArgumentShowsBannerAndMustPassAndExits3) {
+  std::string local;
+  fresh_program(&local);
+  EXPECT_EQ(run_scrivo({}), 3);
+  EXPECT_EQ(local, banner() + "\nMust pass filename as first argument\nScrivo -H for help\n");
+}
+
+TEST(StartUp, HelpInTheFileNamePositionExits0) {
+  for (const char* h : {"-h", "-H"}) {
+    std::string local;
+    fresh_program(&local);
+    EXPECT_EQ(run_scrivo({h, "-Q"}), 0) << h;
+    EXPECT_EQ(local, banner() + HELP_TEXT) << h;
+  }
+}
+
+TEST(StartUp, HelpAmongTheSwitchesAfterTheEarlierOnesApplied) {
+  std::string local;
+  fresh_program(&local);
+  EXPECT_EQ(run_scrivo({"msg", "-L10", "x", "-h", "-Q", "-L12"}), 0);
+  EXPECT_EQ(settings.screen_length, 10);
+  EXPECT_EQ(local, banner() + "\n\aInvalid switch `x' -- use '-' prefix\n" + HELP_TEXT);
+}
+
+TEST(StartUp, HelpTextWordForWord) {
+  EXPECT_STREQ(HELP_TEXT,
+               "\nCommand Line Arguments:\n\nFirst argument always filename\n-S<#> Secure mode (default 0, not "
+               "secure)\n-G<#> Graphics (default 0, none)\n-L<#> Length (default 24)\n-W<#> Width (default "
+               "80)\n-C<#> Commport (default 0 (COM1))\n-B<#> Baudrate (default 0 (local))\n-M    No multitasker "
+               "timeslicing\n-T<#> Time (default 30 mins)\n-V<#> Videomethod (0 = direct, 1 = bios)\n-Z<#> "
+               "Maximum#lines (default 65535)\n-H    This Help\n");
+}
+
+TEST(StartUp, BadSwitchesAreReportedInOrderAndTheRestApply) {
+  std::string local;
+  fresh_program(&local);
+  run_scrivo({"msg.txt", "abc", "-", "-Q5", "-L30", "-W20"});
+  EXPECT_EQ(local.find(banner() + "\n\aInvalid switch `abc' -- use '-' prefix\n\nUnknown switch `-'\n\nUnknown switch `-Q5'\n"), 0u);
+  EXPECT_STREQ(settings.message_file.c_str(), "MSG.TXT");
+  EXPECT_EQ(settings.screen_length, 30);
+  EXPECT_EQ(settings.width, 80);  // below 32 becomes 80
+}
+
+TEST(StartUp, OverlongFileNameIsRefusedNotCut) {
+  std::string local;
+  fresh_program(&local);
+  EXPECT_EQ(run_scrivo({std::string(133, 'A')}), 3);
+  EXPECT_NE(local.find("\nFile name too long (at most 132 characters)\n"), std::string::npos);
+}
+
+}  // namespace
