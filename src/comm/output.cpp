@@ -1,10 +1,100 @@
-// Output routines.
+// send_text and its front ends, the More prompt and clearing both screens.
 #include "comm/output.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "comm/fossil.h"
+#include "comm/watchdog.h"
 #include "console/ansi.h"
+#include "edit/input_line.h"
+#include "shell/settings.h"
+
+uint8_t paging_mode = 0;
+uint16_t lines_sent = 0;
+
+void reset_output() {
+  paging_mode = 0;
+  lines_sent = 0;
+}
+
+// One byte by transmit-no-wait, offered again while the driver refuses it; the carrier check
+// between tries ends a dead line, and the wait keeps the retry from spinning.
+static void transmit(uint8_t byte) {
+  while (fossil_call(FOSSIL_TRANSMIT, byte) == 0) {
+    check_carrier();
+    fossil_wait(WaitFor::OUTPUT, 1000);
+  }
+}
+
+// To the caller: LF, and a CR not followed by LF, go out as CR LF.
+static void transmit_text(const char* text) {
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n' || (*p == '\r' && p[1] != '\n')) {
+      transmit('\r');
+      transmit('\n');
+    } else {
+      transmit(static_cast<uint8_t>(*p));
+    }
+  }
+}
+
+static uint8_t more_prompt() {
+  paging_mode = 0;
+  send_text("More? (Y-n) ");
+  fossil_call(FOSSIL_DRAIN, 0);
+  fossil_call(FOSSIL_PURGE_INPUT, 0);
+  const char* answer = input_line(1, false, true, true, INPUT_YES_NO_KEY);
+  send_text("\b\b\b\b\b\b\b\b\b\b\b\b           \b\b\b\b\b\b\b\b\b\b\b");
+  if (answer[0] == 'N') {
+    send_text("\n");
+    return 1;
+  }
+  paging_mode = 1;
+  return 0;
+}
+
+uint8_t send_text(const char* text) {
+  check_time_left();
+  if (!text || !*text) return 0;
+  if (std::strchr(text, '\x0c') || std::strstr(text, "\x1b[2J")) lines_sent = 0;
+  if (settings.baud != 0) transmit_text(text);
+  std::string local;
+  for (const char* p = text; *p; ++p)
+    if (*p != '\a') local += *p;
+  ansi_write(local);
+  if (settings.baud < 4800 && local.size() >= 2) fossil_call(FOSSIL_DRAIN, 0);
+  switch (paging_mode) {
+    case 0: lines_sent = 0; return 0;
+    case 1:
+      ++lines_sent;
+      if (lines_sent >= static_cast<uint16_t>(settings.screen_length - 1)) return more_prompt();
+      return 0;
+    default: return 0;
+  }
+}
+
+uint8_t print_fmt(const char* format, ...) {
+  char text[318];  // each call its own buffer: a warning sent from inside leaves this one intact
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return send_text(text);
+}
+
+uint8_t send_color(const char* sequence) { return settings.graphics ? send_text(sequence) : 0; }
+
+void clear_screen() {
+  lines_sent = 0;
+  if (settings.baud != 0) {
+    for (const char* p = settings.graphics ? "\x1b[0m\x1b[2J" : "\x0c"; *p; ++p) transmit(static_cast<uint8_t>(*p));
+  }
+  ansi_write("\x1b[0m\x1b[2J");
+  lines_sent = 0;
+}
 
 void local_print(const char* format, ...) {
   char text[513];

@@ -1,6 +1,22 @@
-// Output for the caller and the local screen. local_print reaches the local screen alone,
+// Output for the caller and the local screen: every text for the caller goes through
+// send_text, which checks the time limit, sends it through the driver, mirrors it on the
+// local screen and counts it for "More?" paging. local_print reaches the local screen alone,
 // for what the caller must not or cannot see.
 #pragma once
 
+#include <cstdint>
+
+// 0 paging off (each call resets lines_sent), 1 on, 2 suspended (neither counts nor resets).
+extern uint8_t paging_mode;
+extern uint16_t lines_sent;
+
+// 1 when this call raised the More prompt and the caller answered N; otherwise 0.
+uint8_t send_text(const char* text);
+uint8_t print_fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The colour sequence, only when graphics is on.
+uint8_t send_color(const char* sequence);
+void clear_screen();
 // Formats (cut to 512 characters) and passes the text to the local screen only.
 void local_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void reset_output();

@@ -66,3 +66,9 @@ std::string_view cp437_utf8(uint8_t b) {
   static const Utf8Table table;
   return std::string_view(table.bytes[b].data(), table.length[b]);
 }
+
+uint8_t cp437_from_code_point(uint32_t cp) {
+  for (int b = 128; b < 256; ++b)
+    if (cp437_code_point(static_cast<uint8_t>(b)) == cp) return static_cast<uint8_t>(b);
+  return 0;
+}

@@ -4,18 +4,33 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "console/render.h"
+#include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
 
 namespace {
+
+// Reads what a keyboard descriptor has without waiting (it may be shared: no O_NONBLOCK).
+int read_ready(int fd, char* buf, int max) {
+  if (fd < 0) return -1;
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return 0;
+  if (p.revents & POLLNVAL) return -1;
+  const ssize_t n = read(fd, buf, static_cast<std::size_t>(max));
+  if (n > 0) return static_cast<int>(n);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+  return -1;
+}
 
 // Writes everything, waiting while the descriptor takes nothing; false when it fails.
 bool write_all(int fd, const char* data, std::size_t size) {
@@ -43,7 +58,8 @@ class NullConsole final : public ConsoleDevice {
 
 class StreamConsole final : public ConsoleDevice {
  public:
-  StreamConsole(int out_fd, int key_fd, std::string* sink) : out_fd_(out_fd), key_fd_(key_fd), sink_(sink) {}
+  StreamConsole(int out_fd, int key_fd, std::string* sink, std::string* keys, const bool* keys_ended)
+      : out_fd_(out_fd), key_fd_(key_fd), sink_(sink), keys_(keys), keys_ended_(keys_ended) {}
   ConsoleKind kind() const override { return ConsoleKind::STREAM; }
   void tap(std::string_view bytes) override {
     if (sink_) {
@@ -60,10 +76,20 @@ class StreamConsole final : public ConsoleDevice {
   }
   void finish() override { present(true); }
   int key_fd() const override { return key_fd_; }
+  int read_keys(char* buf, int max) override {
+    if (!keys_) return read_ready(key_fd_, buf, max);
+    if (keys_->empty()) return (keys_ended_ && *keys_ended_) ? -1 : 0;
+    const int n = std::min(max, static_cast<int>(keys_->size()));
+    keys_->copy(buf, static_cast<std::size_t>(n));
+    keys_->erase(0, static_cast<std::size_t>(n));
+    return n;
+  }
 
  private:
   int out_fd_, key_fd_;
   std::string* sink_;
+  std::string* keys_;
+  const bool* keys_ended_;
   std::string pending_;
   bool failed_ = false;  // a closed log: the session goes on without it
 };
@@ -157,6 +183,38 @@ class TerminalConsole final : public ConsoleDevice {
   }
 
   int key_fd() const override { return finished_ ? -1 : in_fd_; }
+  int read_keys(char* buf, int max) override { return read_ready(key_fd(), buf, max); }
+
+  bool run_shell(const char* program, const char* message) override {
+    if (finished_) return false;
+    present(true);
+    termios raw{};
+    tcgetattr(in_fd_, &raw);
+    tcsetattr(in_fd_, TCSADRAIN, &emergency.saved_in);
+    std::string out = std::string(RESTORE_SEQUENCE) + "[" + std::to_string(screen.screen_rows) + ";1H";
+    for (const char* p = message; *p; ++p) out += (*p == '\n') ? std::string("\r\n") : std::string(1, *p);
+    write_all(out_fd_, out.data(), out.size());
+    const pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGINT, SIG_DFL);
+      signal(SIGQUIT, SIG_DFL);
+      signal(SIGTSTP, SIG_DFL);
+      signal(SIGPIPE, SIG_DFL);
+      dup2(in_fd_, 0);
+      dup2(out_fd_, 1);
+      dup2(out_fd_, 2);
+      execl(program, program, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid > 0) {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    tcsetattr(in_fd_, TCSADRAIN, &raw);
+    shown_valid_ = false;  // the shell drew over everything
+    return pid > 0;
+  }
 
  private:
   int in_fd_, out_fd_;
@@ -183,10 +241,10 @@ void console_emergency_restore() {
 
 std::unique_ptr<ConsoleDevice> make_null_console() { return std::make_unique<NullConsole>(); }
 std::unique_ptr<ConsoleDevice> make_stream_console(int out_fd, int key_fd) {
-  return std::make_unique<StreamConsole>(out_fd, key_fd, nullptr);
+  return std::make_unique<StreamConsole>(out_fd, key_fd, nullptr, nullptr, nullptr);
 }
-std::unique_ptr<ConsoleDevice> make_capture_console(std::string* sink) {
-  return std::make_unique<StreamConsole>(-1, -1, sink);
+std::unique_ptr<ConsoleDevice> make_capture_console(std::string* sink, std::string* keys, const bool* keys_ended) {
+  return std::make_unique<StreamConsole>(-1, -1, sink, keys, keys_ended);
 }
 std::unique_ptr<ConsoleDevice> make_terminal_console(int in_fd, int out_fd, bool owns) {
   if (!isatty(in_fd) || !isatty(out_fd)) return nullptr;

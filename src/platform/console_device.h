@@ -22,15 +22,23 @@ class ConsoleDevice {
   virtual void present(bool force) { (void)force; }
   // The last screen, then the terminal's own settings back. Runs once, on every way out.
   virtual void finish() {}
-  // The descriptor the SysOp's keys come from, or -1.
+  // The descriptor the SysOp's keys come from (for poll), or -1.
   virtual int key_fd() const { return -1; }
+  // The key bytes that have arrived, without waiting: the count, 0 for none yet, -1 when the
+  // keyboard has ended (or there is none).
+  virtual int read_keys(char* buf, int max) { (void)buf, (void)max; return -1; }
+  // Runs the program on the console terminal with its normal settings, after writing
+  // message there, and waits for it; false (at once) when there is no terminal to run it on.
+  virtual bool run_shell(const char* program, const char* message) { (void)program, (void)message; return false; }
 };
 
 std::unique_ptr<ConsoleDevice> make_null_console();
 // A stream console writing to out_fd (keys from key_fd, -1 for none).
 std::unique_ptr<ConsoleDevice> make_stream_console(int out_fd, int key_fd);
-// A stream console appending to a string, for in-process sessions.
-std::unique_ptr<ConsoleDevice> make_capture_console(std::string* sink);
+// A stream console appending to a string, for in-process sessions; its keys are taken from
+// the front of *keys, and once *keys is empty and *keys_ended is set the keyboard has ended.
+std::unique_ptr<ConsoleDevice> make_capture_console(std::string* sink, std::string* keys = nullptr,
+                                                    const bool* keys_ended = nullptr);
 // A terminal console on the given descriptors, taken into raw mode; null when in_fd is not
 // a terminal. owns: the descriptors are closed at the end.
 std::unique_ptr<ConsoleDevice> make_terminal_console(int in_fd, int out_fd, bool owns);

@@ -4,14 +4,26 @@
 #include <cstring>
 
 #include "buffer/line_buffer.h"
+#include "comm/fossil.h"
+#include "comm/keys.h"
 #include "comm/output.h"
+#include "comm/timeslice.h"
+#include "comm/watchdog.h"
+#include "console/status_line.h"
+#include "edit/input_line.h"
+#include "edit/text_entry.h"
+#include "files/load.h"
 #include "console/ansi.h"
 #include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/console_device.h"
+#include "platform/dos_fs.h"
+#include "platform/local_keyboard.h"
 #include "platform/signals.h"
 #include "shell/exit.h"
 #include "shell/header.h"
+#include "shell/menu.h"
+#include "shell/quit.h"
 #include "shell/settings.h"
 #include "shell/text_ops.h"
 
@@ -27,15 +39,29 @@ void reset_program_state() {
   reset_console_state();
   reset_exit_state();
   reset_signal_state();
+  reset_output();
+  reset_fossil();
+  reset_watchdogs();
+  reset_keys();
+  reset_input_line();
+  reset_local_keyboard();
+  reset_timeslice();
+  reset_load();
+}
+
+static void redraw_status() {
+  show_status_line(STATUS_IDENTITY);
+  show_status_line(STATUS_TIME);
 }
 
 static void show_banner() {
   local_print("\n\x1b[0;1;37m%s\nCompiled: %s  %s\x1b[0m\n", BANNER_PRODUCT_LINE, BUILD_DATE, BUILD_TIME);
 }
 
-static void start_up(int argc, char** argv) {
+[[noreturn]] static void start_up(int argc, char** argv) {
   video_init(1, 0);
   install_signal_handlers();
+  input_template.clear();
   show_banner();
   clear_buffer();
   if (argc < 2) {
@@ -51,7 +77,31 @@ static void start_up(int argc, char** argv) {
   upper_case(settings.message_file.data());
   parse_command_line(argc, argv);
   settings.end_time += clock_seconds();
+  if (!settings.no_timeslice) detect_multitasker();
   if (settings.width < 32 || settings.width > 80) settings.width = 80;
+  fossil_call(FOSSIL_INIT, 0);
+  register_exit_cleanup();
+  read_drop_file();
+  check_time_left();
+  clear_screen();
+  redraw_status();
+  send_color("\x1b[0;1;37m");
+  print_fmt("Orvel Text Editor (Scrivo) v%s\nWords will wrap at end of lines\n[Enter] on a blank line for options\n",
+            "1.06");
+  send_color("\x1b[0;1;32m");
+  if (!reply_mode()) {
+    if (!file_exists(settings.message_file.view()))
+      print_fmt("\n%s is a new file.\n", settings.message_file.c_str());
+    else
+      load_file(false);
+  } else {
+    read_header_file(header_file_name(settings.message_file.view()), redraw_status);
+    if (header.recipient.empty()) header.recipient.assign(header.from.view());
+    send_text(file_exists(settings.message_file.view()) ? "\nQuotes in buffer\n" : "\nNo Quotes available\n");
+  }
+  text_entry(static_cast<uint16_t>(line_count() + 1));
+  dos_remove("0");
+  run_command_loop();
 }
 
 int scrivo_main(int argc, char** argv) {
@@ -62,6 +112,15 @@ int scrivo_main(int argc, char** argv) {
   } catch (const ProgramExit& e) {
     code = e.code;
   }
+  // The clean-up may itself end the program (a carrier lost while draining): its code wins.
+  if (exit_cleanup_registered()) {
+    try {
+      exit_cleanup();
+    } catch (const ProgramExit& e) {
+      code = e.code;
+    }
+  }
+  reset_fossil();  // the line's settings back and our own descriptors closed
   console_finish();
   return code;
 }

@@ -1,0 +1,95 @@
+// show_text_file.
+#include "browse/help_view.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "browse/viewer.h"
+#include "comm/keys.h"
+#include "comm/output.h"
+#include "console/ansi.h"
+#include "edit/input_line.h"
+#include "platform/dos_fs.h"
+#include "platform/dos_stream.h"
+
+std::string find_help_file() {
+  char cwd[PATH_MAX];
+  if (file_exists(HELP_FILE_NAME))
+    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + last_find.name : std::string(last_find.name);
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty()) {
+      const std::string candidate = dir + "/" + HELP_FILE_NAME;
+      if (file_exists(candidate)) return dos_path(candidate);
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+static void show_typed(DosStream& file) {
+  send_text("\n");
+  paging_mode = 1;
+  for (;;) {
+    if (get_key() == ' ') break;
+    if (file.eof() || file.error()) break;
+    char line[80];
+    if (file.get_line(line, sizeof line) == 0) break;
+    if (send_text(line) == 1) break;
+  }
+  file.close();
+  ansi_write("\n");
+  paging_mode = 0;
+  ansi_write("\n");
+}
+
+void show_text_file(bool help) {
+  std::string name;
+  if (help) {
+    name = find_help_file();
+    if (name.empty()) {
+      send_text("\nSorry, no help available.\n");
+      return;
+    }
+  } else {
+    send_text("\nFilename to view? ");
+    name = input_line(80, false, true, false, INPUT_PATH_MASK);
+    send_text("\n");
+  }
+  if (name.empty()) return;
+  if (name.size() > 85) name.resize(85);
+  send_color("\x1b[0;1;33m");
+  if (!file_exists(name)) {
+    print_fmt("\nCan't find %s\n", name.c_str());
+    return;
+  }
+  if (last_find.size == 0) {
+    send_text("\nNull-length file\n");
+    return;
+  }
+  DosStream file;
+  if (!file.open(name, DosStream::TEXT)) {
+    print_fmt("\nCannot open %s\n", name.c_str());
+    return;
+  }
+  bool typed = false;
+  if (!help) {
+    send_text("\n[T]yped || [P]aged? [P] ");
+    typed = input_line(1, false, true, true, INPUT_ALPHA)[0] == 'T';
+  }
+  if (typed) {
+    show_typed(file);
+    return;
+  }
+  file.close();
+  view_file(name.c_str());
+  ansi_write("\n");
+}

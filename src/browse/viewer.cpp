@@ -1,0 +1,143 @@
+// view_file and wait_for_enter.
+#include "browse/viewer.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "comm/fossil.h"
+#include "comm/keys.h"
+#include "comm/output.h"
+#include "comm/watchdog.h"
+#include "console/ansi.h"
+#include "console/status_line.h"
+#include "edit/input_line.h"
+#include "platform/dos_fs.h"
+#include "platform/dos_stream.h"
+#include "shell/exit.h"
+#include "shell/settings.h"
+
+void wait_for_enter() {
+  last_activity = check_time_left();
+  lines_sent = 0;
+  send_text("\n[Enter] to continue...");
+  for (;;) {
+    if (check_time_left() - last_activity > INPUT_IDLE_LIMIT) {
+      local_print("\n\x1b[KUser time-out...");
+      end_program(EXIT_DROPPED);
+    }
+    const uint8_t key = get_key();
+    if (key == '\r' || input_interrupted) break;
+    if (key == 0) fossil_wait(WaitFor::INPUT, 1000);
+  }
+  input_interrupted = 0;
+  send_text("\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b                      \n");
+  lines_sent = 0;
+}
+
+namespace {
+
+constexpr int LAST_PAGE = 100;
+
+struct Viewer {
+  explicit Viewer(const char* n) : name(n) {}
+  const char* name;
+  DosStream file;
+  int8_t page = 0;
+  int32_t page_starts[LAST_PAGE + 2] = {};
+  char last_answer = 0;
+
+  bool ended() const { return file.eof() || file.error(); }
+
+  void heading(const char* format) {
+    clear_screen();
+    send_color("\x1b[0;1;33m");
+    print_fmt(format, name, static_cast<unsigned short>(page + 1));
+  }
+
+  // Lines until the page is full (true) or the listing is over (false).
+  bool body(bool more) {
+    if (!more) {
+      send_color("\x1b[0;1;32m");
+      paging_mode = 1;
+      lines_sent = 1;  // the heading
+    }
+    for (bool first = more;; first = false) {
+      if (!first) {
+        const uint8_t key = get_key();
+        if (key == 'S' || key == 's') return false;
+        if (ended()) return false;
+      }
+      char line[81];
+      if (file.get_line(line, sizeof line) == 0) return false;
+      if (send_text(line) == 1) return false;
+      if (static_cast<int>(std::strlen(line)) > settings.width - 1) ++lines_sent;
+      if (lines_sent >= static_cast<uint16_t>(settings.screen_length - 2)) return true;
+    }
+  }
+
+  // The page prompt: false to finish; more is set for "one more line".
+  bool prompt(bool& more) {
+    if (file.eof()) return false;
+    paging_mode = 0;
+    send_color("\x1b[0;1;33m");
+    send_text(" [N]ext Page [P]revious Page [O]ver [M]ore [S]top: [N] ");
+    fossil_call(FOSSIL_DRAIN, 0);
+    fossil_call(FOSSIL_PURGE_INPUT, 0);
+    page_starts[page + 1] = static_cast<int32_t>(file.tell());
+    for (;;) {
+      const char answer = input_line(1, false, true, true, INPUT_ALPHA)[0];
+      last_answer = answer;
+      more = false;
+      switch (answer) {
+        case 'N':
+        case '\0':
+          if (++page > LAST_PAGE) page = 1;
+          page_starts[page] = static_cast<int32_t>(file.tell());
+          return true;
+        case 'P':
+          if (page == 0) break;
+          --page;
+          file.seek(page_starts[page]);
+          return true;
+        case 'O':
+          file.seek(page_starts[page]);
+          return true;
+        case 'M':
+          for (int i = 0; i < 56; ++i) send_text("\b \b");
+          send_color("\x1b[0;1;32m");
+          paging_mode = 1;
+          lines_sent = static_cast<uint16_t>(settings.screen_length - 3);
+          more = true;
+          return true;
+        case 'S':
+          return false;
+        default:
+          break;
+      }
+      send_text("\b \b");
+    }
+  }
+};
+
+}  // namespace
+
+void view_file(const char* name) {
+  Viewer v(name);
+  if (!file_exists(name) || last_find.size == 0 || !v.file.open(name, DosStream::TEXT)) {
+    print_fmt("\nCan't read %s\n", name);
+    return;
+  }
+  v.heading(" -=-=Reading: %s=-=-  Page #%hu\n");
+  bool more = false;
+  while (v.body(more)) {
+    if (!v.prompt(more)) break;
+    if (!more) v.heading("  -=-=Reading: %s=-=-  Page #%hu\n");
+  }
+  paging_mode = 0;
+  v.file.close();
+  if (v.last_answer == 'S') return;
+  wait_for_enter();
+  show_status_line(STATUS_IDENTITY);
+  show_status_line(STATUS_TIME);
+  ansi_write("\n");
+}

@@ -1,0 +1,91 @@
+// The driver behind fossil_call: the Linux link named by SCRIVO_COM<n>.
+#include "comm/fossil.h"
+
+#include <memory>
+
+#include "comm/output.h"
+#include "comm/timeslice.h"
+#include "comm/watchdog.h"
+#include "platform/link.h"
+#include "platform/link_spec.h"
+#include "platform/signals.h"
+#include "shell/exit.h"
+#include "shell/settings.h"
+
+namespace {
+std::unique_ptr<Link> port;
+bool line_gone = false;
+
+uint16_t initialise() {
+  if (!port) {
+    LinkSpec spec;
+    if (parse_link_spec(link_value_for_port(settings.comm_port), spec)) port = Link::open(spec);
+  }
+  return (port && port->take()) ? FOSSIL_SIGNATURE : 0;
+}
+
+// 08h is not passed to the driver: carrier, status and a time slice until the line is empty.
+void drain() {
+  for (;;) {
+    if (line_gone) return;
+    check_carrier();
+    if (fossil_status() & STATUS_OUTPUT_EMPTY) return;
+    give_time_slice();
+    fossil_wait(WaitFor::OUTPUT, 1000);
+  }
+}
+}  // namespace
+
+uint16_t fossil_status() {
+  if (settings.baud == 0 || !port) return 0;
+  uint16_t ax = 0;
+  const bool carrier = !termination_requested() && port->carrier();
+  if (carrier) ax |= STATUS_CARRIER;
+  else line_gone = true;
+  if (port->input_waiting()) ax |= STATUS_INPUT_WAITING;
+  if (port->flush()) ax |= STATUS_OUTPUT_EMPTY;
+  return ax;
+}
+
+uint8_t fossil_call(uint8_t function, uint8_t value) {
+  if (settings.baud == 0) return 0;
+  switch (function) {
+    case FOSSIL_INIT:
+      if (initialise() != FOSSIL_SIGNATURE) {
+        local_print("\nFossil not responding...RTFM.");
+        end_program(EXIT_FATAL);
+      }
+      return FOSSIL_SIGNATURE & 0xFF;
+    case FOSSIL_DEINIT:
+      if (port) port->give_back();
+      return 0;
+    case FOSSIL_STATUS:
+      return static_cast<uint8_t>(fossil_status());
+    case FOSSIL_RECEIVE: {
+      const int b = port ? port->receive() : -1;
+      return b < 0 ? 0 : static_cast<uint8_t>(b);
+    }
+    case FOSSIL_TRANSMIT:
+      return (port && port->transmit(value)) ? 1 : 0;
+    case FOSSIL_DRAIN:
+      drain();
+      return 0;
+    case FOSSIL_PURGE_INPUT:
+      if (port) port->purge_input();
+      return 0;
+    case FOSSIL_DTR:
+      if (port && value == 0) port->lower_dtr();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void fossil_wait(WaitFor what, int max_ms) { wait_for_events(port.get(), what, max_ms); }
+
+bool fossil_line_gone() { return line_gone; }
+
+void reset_fossil() {
+  port.reset();
+  line_gone = false;
+}

@@ -1,0 +1,37 @@
+// The FOSSIL driver interface: every operation on the caller's line is a function number
+// and a value, as the BBS world's serial drivers take them. In a local call (baud 0) no call
+// reaches a driver and every result is 0.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/wait.h"
+
+enum FossilFunction : uint8_t {
+  FOSSIL_RECEIVE = 0x02,
+  FOSSIL_STATUS = 0x03,
+  FOSSIL_INIT = 0x04,
+  FOSSIL_DEINIT = 0x05,
+  FOSSIL_DTR = 0x06,
+  FOSSIL_DRAIN = 0x08,
+  FOSSIL_PURGE_INPUT = 0x0A,
+  FOSSIL_TRANSMIT = 0x0B,
+};
+
+// Status bits: AH (high byte) and AL (low byte) of function 03h.
+constexpr uint16_t STATUS_INPUT_WAITING = 0x0100;
+constexpr uint16_t STATUS_OUTPUT_EMPTY = 0x4000;
+constexpr uint16_t STATUS_CARRIER = 0x0080;
+constexpr uint16_t FOSSIL_SIGNATURE = 0x1954;
+
+// AL after the call. Initialise that finds no driver shows "\nFossil not responding...RTFM."
+// locally and ends the program with exit code 3.
+uint8_t fossil_call(uint8_t function, uint8_t value);
+// Function 03h, issued directly (AX).
+uint16_t fossil_status();
+// Waits (without spinning) for input from either side or for room on the line.
+void fossil_wait(WaitFor what, int max_ms);
+// After a lost carrier nothing more can be sent: the drain of the exit path stops at once.
+bool fossil_line_gone();
+
+void reset_fossil();

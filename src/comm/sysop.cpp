@@ -1,0 +1,71 @@
+// SysOp chat and the shell.
+#include "comm/sysop.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "comm/fossil.h"
+#include "comm/keys.h"
+#include "comm/output.h"
+#include "console/screen.h"
+#include "console/status_line.h"
+#include "edit/input_line.h"
+#include "platform/console_device.h"
+#include "shell/settings.h"
+
+static void redraw_status() {
+  show_status_line(STATUS_IDENTITY);
+  show_status_line(STATUS_TIME);
+}
+
+void sysop_chat() {
+  input_template.clear();
+  if (input_interrupted) return;
+  send_text("\n\nChat mode engaged\n\n");
+  const int w = settings.width;
+  while (chat_active) {
+    std::string line = input_line(static_cast<uint8_t>(w - 1), false, false, true, INPUT_TEXT);
+    if (!chat_active) break;
+    if (static_cast<int>(line.size()) < w - 2) {
+      send_text("\n\n");
+      continue;
+    }
+    // A line ended by its length: its last, unfinished word starts the next line.
+    if (line.back() != ' ' && line.find(' ') != std::string::npos) {
+      std::string word;
+      while (!line.empty() && line.back() != ' ') {
+        send_text("\b \b");
+        word.insert(word.begin(), line.back());
+        line.pop_back();
+      }
+      input_template.assign(word);
+    }
+    send_text("\n");
+  }
+  send_text("\nChat mode ended\n");
+  ++input_interrupted;
+  input_template.clear();
+  redraw_status();
+}
+
+void shell_to_dos() {
+  send_text("\nThe SysOp has jumped to DOS...please wait...\n");
+  show_status_line(STATUS_CLEAR);
+  fossil_call(FOSSIL_DRAIN, 0);
+  char cwd[PATH_MAX];
+  const bool have_cwd = getcwd(cwd, sizeof cwd) != nullptr;
+  fossil_call(FOSSIL_DEINIT, 0);
+  const char* shell = std::getenv("SHELL");
+  console_device().run_shell(shell && *shell ? shell : "/bin/sh", "\nEXIT to return to editor\n");
+  fossil_call(FOSSIL_INIT, 0);
+  if (have_cwd && chdir(cwd) != 0) {
+    // The directory went away while the shell ran; the editor goes on where it is.
+  }
+  input_interrupted = 1;
+  send_text("\nThe SysOp has returned...please continue...\n");
+  redraw_status();
+  local_print("\x1b[%d;1H\n", screen.window_height);
+}

@@ -1,0 +1,79 @@
+// Carrier and time watchdogs.
+#include "comm/watchdog.h"
+
+#include <cstring>
+
+#include "comm/fossil.h"
+#include "comm/output.h"
+#include "console/ansi.h"
+#include "console/screen.h"
+#include "console/status_line.h"
+#include "platform/clock.h"
+#include "platform/dos_fs.h"
+#include "shell/exit.h"
+#include "shell/header.h"
+#include "shell/settings.h"
+
+uint16_t time_warned = 0;
+int64_t last_status_refresh = 0;
+
+void reset_watchdogs() {
+  time_warned = 0;
+  last_status_refresh = 0;
+}
+
+void remove_msgtmp_files() {
+  // The name was upper-cased at start-up, so the case-sensitive test matches what it should.
+  if (std::strncmp(settings.message_file.c_str(), MSGTMP_PREFIX, 6) != 0) return;
+  dos_remove(settings.message_file.view());
+  dos_remove(header_file_name(settings.message_file.view()));
+}
+
+void carrier_lost() {
+  fossil_call(FOSSIL_DTR, 0);
+  ansi_write("\n\x1b[KLost carrier...");
+  remove_msgtmp_files();
+  end_program(EXIT_DROPPED);
+}
+
+uint8_t check_carrier() {
+  uint16_t status = fossil_status();
+  if (settings.baud == 0 || (status & STATUS_CARRIER)) return static_cast<uint8_t>(status >> 8);
+  status = fossil_status();  // one reading without carrier is not a loss
+  if (status & STATUS_CARRIER) return static_cast<uint8_t>(status >> 8);
+  carrier_lost();
+}
+
+static void redraw_status() {
+  show_status_line(STATUS_IDENTITY);
+  show_status_line(STATUS_TIME);
+}
+
+int64_t check_time_left() {
+  const uint8_t saved_paging = paging_mode;
+  paging_mode = 2;
+  const int64_t now = clock_seconds();
+  if (now + 120 > settings.end_time && time_warned == 0) {
+    time_warned = 1;  // before the warning: sending it comes back here
+    int16_t col, row;
+    get_cursor(col, row);
+    const int x = col + 1;  // 1-based, as the console reports it
+    print_fmt("\nWARNING: %u minutes remaining for this call.\n",
+              static_cast<unsigned>(static_cast<int32_t>(settings.end_time - now) / 60));
+    redraw_status();
+    for (int i = 0; i < x - 1; ++i) send_text(" ");
+  }
+  if (now + 121 < settings.end_time && time_warned) time_warned = 0;
+  if (now + 1 > settings.end_time) {
+    settings.end_time = now + 240;  // the checks made while logging off find time left
+    send_text("\nSorry, time to logoff...\n");
+    fossil_call(FOSSIL_DRAIN, 0);
+    end_program(EXIT_OK);
+  }
+  if (now - last_status_refresh > 60) {
+    last_status_refresh = now;
+    redraw_status();
+  }
+  paging_mode = saved_paging;
+  return now;
+}

@@ -1,0 +1,38 @@
+// Status line parts.
+#include "console/status_line.h"
+
+#include "comm/keys.h"
+#include "comm/watchdog.h"
+#include "console/screen.h"
+#include "shell/settings.h"
+
+static int status_row() { return screen.screen_rows - 1; }
+
+// Blanks from column `from` to the right end, rightmost first.
+static void blank_from(int from) {
+  for (int col = screen.window_width - 1; col >= from; --col) put_cell(' ', STATUS_ATTR, col, status_row());
+}
+
+void show_status_line(uint8_t part) {
+  int16_t col, row;
+  get_cursor(col, row);
+  switch (part) {
+    case STATUS_CLEAR:
+      blank_from(0);
+      break;
+    case STATUS_IDENTITY: {
+      int n = print_at(0, status_row(), STATUS_ATTR, " %s @ %u Baud %c %s %c", settings.user_name.c_str(),
+                       static_cast<unsigned>(settings.baud), 177, settings.message_file.c_str(), 177);
+      if (chat_active) n += print_at(n, status_row(), STATUS_ATTR, " <C>");
+      blank_from(n);
+      break;
+    }
+    case STATUS_TIME: {
+      const int64_t now = check_time_left();
+      const auto minutes = static_cast<long>(static_cast<int32_t>(settings.end_time - now) / 60);
+      print_at(screen.window_width - 9, status_row(), STATUS_ATTR, "%03ld mins", minutes);
+      break;
+    }
+  }
+  set_cursor(col, row);
+}

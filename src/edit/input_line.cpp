@@ -1,0 +1,75 @@
+// The key loop around the line editor.
+#include "edit/input_line.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "comm/fossil.h"
+#include "comm/keys.h"
+#include "comm/output.h"
+#include "comm/watchdog.h"
+#include "shell/exit.h"
+#include "shell/header.h"
+#include "shell/settings.h"
+
+InputTemplate input_template;
+int64_t last_activity = 0;
+uint8_t input_interrupted = 0;
+
+void reset_input_line() {
+  input_template.clear();
+  last_activity = 0;
+  input_interrupted = 0;
+}
+
+static void send_all(std::vector<std::string>& echo) {
+  for (const std::string& text : echo) send_text(text.c_str());
+  echo.clear();
+}
+
+static bool idle_too_long() { return check_time_left() - last_activity > INPUT_IDLE_LIMIT; }
+
+const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_return, uint8_t mode) {
+  static char result[INPUT_TEMPLATE_MAX + 2];
+  paging_mode = 0;
+  LineEditorOptions options{max_len, masked, upper_case, auto_return, mode, settings.restricted,
+                            std::strncmp(settings.message_file.c_str(), MSGTMP_PREFIX, 6) == 0};
+  std::vector<std::string> echo;
+  LineEditor editor(options, input_template, echo);
+  send_all(echo);
+  last_activity = check_time_left();
+
+  bool full = false;
+  while (!idle_too_long()) {
+    const uint8_t code = get_key();
+    if (code == 0) {
+      fossil_wait(WaitFor::INPUT, 1000);
+      continue;
+    }
+    const LineEditor::Outcome outcome = editor.key(code, echo);
+    send_all(echo);
+    if (outcome == LineEditor::ENTER) break;
+    if (outcome == LineEditor::FULL) {
+      full = true;
+      break;
+    }
+    if (outcome == LineEditor::ACTED) last_activity = check_time_left();
+  }
+
+  std::string line = editor.line();
+  if (!full) {
+    if (idle_too_long() && !input_interrupted) {
+      local_print("\nUser time-out...\n");
+      end_program(EXIT_DROPPED);
+    }
+    if (input_interrupted) {
+      input_interrupted = 0;
+      line.clear();
+    }
+  }
+  input_template.clear();
+  std::strncpy(result, line.c_str(), sizeof result - 1);
+  result[sizeof result - 1] = '\0';
+  return result;
+}

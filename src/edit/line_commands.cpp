@@ -1,0 +1,137 @@
+// delete_lines, move_lines, alter_line.
+#include "edit/line_commands.h"
+
+#include <string>
+
+#include "buffer/line_buffer.h"
+#include "comm/output.h"
+#include "edit/input_line.h"
+#include "edit/numbers.h"
+#include "shell/settings.h"
+
+namespace {
+
+const char* read_number() { return input_line(5, false, false, false, INPUT_DIGITS); }
+
+// The second number of a range after "-#"; false (after "\nAborted") when it is out of range.
+bool read_range_end(uint16_t first, uint16_t& last) {
+  send_text("-#");
+  const char* answer = read_number();
+  if (!*answer) {
+    last = first;
+    print_fmt("%u", static_cast<unsigned>(last));
+    return true;
+  }
+  last = prompt_number(answer);
+  if (last < first || last > line_count()) {
+    send_text("\nAborted");
+    return false;
+  }
+  return true;
+}
+
+// Unlinks first..last from the list, leaving the block's own inner links as they were.
+void unlink_block(LineNode* a, LineNode* b) {
+  if (a->prev) a->prev->next = b->next;
+  else buffer.head = b->next;
+  if (b->next) b->next->prev = a->prev;
+  else buffer.tail = a->prev;
+}
+
+// Links the block a..b in front of node p (null: at the end).
+void link_block_before(LineNode* a, LineNode* b, LineNode* p) {
+  LineNode* before = p ? p->prev : buffer.tail;
+  a->prev = before;
+  b->next = p;
+  if (before) before->next = a;
+  else buffer.head = a;
+  if (p) p->prev = b;
+  else buffer.tail = b;
+}
+
+}  // namespace
+
+void delete_lines() {
+  const uint16_t n = line_count();
+  if (n == 0) return;
+  send_color("\x1b[0;1;37m");
+  print_fmt("Delete line (1-%u) #", static_cast<unsigned>(n));
+  const char* answer = read_number();
+  uint16_t first, last;
+  if (!*answer) {
+    first = last = n;
+    print_fmt("%u-#%u", static_cast<unsigned>(n), static_cast<unsigned>(n));
+  } else {
+    first = prompt_number(answer);
+    if (first < 1 || first > line_count()) {
+      send_text("\nAborted");
+      return;
+    }
+    if (!read_range_end(first, last)) return;
+  }
+  for (int i = 0; i < last - first + 1; ++i) delete_line(first);
+  send_text("\n");
+}
+
+void move_lines() {
+  const uint16_t n = line_count();
+  if (n < 2) return;
+  send_color("\x1b[0;1;37m");
+  print_fmt("Move line (1-%u) #", static_cast<unsigned>(n));
+  const char* answer = read_number();
+  if (!*answer) {
+    send_text("\nAborted\n");
+    return;
+  }
+  const uint16_t first = prompt_number(answer);
+  uint16_t last = first;
+  if (first != n) {
+    if (first < 1 || first > n) {
+      send_text("\nAborted");
+      return;
+    }
+    if (!read_range_end(first, last)) return;
+  }
+  send_text(" to which #");
+  const uint16_t t = prompt_number(read_number());
+  if (t < 1 || t > n || (t >= first && t <= last)) {
+    send_text("\nAborted");
+    return;
+  }
+  LineNode* a = line_at(first);
+  LineNode* b = line_at(last);
+  LineNode* target = line_at(t);
+  unlink_block(a, b);
+  // Up: the block's first line becomes line t. Down: its last line becomes line t.
+  link_block_before(a, b, t < first ? target : target->next);
+  line_count();
+  send_text("\nMove complete\n");
+}
+
+void alter_line(uint16_t n) {
+  LineNode* line = line_at(n);
+  if (!line) return;
+  const int w = settings.width;
+  send_text("\nString to alter? ");
+  const std::string s = input_line(static_cast<uint8_t>(w - 7), false, false, false, INPUT_TEXT);
+  if (s.empty()) return;
+  const std::string text(line->text.view());
+  const std::size_t at = text.find(s);
+  if (at == std::string::npos) {
+    send_text("\nString not found.\n");
+    return;
+  }
+  print_fmt("\n%s\n", text.c_str());
+  for (std::size_t i = 0; i < at; ++i) send_text(" ");
+  for (std::size_t i = 0; i < s.size(); ++i) send_text("^");
+  send_text("\nText to replace string? ");
+  const int bound = (w - 7) - static_cast<int>(text.size() - s.size());
+  // No character can be typed when nothing fits (a line longer than a typed one).
+  const std::string r = input_line(static_cast<uint8_t>(bound > 0 ? bound : 0), false, false, false, INPUT_TEXT);
+  if (r.empty()) {
+    send_text("\nDelete string from line? (y-N) ");
+    if (input_line(1, false, false, false, INPUT_YES_NO)[0] != 'Y') return;
+  }
+  line->text.assign(text.substr(0, at) + r + text.substr(at + s.size()));
+  print_fmt("\nLine #%03u now reads:\n%s", static_cast<unsigned>(n), line->text.c_str());
+}

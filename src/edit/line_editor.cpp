@@ -1,0 +1,181 @@
+// Prompt editing: filters per mode, editing keys, template keys.
+#include "edit/line_editor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+namespace {
+
+bool is_letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+uint8_t to_upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+uint8_t to_lower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; }
+bool in_set(uint8_t c, const char* set) { return c != 0 && std::strchr(set, c) != nullptr; }
+
+constexpr uint8_t REFUSED_KEYS[] = {0, 3, 11, 17, 19};
+
+bool upper_cased_mode(uint8_t mode) { return (mode >= INPUT_YES_NO && mode <= INPUT_PATH_MASK) || mode == INPUT_YES_NO_KEY; }
+
+}  // namespace
+
+char masked_echo_char() {
+  static std::minstd_rand generator{std::random_device{}()};
+  return static_cast<char>('!' + generator() % 10);
+}
+
+LineEditor::LineEditor(const LineEditorOptions& options, InputTemplate& input_template, std::vector<std::string>& echo)
+    : opt_(options), template_(input_template) {
+  if (!template_.empty()) {
+    template_.truncate(opt_.max_len);
+    line_ = template_.view();
+    limit_ = opt_.max_len;
+    if (!line_.empty()) echo.push_back(line_);
+  } else {
+    limit_ = opt_.max_len - 1;
+  }
+}
+
+// The mode's shaping and filter; false when the character is not accepted.
+bool LineEditor::accept(uint8_t& c) const {
+  const bool first = line_.empty();
+  const uint8_t before = first ? 0 : static_cast<uint8_t>(line_.back());
+  const auto count = [&](char ch) { return std::count(line_.begin(), line_.end(), ch); };
+  // Modes 10 and 11: capital first and after a space, "." or "-", small letters elsewhere.
+  const auto capitalise = [&] { c = (first || in_set(before, " .-")) ? to_upper(c) : to_lower(c); };
+  switch (opt_.mode) {
+    case INPUT_ANY: return true;
+    case INPUT_TEXT: return !opt_.restricted || (c >= 32 && c <= 126);
+    case INPUT_ALPHA: return is_letter(c) || c == ' ';
+    case INPUT_DIGITS:
+    case INPUT_PHONE:
+    case INPUT_DATE: return is_digit(c);
+    case INPUT_ALNUM: return is_letter(c) || is_digit(c) || c == ' ';
+    case INPUT_YES_NO:
+    case INPUT_YES_NO_KEY: return c == 'Y' || c == 'N';
+    case INPUT_FILE_NAME:
+    case INPUT_PATH:
+    case INPUT_FILE_MASK:
+    case INPUT_PATH_MASK: {
+      static const char* const EXTRA[] = {"._-+=!@#$%^&<>/", "._-+=!@#$%^&<>/\\:", "._-+=!@#$%^&<>/?*",
+                                          "._-+=!@#$%^&<>/?*\\:"};
+      if (!is_letter(c) && !is_digit(c) && !in_set(c, EXTRA[opt_.mode - INPUT_FILE_NAME])) return false;
+      return c != '.' || count('.') == 0;
+    }
+    case INPUT_PERSON_NAME:
+      if (!is_letter(c) && !in_set(c, " .-")) return false;
+      if (c == ' ' && (first || count(' ') > 0)) return false;
+      capitalise();
+      return true;
+    case INPUT_TITLE:
+      if (!is_letter(c) && !is_digit(c) && c != ' ') return false;
+      if (c == ' ' && first) return false;
+      capitalise();
+      return true;
+    case INPUT_CAPITALISED:
+      if (c < 32 || c > 126) return false;
+      if (first) c = to_upper(c);
+      return true;
+    default: return false;
+  }
+}
+
+void LineEditor::store(uint8_t c, std::vector<std::string>& echo) {
+  const std::size_t pos = line_.size();
+  line_ += static_cast<char>(c);
+  if (pos < template_.size()) template_.data()[pos] = static_cast<char>(c);
+  else template_.append(std::string_view(reinterpret_cast<const char*>(&c), 1));
+  if (opt_.mode == INPUT_YES_NO_KEY) return;
+  echo.emplace_back(1, opt_.masked ? masked_echo_char() : static_cast<char>(c));
+  const std::size_t n = line_.size();
+  if (opt_.mode == INPUT_PHONE && (n == 3 || n == 6)) echo.emplace_back("-");
+  if (opt_.mode == INPUT_DATE && (n == 2 || n == 4)) echo.emplace_back("/");
+}
+
+void LineEditor::erase_last(std::vector<std::string>& echo) {
+  echo.emplace_back("\b \b");
+  line_.pop_back();
+}
+
+LineEditor::Outcome LineEditor::after_edit() {
+  if (opt_.auto_return && static_cast<int>(line_.size()) >= limit_) return FULL;
+  return ACTED;
+}
+
+LineEditor::Outcome LineEditor::key(uint8_t code, std::vector<std::string>& echo) {
+  const std::size_t len = line_.size();
+  const std::string_view tmpl = template_.view();
+  switch (code) {
+    case 13: return ENTER;
+    case 9:
+      for (int i = 0; i < 4 && static_cast<int>(line_.size()) <= limit_; ++i) store(' ', echo);
+      return after_edit();
+    case 25:  // Ctrl-Y: the rest of the template
+      if (tmpl.size() <= len) return IGNORED;
+      echo.emplace_back(tmpl.substr(len));
+      line_ += tmpl.substr(len);
+      return after_edit();
+    case 24:  // Ctrl-X: one template character
+      if (tmpl.size() <= len) return IGNORED;
+      line_ += tmpl[len];
+      echo.emplace_back(1, tmpl[len]);
+      return after_edit();
+    case 26: {  // Ctrl-Z: the last word (or only the trailing spaces)
+      if (tmpl.size() < len) return IGNORED;
+      if (!line_.empty() && line_.back() == ' ') {
+        while (!line_.empty() && line_.back() == ' ') erase_last(echo);
+      } else {
+        while (!line_.empty() && line_.back() != ' ') erase_last(echo);
+        while (!line_.empty() && line_.back() == ' ') erase_last(echo);
+      }
+      return after_edit();
+    }
+    case 23: {  // Ctrl-W: the template's next word, with the spaces before it
+      if (tmpl.size() <= len || tmpl.substr(len).find(' ') == std::string_view::npos) return IGNORED;
+      std::size_t i = len;
+      while (i < tmpl.size() && tmpl[i] == ' ') line_ += ' ', echo.emplace_back(" "), ++i;
+      while (i < tmpl.size() && tmpl[i] != ' ') line_ += tmpl[i], echo.emplace_back(1, tmpl[i]), ++i;
+      return after_edit();
+    }
+    case 22: {  // Ctrl-V: a space into the template at the cursor
+      if (tmpl.size() < len) return IGNORED;
+      std::string t(tmpl);
+      t.insert(len, 1, ' ');
+      if (limit_ >= 0 && t.size() > static_cast<std::size_t>(limit_)) t.resize(static_cast<std::size_t>(limit_));
+      if (limit_ < 0) t.clear();
+      template_.assign(t);
+      return after_edit();
+    }
+    case 21: {  // Ctrl-U: the template character before the cursor
+      if (line_.empty() || tmpl.size() < len) return IGNORED;
+      std::string t(tmpl);
+      t.erase(len - 1, 1);
+      template_.assign(t);
+      return after_edit();
+    }
+    case 20:  // Ctrl-T: the whole line
+      while (!line_.empty()) erase_last(echo);
+      return after_edit();
+    case 8:
+    case 127: {
+      if (line_.empty()) return IGNORED;
+      const std::size_t before = line_.size();
+      erase_last(echo);
+      if ((opt_.mode == INPUT_PHONE && (before == 3 || before == 6)) ||
+          (opt_.mode == INPUT_DATE && (before == 2 || before == 4)))
+        echo.emplace_back("\b \b");
+      return IGNORED;  // backspace leaves the idle clock running
+    }
+    default: break;
+  }
+  uint8_t c = code;
+  if (opt_.upper_case || upper_cased_mode(opt_.mode)) c = to_upper(c);
+  const bool room = static_cast<int>(line_.size()) <= limit_;
+  if (!room || !accept(c)) return IGNORED;
+  if (c == 1 && opt_.msgtmp) return IGNORED;
+  for (const uint8_t r : REFUSED_KEYS)
+    if (c == r) return IGNORED;
+  store(c, echo);
+  if (opt_.mode == INPUT_YES_NO_KEY) return FULL;
+  return after_edit();
+}

@@ -1,0 +1,75 @@
+// The editing logic of a prompt, without I/O: one key at a time goes in, and out come the
+// texts to echo (each sent on its own) and whether the line is done. The mode filters and
+// shaping, the length rule, the template keys and the refused keys all live here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/text_field.h"
+
+enum InputMode : uint8_t {
+  INPUT_ANY = 0,
+  INPUT_TEXT = 1,
+  INPUT_ALPHA = 2,
+  INPUT_DIGITS = 3,
+  INPUT_ALNUM = 4,
+  INPUT_YES_NO = 5,
+  INPUT_FILE_NAME = 6,
+  INPUT_PATH = 7,
+  INPUT_FILE_MASK = 8,
+  INPUT_PATH_MASK = 9,
+  INPUT_PERSON_NAME = 10,
+  INPUT_TITLE = 11,
+  INPUT_PHONE = 12,
+  INPUT_DATE = 13,
+  INPUT_CAPITALISED = 14,
+  INPUT_YES_NO_KEY = 15,
+};
+
+constexpr std::size_t INPUT_TEMPLATE_MAX = 256;
+using InputTemplate = TextField<INPUT_TEMPLATE_MAX>;
+
+struct LineEditorOptions {
+  uint8_t max_len = 1;
+  bool masked = false;
+  bool upper_case = false;
+  bool auto_return = false;
+  uint8_t mode = INPUT_ANY;
+  bool restricted = false;  // INPUT_TEXT takes only 32..126
+  bool msgtmp = false;      // Ctrl-A is refused as well
+};
+
+class LineEditor {
+ public:
+  enum Outcome {
+    IGNORED,    // refused key, or an editing key whose condition failed: the idle clock runs on
+    ACTED,      // stored or edited, line not full: the idle clock restarts
+    FULL,       // auto_return and the line reached its limit: return at once
+    ENTER,      // Enter: the return path with its idle and interruption checks
+  };
+
+  // Starts a call: the template, when not empty, pre-fills the line (and is echoed).
+  LineEditor(const LineEditorOptions& options, InputTemplate& input_template, std::vector<std::string>& echo);
+
+  Outcome key(uint8_t code, std::vector<std::string>& echo);
+
+  const std::string& line() const { return line_; }
+  int limit() const { return limit_; }
+
+ private:
+  Outcome after_edit();
+  bool accept(uint8_t& c) const;
+  void store(uint8_t c, std::vector<std::string>& echo);
+  void erase_last(std::vector<std::string>& echo);
+  std::size_t template_size() const { return template_.size(); }
+
+  LineEditorOptions opt_;
+  InputTemplate& template_;
+  std::string line_;
+  int limit_;
+};
+
+// The random echo of a masked prompt: one of the ten characters "!" to "*".
+char masked_echo_char();

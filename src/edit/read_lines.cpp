@@ -1,0 +1,53 @@
+// read_lines.
+#include "edit/read_lines.h"
+
+#include <cstring>
+#include <string>
+
+#include "buffer/line_buffer.h"
+#include "comm/keys.h"
+#include "comm/output.h"
+#include "edit/input_line.h"
+#include "edit/numbers.h"
+#include "shell/settings.h"
+
+// The start line the caller chooses when the text is longer than a screen.
+static uint16_t ask_start_line(uint16_t n) {
+  send_color("\x1b[0;1;37m");
+  print_fmt("\nRead from line # (1-%u): ", static_cast<unsigned>(n));
+  const std::string answer = input_line(5, false, false, false, INPUT_DIGITS);
+  uint16_t start = 1;
+  if (answer.empty()) {
+    send_text("1");
+  } else {
+    start = prompt_number(answer.c_str());
+    if (start < 1 || start > n) {
+      for (std::size_t i = 0; i < answer.size(); ++i) send_text("\b \b");
+      send_text("1");
+      start = 1;
+    }
+  }
+  send_text("\n[Space] to halt\n");
+  return start;
+}
+
+uint16_t read_lines() {
+  const uint16_t n = line_count();
+  if (n == 0) return 0;
+  const uint16_t start = settings.screen_length < n ? ask_start_line(n) : 1;
+  uint16_t reached = 0;
+  for (LineNode* p = line_at(start); p; p = p->next) {
+    reached = p->number;
+    paging_mode = 2;
+    send_color("\x1b[0;2;32m");
+    print_fmt("%03u: ", static_cast<unsigned>(p->number));
+    send_color("\x1b[0;1;32m");
+    send_text(p->text.c_str());
+    if (static_cast<int>(p->text.size()) > settings.width - 6) ++lines_sent;
+    paging_mode = 1;
+    if (send_text("\n") == 1) break;
+    if (get_key() == ' ') break;
+  }
+  paging_mode = 0;
+  return reached;
+}

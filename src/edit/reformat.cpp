@@ -1,0 +1,70 @@
+// reformat_paragraph.
+#include "edit/reformat.h"
+
+#include <cstring>
+#include <string>
+
+#include "buffer/line_buffer.h"
+#include "comm/output.h"
+#include "edit/input_line.h"
+#include "edit/numbers.h"
+#include "edit/text_entry.h"
+#include "shell/settings.h"
+
+// A carry longer than a line holds would be cut; a new line after cur takes the rest so no
+// word is lost.
+static LineNode* split_long_carry(LineNode* nxt, const std::string& carry) {
+  nxt->text.assign(carry.substr(0, MAX_LINE_TEXT));
+  if (carry.size() <= MAX_LINE_TEXT) return nxt;
+  LineNode* extra = new_line_node();
+  if (!extra) return nxt;  // out of memory: the rest is cut, as a full field cuts
+  std::string rest = carry.substr(MAX_LINE_TEXT);
+  rest.erase(0, rest.find_first_not_of(' '));  // a leading space would end the paragraph
+  extra->text.assign(rest);
+  extra->line_end.assign(SOFT_END);
+  extra->number = static_cast<uint16_t>(nxt->number + 1);
+  shift_line_numbers(extra->number, +1);
+  buffer.head = insert_line(extra);
+  return nxt;
+}
+
+void reformat_paragraph() {
+  const uint16_t n = line_count();
+  if (n < 2) return;
+  send_color("\x1b[0;1;35m");
+  print_fmt("\n(%u-%u) Reformat paragraph from which line #: ", 1u, static_cast<unsigned>(n - 1));
+  const char* answer = input_line(5, false, false, false, INPUT_DIGITS);
+  if (!*answer) {
+    send_text("\nAborted\n");
+    return;
+  }
+  const uint16_t start = prompt_number(answer);
+  if (start < 1 || start >= line_count()) {
+    send_text("\nAborted");
+    return;
+  }
+  LineNode* cur = line_at(start);
+  LineNode* nxt = cur->next;
+  while (nxt && !nxt->text.empty() && nxt->text[0] != ' ') {
+    std::string work(cur->text.view());
+    const bool sentence = !work.empty() && std::strchr(SENTENCE_ENDS, work.back());
+    work += sentence ? "  " : " ";
+    work += nxt->text.view();
+    char joined[2 * MAX_LINE_TEXT + 3];
+    std::strncpy(joined, work.c_str(), sizeof joined - 1);
+    joined[sizeof joined - 1] = '\0';
+    std::string carry;  // a join of two full lines can carry more than a line holds
+    wrap_line(joined, carry, false);
+    trim_right(joined);
+    if (!*joined) std::strcpy(joined, " ");
+    cur->text.assign(joined);
+    cur->line_end.assign(SOFT_END);
+    if (!carry.empty()) {
+      cur = split_long_carry(nxt, carry);
+    } else {
+      delete_line(nxt->number);
+    }
+    nxt = cur->next;
+  }
+  cur->line_end.assign(HARD_END);
+}

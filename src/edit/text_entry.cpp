@@ -1,0 +1,94 @@
+// Text entry and word wrap.
+#include "edit/text_entry.h"
+
+#include <cstring>
+
+#include "comm/output.h"
+#include "console/status_line.h"
+#include "edit/input_line.h"
+#include "shell/settings.h"
+
+const char RULER[] = "\n    [----+----1----+----2----+----3----+----4----+----5----+----6----+----7--";
+
+void show_ruler() {
+  send_color("\x1b[0;1;37m");
+  std::string ruler = RULER;
+  const std::size_t max = static_cast<std::size_t>(settings.width - 1);
+  if (ruler.size() > max) ruler.resize(max);
+  print_fmt("%s]", ruler.c_str());
+  send_color("\x1b[0;1;32m");
+}
+
+void wrap_line(char* text, std::string& carry, bool echo) {
+  const int threshold = settings.width - 8;
+  carry.clear();
+  trim_right(text);
+  if (!*text) std::strcpy(text, " ");
+  int len = static_cast<int>(std::strlen(text));
+  if (len < threshold || !std::strchr(text, ' ')) return;
+  std::string& moved = carry;
+  if (len > threshold) {  // what lies beyond the last column a word can end in
+    moved = text + threshold + 1;
+    text[threshold + 1] = '\0';
+    len = threshold + 1;
+  }
+  for (int p = threshold; p >= 1; --p) {
+    if (p < len && text[p] == ' ') break;
+    if (echo) send_text("\b \b");
+    if (p < len) {
+      moved.insert(moved.begin(), text[p]);
+      text[p] = '\0';
+      len = p;
+    }
+  }
+  trim_right(text);
+  if (!*text) std::strcpy(text, " ");
+}
+
+uint16_t text_entry(uint16_t first) {
+  const int w = settings.width;
+  std::string carry;  // a line's worth at most: a typed line is shorter than a line
+  uint16_t n = first;
+  // 0 is where the 16-bit count after a full buffer of 65535 lines wraps to: no room left.
+  const bool room = n != 0 && n <= settings.max_lines;
+  if (room) show_ruler();
+  while (room && n <= settings.max_lines) {
+    LineNode* node = new_line_node();
+    if (!node) {
+      send_text("\nOut of memory\n");
+      return 0;
+    }
+    send_color("\x1b[0;2;32m");
+    print_fmt("\n%03u: ", static_cast<unsigned>(n));
+    send_color("\x1b[0;1;32m");
+    if (!carry.empty()) input_template.assign(carry);
+    carry.clear();
+    node->text.assign(input_line(static_cast<uint8_t>(w - 7), false, false, true, INPUT_TEXT));
+    if (node->text.empty()) {
+      free_line_node(node);
+      return n;
+    }
+    node->number = n;
+    show_status_line(STATUS_TIME);
+    const std::size_t len = node->text.size();
+    const char last = node->text[len - 1];
+    if (static_cast<int>(len) < w - 8 || std::strchr(SENTENCE_ENDS, last)) {
+      node->line_end.assign(HARD_END);
+    } else {
+      node->line_end.assign(SOFT_END);
+      if (last != ' ') wrap_line(node->text.data(), carry, true);
+    }
+    trim_right(node->text.data());
+    if (line_at(n)) {
+      shift_line_numbers(n, +1);
+      send_color("\x1b[0;1;31m");
+      send_text("\n(Inserting)");
+    }
+    buffer.head = insert_line(node);
+    if (n == 65535) break;  // the next number does not exist
+    ++n;
+  }
+  send_color("\x1b[0;1;31m");
+  send_text("\nMaximum lines allowed already entered.\n");
+  return 0;
+}

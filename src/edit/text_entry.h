@@ -1,0 +1,17 @@
+// Text entry: numbered prompts, word wrap to the next line, an empty line to end. Appends at
+// the end, inserts in front of an existing line, or re-enters a retyped line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "buffer/line_buffer.h"
+
+constexpr const char* SENTENCE_ENDS = ".?!:";
+extern const char RULER[];
+
+// Returns the number at which the empty line was typed, or 0 at the memory or line limit.
+uint16_t text_entry(uint16_t first);
+// Splits a full line in place, the moved word into carry; echo erases it on the screens.
+void wrap_line(char* text, std::string& carry, bool echo);
+void show_ruler();

@@ -1,0 +1,51 @@
+// save_message and the header update.
+#include "files/save.h"
+
+#include <cstring>
+#include <string>
+
+#include "buffer/line_buffer.h"
+#include "comm/output.h"
+#include "platform/dos_fs.h"
+#include "platform/safe_file.h"
+#include "shell/header.h"
+#include "shell/settings.h"
+
+static bool bbs_form() { return std::strncmp(settings.message_file.c_str(), MSGTMP_PREFIX, 6) == 0; }
+
+static void write_header_update() {
+  const std::string name = header_file_name(settings.message_file.view());
+  dos_remove(name);
+  SafeFile file;
+  if (!file.open(name)) return;
+  if (!header.recipient.empty()) file.write("NEWTO " + std::string(header.recipient.view()) + "\r\n");
+  if (!header.subject.empty()) file.write("NEWSUBJ " + std::string(header.subject.view()) + "\r\n");
+  file.commit();
+}
+
+uint16_t save_message(uint16_t first, uint16_t last) {
+  if (settings.message_file.empty()) return 0;
+  if (!buffer.head) {
+    send_text("\nNo text to save.\n");
+    return 1;
+  }
+  SafeFile file;
+  if (!file.open(settings.message_file.view())) {
+    print_fmt("\nCannot open file %s\n", settings.message_file.c_str());
+    return 1;
+  }
+  send_text("\nSaving ");
+  if (!settings.restricted) send_text(settings.message_file.c_str());
+  send_text("...\n");
+  const bool bbs = bbs_form();
+  for (LineNode* p = line_at(first); p && p->number <= last; p = p->next) {
+    file.write(p->text.view());
+    file.write(bbs ? p->line_end.view() : "\r\n");
+  }
+  if (!file.commit()) {  // the old file is left as it was
+    print_fmt("\nCannot write file %s\n", settings.message_file.c_str());
+    return 1;
+  }
+  if (bbs) write_header_update();
+  return 0;
+}

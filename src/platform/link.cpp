@@ -1,0 +1,186 @@
+// The caller's line on Linux descriptors.
+#include "platform/link.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/clock.h"
+
+std::unique_ptr<Link> Link::open(const LinkSpec& spec) {
+  std::unique_ptr<Link> link(new Link);
+  link->telnet_ = spec.telnet;
+  switch (spec.kind) {
+    case LinkSpec::PATH:
+      // Not as the controlling terminal: a hang-up must not signal us, carrier tells it.
+      link->in_fd_ = link->out_fd_ = ::open(spec.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+      if (link->in_fd_ < 0) return nullptr;
+      link->owns_fd_ = true;
+      // Our own open file: blocking reads are never issued, but opening a modem line without
+      // carrier needs O_NONBLOCK, which is then cleared for the writes' sake.
+      fcntl(link->in_fd_, F_SETFL, fcntl(link->in_fd_, F_GETFL) & ~O_NONBLOCK);
+      break;
+    case LinkSpec::FD:
+      if (fcntl(spec.fd, F_GETFD) < 0) return nullptr;
+      link->in_fd_ = link->out_fd_ = spec.fd;
+      break;
+    case LinkSpec::STDIO:
+      if (fcntl(0, F_GETFD) < 0 || fcntl(1, F_GETFD) < 0) return nullptr;
+      link->in_fd_ = 0;
+      link->out_fd_ = 1;
+      break;
+  }
+  struct stat st{};
+  if (fstat(link->out_fd_, &st) == 0) link->is_socket_ = S_ISSOCK(st.st_mode);
+  link->is_tty_ = isatty(link->in_fd_) && tcgetattr(link->in_fd_, &link->saved_) == 0;
+  link->saved_valid_ = link->is_tty_;
+  int bits = 0;
+  link->has_modem_lines_ = link->is_tty_ && ioctl(link->in_fd_, TIOCMGET, &bits) == 0;
+  return link;
+}
+
+Link::~Link() {
+  give_back();
+  if (owns_fd_) ::close(in_fd_);
+}
+
+bool Link::take() {
+  if (taken_) return true;
+  if (is_tty_) {
+    termios raw = saved_;
+    cfmakeraw(&raw);           // 8 bits, no echo, no line editing, no signals, no translation
+    raw.c_cflag |= CREAD;
+    raw.c_cc[VMIN] = 1;        // reads follow poll(), so they never wait
+    raw.c_cc[VTIME] = 0;
+    cfsetispeed(&raw, cfgetispeed(&saved_));  // the speed is left as it was
+    cfsetospeed(&raw, cfgetospeed(&saved_));
+    if (tcsetattr(in_fd_, TCSADRAIN, &raw) != 0) return false;
+  }
+  taken_ = true;
+  if (telnet_ && tx_.empty()) tx_ = telnet_decoder_.greeting();
+  return true;
+}
+
+void Link::give_back() {
+  if (!taken_) return;
+  taken_ = false;
+  if (saved_valid_) tcsetattr(in_fd_, TCSADRAIN, &saved_);
+}
+
+void Link::lose(const char* /*why*/) {
+  gone_ = true;
+  tx_.clear();
+  stalled_since_ms_ = -1;
+}
+
+void Link::read_ahead() {
+  if (gone_) return;
+  if (rx_pos_ == rx_.size()) rx_.clear(), rx_pos_ = 0;
+  while (rx_.size() - rx_pos_ < LINK_RX_CAPACITY) {
+    pollfd p{in_fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return;
+    char chunk[1024];
+    const ssize_t n = is_socket_ ? recv(in_fd_, chunk, sizeof chunk, MSG_DONTWAIT) : ::read(in_fd_, chunk, sizeof chunk);
+    if (n > 0) {
+      const std::string_view got(chunk, static_cast<std::size_t>(n));
+      if (telnet_) {
+        std::string replies;
+        telnet_decoder_.feed(got, rx_, replies);
+        tx_ += replies;  // the few bytes of a reply may exceed the capacity a moment
+      } else {
+        rx_.append(got);
+      }
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    lose(n == 0 ? "end of file" : "read error");  // EOF, EIO after a hang-up, ECONNRESET
+    return;
+  }
+}
+
+bool Link::carrier() {
+  read_ahead();
+  if (gone_) return rx_pos_ < rx_.size();
+  if (has_modem_lines_) {
+    int bits = 0;
+    if (ioctl(in_fd_, TIOCMGET, &bits) == 0 && !(bits & TIOCM_CD)) return false;
+  }
+  if (!tx_.empty() && stalled_since_ms_ >= 0 && clock_milliseconds() - stalled_since_ms_ > LINK_STALL_LIMIT_MS)
+    return false;
+  return true;
+}
+
+bool Link::input_waiting() {
+  read_ahead();
+  return rx_pos_ < rx_.size();
+}
+
+int Link::receive() {
+  if (rx_pos_ == rx_.size()) read_ahead();
+  if (rx_pos_ == rx_.size()) return -1;
+  return static_cast<uint8_t>(rx_[rx_pos_++]);
+}
+
+void Link::write_some() {
+  if (tx_.empty() || gone_) return;
+  ssize_t n;
+  if (is_socket_) {
+    n = send(out_fd_, tx_.data(), tx_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  } else {
+    pollfd p{out_fd_, POLLOUT, 0};
+    const int ready = poll(&p, 1, 0);
+    if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return lose("hang-up");
+    // A pipe or terminal that polls writable takes a small piece without blocking.
+    n = ready > 0 ? ::write(out_fd_, tx_.data(), std::min<std::size_t>(tx_.size(), 512)) : (errno = EAGAIN, -1);
+  }
+  if (n > 0) {
+    tx_.erase(0, static_cast<std::size_t>(n));
+    stalled_since_ms_ = -1;
+  } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+    if (stalled_since_ms_ < 0) stalled_since_ms_ = clock_milliseconds();
+  } else {
+    lose("write error");  // EPIPE, ECONNRESET, EIO
+  }
+}
+
+bool Link::transmit(uint8_t byte) {
+  if (gone_) return true;  // nobody to send to: the carrier check ends the call
+  const std::size_t need = (telnet_ && byte == TELNET_IAC) ? 2 : 1;
+  if (tx_.size() + need > LINK_TX_CAPACITY) write_some();
+  if (tx_.size() + need > LINK_TX_CAPACITY) return false;
+  tx_ += static_cast<char>(byte);
+  if (need == 2) tx_ += static_cast<char>(byte);
+  return true;
+}
+
+bool Link::flush() {
+  while (!tx_.empty() && !gone_) {
+    const std::size_t before = tx_.size();
+    write_some();
+    if (tx_.size() == before) return false;
+  }
+  if (is_tty_ && !gone_) {
+    int queued = 0;
+    if (ioctl(out_fd_, TIOCOUTQ, &queued) == 0 && queued > 0) return false;
+  }
+  return true;
+}
+
+void Link::purge_input() {
+  read_ahead();
+  rx_.clear();
+  rx_pos_ = 0;
+  if (is_tty_) tcflush(in_fd_, TCIFLUSH);
+}
+
+void Link::lower_dtr() {
+  if (!has_modem_lines_) return;
+  int bits = TIOCM_DTR;
+  ioctl(in_fd_, TIOCMBIC, &bits);
+}

@@ -1,0 +1,76 @@
+// The caller's line, in place of the FOSSIL driver's port: a serial or terminal device, a
+// descriptor the BBS left open (socket or terminal), or standard input and output, with or
+// without telnet framing. Only this module touches the caller's descriptors.
+//
+// Output goes into a transmit buffer that is written out when it is full, when the program
+// is about to wait, and at a drain; input is read ahead into a receive buffer. Descriptors
+// shared with the BBS are never switched to O_NONBLOCK: sockets use MSG_DONTWAIT, anything
+// else is written only after poll() says it is writable, in small pieces.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "comm/telnet.h"
+#include "platform/link_spec.h"
+
+constexpr std::size_t LINK_TX_CAPACITY = 4096;
+constexpr std::size_t LINK_RX_CAPACITY = 4096;
+// Output that has waited this long without the line taking a byte counts as a lost carrier.
+constexpr int64_t LINK_STALL_LIMIT_MS = 240 * 1000;
+
+class Link {
+ public:
+  // Opens what spec names; null when it cannot be used.
+  static std::unique_ptr<Link> open(const LinkSpec& spec);
+  ~Link();
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+
+  // Takes the line: raw mode on a terminal, the telnet greeting. False when it is unusable.
+  bool take();
+  // Gives back the line settings; the descriptors stay open.
+  void give_back();
+
+  // Reads what the line has without waiting; false once the other end is gone (after the
+  // bytes received before that have been read).
+  bool carrier();
+  bool input_waiting();
+  // The next received byte; -1 when none is waiting.
+  int receive();
+  // Puts a byte into the transmit buffer; false while it is full and the line takes nothing.
+  bool transmit(uint8_t byte);
+  // Sends what the line takes now; true when nothing is left (kernel queue included).
+  bool flush();
+  void purge_input();
+  void lower_dtr();
+
+  int in_fd() const { return in_fd_; }
+  int out_fd() const { return out_fd_; }
+  bool output_pending() const { return !tx_.empty(); }
+
+ private:
+  Link() = default;
+  void read_ahead();
+  void lose(const char* why);
+  void write_some();
+
+  int in_fd_ = -1, out_fd_ = -1;
+  bool owns_fd_ = false;
+  bool is_socket_ = false;
+  bool is_tty_ = false;
+  bool has_modem_lines_ = false;
+  bool taken_ = false;
+  termios saved_{};
+  bool saved_valid_ = false;
+  bool telnet_ = false;
+  TelnetDecoder telnet_decoder_;
+  bool gone_ = false;
+  std::string rx_;
+  std::size_t rx_pos_ = 0;
+  std::string tx_;
+  int64_t stalled_since_ms_ = -1;
+};

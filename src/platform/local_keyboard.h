@@ -1,0 +1,17 @@
+// The SysOp's keyboard as DOS offers it: "is a key waiting" and "read a key without echo",
+// an extended key arriving as 0 and then its scan code. Keys come from the console device,
+// decoded from the terminal's sequences; Ctrl-C goes to the break handler, never a key.
+#pragma once
+
+#include <cstdint>
+
+// DOS function 0Bh: true when a key can be read.
+bool local_key_waiting();
+// DOS function 08h: the next character; 0 for an extended key, whose scan code the next
+// call returns. 0 as well when nothing is waiting.
+uint8_t local_key_read();
+// True once the keyboard has ended and every key typed before has been read.
+bool local_keyboard_ended();
+// When a pending lone ESC becomes a key (monotonic ms), or -1.
+int64_t local_keyboard_deadline_ms();
+void reset_local_keyboard();

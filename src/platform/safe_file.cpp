@@ -1,0 +1,66 @@
+#include "platform/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/dos_fs.h"
+
+SafeFile::~SafeFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+  }
+}
+
+bool SafeFile::open(std::string_view name) {
+  target_ = dos_path(name);
+  struct stat st{};
+  if (stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;  // not over a directory
+  const std::size_t slash = target_.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+  temp_ = dir + ".scrivo-save-XXXXXX";
+  fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ < 0) return false;
+  mode_t mode;
+  if (stat(target_.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;  // the old file's permissions carry over
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd_, mode);
+  return true;
+}
+
+bool SafeFile::flush_buffer() {
+  std::size_t done = 0;
+  while (done < buffer_.size() && !failed_) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    else if (n < 0 && errno == EINTR) continue;
+    else failed_ = true;
+  }
+  buffer_.clear();
+  return !failed_;
+}
+
+void SafeFile::write(std::string_view bytes) {
+  if (fd_ < 0 || failed_) return;
+  buffer_.append(bytes);
+  if (buffer_.size() >= 65536) flush_buffer();
+}
+
+bool SafeFile::commit() {
+  if (fd_ < 0) return false;
+  bool ok = flush_buffer() && fsync(fd_) == 0;
+  ok = (::close(fd_) == 0) && ok;
+  fd_ = -1;
+  if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (!ok) ::unlink(temp_.c_str());
+  return ok;
+}

@@ -1,0 +1,29 @@
+// Replacing a file safely: the new contents go to a temporary file in the same directory,
+// every write is checked, the file is synced and then renamed over the old one. Until
+// commit() succeeds the old file stays exactly as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class SafeFile {
+ public:
+  SafeFile() = default;
+  ~SafeFile();
+  SafeFile(const SafeFile&) = delete;
+  SafeFile& operator=(const SafeFile&) = delete;
+
+  // Starts the replacement of name (a DOS-style name); false when no file can be created.
+  bool open(std::string_view name);
+  void write(std::string_view bytes);
+  // Writes out, syncs and renames; false (old file untouched) when anything failed.
+  bool commit();
+
+ private:
+  bool flush_buffer();
+
+  std::string target_, temp_;
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string buffer_;
+};

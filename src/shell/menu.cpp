@@ -1,0 +1,245 @@
+// The menu, the dispatcher and the commands carried out here: statistics, continue, insert,
+// edit and retype, erase, load and append, save and partial save.
+#include "shell/menu.h"
+
+#include <cstring>
+#include <string>
+
+#include "browse/directory.h"
+#include "browse/help_view.h"
+#include "buffer/line_buffer.h"
+#include "comm/keys.h"
+#include "comm/output.h"
+#include "comm/watchdog.h"
+#include "console/status_line.h"
+#include "edit/input_line.h"
+#include "edit/line_commands.h"
+#include "edit/numbers.h"
+#include "edit/read_lines.h"
+#include "edit/reformat.h"
+#include "edit/text_entry.h"
+#include "files/load.h"
+#include "files/save.h"
+#include "shell/exit.h"
+#include "shell/header.h"
+#include "shell/quit.h"
+#include "shell/settings.h"
+#include "shell/text_ops.h"
+
+namespace {
+
+long minutes_left() { return static_cast<int32_t>(settings.end_time - check_time_left()) / 60; }
+
+void redraw_status() {
+  show_status_line(STATUS_IDENTITY);
+  show_status_line(STATUS_TIME);
+}
+
+bool file_command(char key) { return std::strchr("L$APV", key) != nullptr; }
+
+void statistics() {
+  send_color("\x1b[0;1;37m");
+  print_fmt("\n%lu bytes free.\n", static_cast<unsigned long>(bytes_free()));
+  print_fmt("Filename: %s\n", settings.message_file.c_str());
+  print_fmt("%ld minutes remaining\n", minutes_left());
+  print_fmt("%u lines remaining\n", static_cast<unsigned>(static_cast<uint16_t>(settings.max_lines - line_count())));
+  const char* original = "Original msg ";
+  if (!header.from.empty()) print_fmt("%sfrom %s\n", original, header.from.c_str());
+  if (!header.to.empty()) print_fmt("%sto %s\n", original, header.to.c_str());
+  if (!header.date.empty()) print_fmt("%sdate: %s\n", original, header.date.c_str());
+  if (!header.subject.empty()) {
+    print_fmt("Subject:\n %s\n", header.subject.c_str());
+    send_text("New SUBJ:\n -> ");
+    const char* answer = input_line(72, false, false, false, INPUT_CAPITALISED);
+    if (std::strlen(answer) > 2) header.subject.assign(answer);
+    send_text("\n");
+  }
+  if (!header.recipient.empty()) {
+    print_fmt("This msg to %s\n", header.recipient.c_str());
+    send_text("New TO: ");
+    const char* answer = input_line(36, false, false, false, INPUT_PERSON_NAME);
+    if (*answer) header.recipient.assign(answer);
+    send_text("\n");
+  }
+}
+
+void continue_entry() {
+  if (LineNode* p = line_at(line_count())) {
+    send_color("\x1b[0;2;32m");
+    print_fmt("\n%03u: %s", static_cast<unsigned>(p->number), p->text.c_str());
+  }
+  text_entry(static_cast<uint16_t>(line_count() + 1));
+}
+
+void edit_or_retype(bool retype) {
+  uint16_t n = line_count();
+  if (n == 0) return;
+  send_text(retype ? "\nReType" : "\nEdit");
+  print_fmt(" which line # (1-%u): ", static_cast<unsigned>(n));
+  const char* answer = input_line(5, false, false, false, INPUT_DIGITS);
+  if (*answer) n = prompt_number(answer);
+  if (n == 0) {
+    send_text("\nAborted");
+    return;
+  }
+  LineNode* p = line_at(n);
+  if (!p) {
+    print_fmt("\nCan't find line #%u\n", static_cast<unsigned>(n));
+    return;
+  }
+  send_color("\x1b[0;1;32m");
+  print_fmt("\nLine #%u now reads:\n%03u: %s", static_cast<unsigned>(n), static_cast<unsigned>(n), p->text.c_str());
+  if (!retype) {
+    alter_line(n);
+    return;
+  }
+  input_template.assign(p->text.view());
+  delete_line(n);
+  send_text("\nReType line:");
+  text_entry(n);
+}
+
+void insert_lines() {
+  const uint16_t n = line_count();
+  if (n == 0) return;
+  if (n >= settings.max_lines) {
+    send_color("\x1b[0;1;31m");
+    send_text("\nMaximum lines allowed already entered.\n");
+    return;
+  }
+  print_fmt("Begin insertion at line # (1-%u): ", static_cast<unsigned>(n));
+  const uint16_t k = prompt_number(input_line(5, false, false, false, INPUT_DIGITS));
+  if (k == 0 || (k != 1 && !line_at(k))) {
+    send_text("\nAborted");
+    return;
+  }
+  if (LineNode* before = line_at(static_cast<uint16_t>(k - 1))) {
+    send_color("\x1b[0;1;32m");
+    print_fmt("\nPrevious line reads:\n%03u: %s", static_cast<unsigned>(k - 1), before->text.c_str());
+  }
+  text_entry(k);
+}
+
+void erase_text() {
+  if (line_count() == 0) return;
+  send_text("Erase & start over...are you sure? (Y-n) ");
+  if (input_line(1, false, true, true, INPUT_YES_NO)[0] == 'N') return;
+  clear_buffer();
+  text_entry(1);
+}
+
+void load_or_append(bool append) {
+  if (append && line_count() == 0) return;
+  send_text("Enter filename: ");
+  const char* answer = input_line(79, false, false, false, INPUT_PATH_MASK);
+  if (!*answer) return;
+  settings.message_file.assign(answer);
+  upper_case(settings.message_file.data());
+  load_file(append);
+}
+
+void partial_range() {
+  send_color("\x1b[0;1;37m");
+  const uint16_t count = line_count();
+  print_fmt("Save line (1-%u) #", static_cast<unsigned>(count));
+  const char* answer = input_line(5, false, false, false, INPUT_DIGITS);
+  if (!*answer) {
+    send_text("\nAborted\n");
+    return;
+  }
+  const uint16_t first = prompt_number(answer);
+  if (first == 0 || first > count) {
+    send_text("\nAborted");
+    return;
+  }
+  send_text("-#");
+  answer = input_line(5, false, false, false, INPUT_DIGITS);
+  uint16_t last = first;
+  if (*answer) last = prompt_number(answer);
+  else print_fmt("%u", static_cast<unsigned>(last));
+  if (last < first || last > count) {
+    send_text("\nAborted");
+    return;
+  }
+  save_message(first, last);
+}
+
+void save_command(bool partial) {
+  if (line_count() == 0) return;
+  if (settings.restricted) end_program(save_message(1, line_count()));
+  send_text("Enter filename: ");
+  const std::string previous(settings.message_file.view());
+  if (!previous.empty()) print_fmt("[%s] ", previous.c_str());
+  const char* answer = input_line(79, false, false, false, INPUT_PATH_MASK);
+  if (*answer) settings.message_file.assign(answer);
+  if (settings.message_file.empty()) return;
+  upper_case(settings.message_file.data());
+  redraw_status();
+  if (!partial) {
+    save_message(1, line_count());
+    return;
+  }
+  if (settings.message_file.view() == previous) send_text("\nWARNING: Same as current filename.\n");
+  partial_range();
+  settings.message_file.assign(previous);
+  redraw_status();
+}
+
+}  // namespace
+
+char menu_prompt() {
+  input_template.clear();
+  send_color("\x1b[0;1;36m");
+  print_fmt("\n%ld minutes left.", minutes_left());
+  send_text("\n[C]ontinue [I]nsert [D]elete [R]ead ");
+  if (settings.width < 79) send_text("\n");
+  send_text("Re[T]ype [N]ewbuff [S]ave [Q]uit [E]dit\n");
+  send_text("[M]ove [F]orm [H]elp [!]Stats [>]Quote ");
+  if (!settings.restricted) {
+    if (settings.width < 79) send_text("\n");
+    send_text("[L]oad [A]ppnd [P]rtSve [$]Dir [V]iew");
+  }
+  send_text("\n->  ");
+  for (;;) {
+    input_template.clear();
+    send_text("\b \b");
+    const char key = input_line(1, false, true, true, INPUT_TEXT)[0];
+    if (key != '\0' && !std::strchr(COMMAND_KEYS, key)) continue;
+    if (key != '\0' && file_command(key) && settings.restricted) continue;
+    return key;
+  }
+}
+
+void run_command(char key) {
+  switch (key) {
+    case 'C': continue_entry(); break;
+    case 'I': insert_lines(); break;
+    case 'D': delete_lines(); break;
+    case 'R': read_lines(); break;
+    case 'T': edit_or_retype(true); break;
+    case 'E': edit_or_retype(false); break;
+    case 'N': erase_text(); break;
+    case 'S': save_command(false); break;
+    case 'P': save_command(true); break;
+    case 'Q': quit_editor(false); break;
+    case 'M': move_lines(); break;
+    case 'F': reformat_paragraph(); break;
+    case 'H':
+    case '?': show_text_file(true); break;
+    case 'V': show_text_file(false); break;
+    case '!': statistics(); break;
+    case '>': quote_message(); break;
+    case 'L': load_or_append(false); break;
+    case 'A': load_or_append(true); break;
+    case '$': list_directory(); break;
+    default: break;
+  }
+}
+
+void run_command_loop() {
+  for (;;) {
+    const char key = menu_prompt();
+    send_text("\n");
+    run_command(key);
+  }
+}

@@ -1,0 +1,33 @@
+// Quit and the exit clean-up.
+#include "shell/quit.h"
+
+#include "comm/fossil.h"
+#include "comm/output.h"
+#include "comm/watchdog.h"
+#include "console/ansi.h"
+#include "edit/input_line.h"
+#include "shell/exit.h"
+#include "shell/settings.h"
+
+void quit_editor(bool forced) {
+  if (!forced) {
+    send_text("Quit (abort)...are you sure? (Y-n) ");
+    const char* answer = input_line(1, false, true, true, INPUT_YES_NO);
+    if (answer[0] == 'N') {
+      send_text("\n");
+      return;
+    }
+  }
+  if (settings.restricted && !forced) {
+    remove_msgtmp_files();
+    end_program(EXIT_ABORTED);
+  }
+  end_program(EXIT_OK);
+}
+
+void exit_cleanup() {
+  fossil_call(FOSSIL_DRAIN, 0);  // stops at once when the line is already gone
+  fossil_call(FOSSIL_DEINIT, 0);
+  // Files are closed by their owners as they finish; nothing is left open here.
+  ansi_write("\x1b[0m\x1b[2JScrivo down...\n");
+}
