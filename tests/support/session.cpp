@@ -1,8 +1,18 @@
 #include "support/session.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
 #include "console/ansi.h"
 #include "console/screen.h"
 #include "platform/console_device.h"
+#include "platform/wait.h"
 #include "shell/startup.h"
 
 void fresh_program(std::string* local) {
@@ -25,4 +35,139 @@ std::string screen_row(int r) {
   for (int c = 0; c < screen.screen_cols; ++c) row += static_cast<char>(cell_at(c, r).ch);
   while (!row.empty() && row.back() == ' ') row.pop_back();
   return row;
+}
+
+std::string strip_ansi(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+      i += 2;
+      while (i < s.size() && !std::strchr("HFABCDnsuJKmp", s[i])) ++i;
+      continue;
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+namespace {
+
+void drain_peer(int fd, std::string& into) {
+  if (fd < 0) return;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n <= 0) return;
+    into.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+int Session::run() {
+  SimClock clock;
+  set_clock_source(&clock);
+  std::string keys;
+  bool keys_ended = false;
+  set_console_device(make_capture_console(&local, &keys, &keys_ended));
+  reset_program_state();
+
+  int fds[2] = {-1, -1};
+  if (remote) {
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) throw std::runtime_error("socketpair");
+    const std::string value = std::string(telnet ? "telnet:" : "") + "fd:" + std::to_string(fds[0]);
+    setenv("SCRIVO_COM1", value.c_str(), 1);
+  }
+  const int peer = fds[1];
+  std::size_t next = 0;
+  bool peer_closed = false;
+
+  set_wait_hook([&](WaitFor, int max_ms) {
+    if (++waits > 2000000) throw std::runtime_error("the session never ended");
+    drain_peer(peer, to_caller);
+    if (next == script.size()) {
+      if (remote && !peer_closed) shutdown(peer, SHUT_WR), peer_closed = true;
+      keys_ended = true;
+      clock.ms += max_ms;  // time passes while nothing else can happen
+      return;
+    }
+    Step& step = script[next];
+    switch (step.kind) {
+      case Step::CALLER:
+        if (send(peer, step.bytes.data(), step.bytes.size(), 0) != static_cast<ssize_t>(step.bytes.size()))
+          throw std::runtime_error("send to the program");
+        ++next;
+        break;
+      case Step::LOCAL:
+        keys += step.bytes;
+        ++next;
+        break;
+      case Step::WAIT_MS: {
+        const int64_t used = std::min<int64_t>(std::max(max_ms, 1), step.ms);
+        clock.ms += used;
+        step.ms -= used;
+        if (step.ms == 0) ++next;
+        break;
+      }
+      case Step::HANGUP:
+        shutdown(peer, SHUT_WR);
+        peer_closed = true;
+        ++next;
+        break;
+    }
+  });
+
+  exit_code = run_scrivo(args);
+  drain_peer(peer, to_caller);
+  set_wait_hook(nullptr);
+  set_clock_source(nullptr);
+  set_console_device(make_null_console());
+  if (remote) {
+    close(fds[0]);
+    close(fds[1]);
+    unsetenv("SCRIVO_COM1");
+  }
+  return exit_code;
+}
+
+#include "comm/fossil.h"
+#include "shell/settings.h"
+
+Rig::Rig(bool remote, uint16_t baud) {
+  set_clock_source(&clock);
+  set_console_device(make_capture_console(&local, &keys, &keys_ended));
+  reset_program_state();
+  video_init(1, 0);
+  settings.end_time = clock.seconds() + 1800;
+  set_wait_hook([this](WaitFor, int max_ms) {
+    if (keys.empty()) keys_ended = true;
+    clock.ms += std::max(max_ms, 1);
+  });
+  if (remote) {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) throw std::runtime_error("socketpair");
+    link_fd = fds[0];
+    peer = fds[1];
+    setenv("SCRIVO_COM1", ("fd:" + std::to_string(link_fd)).c_str(), 1);
+    settings.baud = baud;
+    fossil_call(FOSSIL_INIT, 0);
+  }
+}
+
+Rig::~Rig() {
+  reset_fossil();
+  set_wait_hook(nullptr);
+  set_clock_source(nullptr);
+  set_console_device(make_null_console());
+  if (peer >= 0) {
+    close(peer);
+    close(link_fd);
+    unsetenv("SCRIVO_COM1");
+  }
+}
+
+std::string Rig::caller_bytes() {
+  std::string got;
+  drain_peer(peer, got);
+  return got;
 }

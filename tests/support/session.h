@@ -1,15 +1,71 @@
-// Helpers for running the program in-process: a fresh program state with the local screen
-// captured, and the grid read back as text.
+// Whole calls run in-process through the real code: the caller on a socketpair (the real
+// link code reads and writes it), the SysOp's keys scripted, the clock simulated. Each time
+// the program would block, the next step of the script happens instead: bytes from the
+// caller, keys at the console, or time passing. When the script runs out the caller hangs
+// up (remote) or the keyboard ends (local).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// Resets every record, installs a capture console writing into *local, and sizes the screen.
-void fresh_program(std::string* local);
+#include "platform/clock.h"
 
+struct Step {
+  enum Kind { CALLER, LOCAL, WAIT_MS, HANGUP } kind;
+  std::string bytes;
+  int64_t ms = 0;
+};
+inline Step caller(std::string bytes) { return Step{Step::CALLER, std::move(bytes)}; }
+inline Step local_keys(std::string bytes) { return Step{Step::LOCAL, std::move(bytes)}; }
+inline Step wait_seconds(int64_t s) { return Step{Step::WAIT_MS, "", s * 1000}; }
+inline Step wait_ms(int64_t ms) { return Step{Step::WAIT_MS, "", ms}; }
+inline Step hangup() { return Step{Step::HANGUP, ""}; }
+
+class SimClock final : public ClockSource {
+ public:
+  static constexpr int64_t START = 1800000000;  // a Friday in January 2027
+  int64_t ms = 0;
+  int64_t seconds() override { return START + ms / 1000; }
+  int64_t milliseconds() override { return ms; }
+};
+
+struct Session {
+  std::vector<std::string> args;  // after the program name
+  bool remote = false;            // a link on a socketpair (give -B in args too)
+  bool telnet = false;
+  std::vector<Step> script;
+
+  std::string to_caller;  // every byte the caller received
+  std::string local;      // every byte given to the local screen
+  int exit_code = -1;
+  int waits = 0;
+
+  int run();
+};
+
+// Resets every record and installs a capture console writing into *local (no keys).
+void fresh_program(std::string* local);
 // Runs scrivo_main with the given arguments (argv[0] is supplied).
 int run_scrivo(const std::vector<std::string>& args);
-
 // Row r of the grid as text (CP437 bytes, trailing spaces removed).
 std::string screen_row(int r);
+// The local screen bytes with every ESC sequence the interpreter knows removed.
+std::string strip_ansi(const std::string& s);
+
+// A program state for calling the output and input routines directly: simulated clock,
+// captured local screen with scripted keys, and (remote) a link on a socketpair taken up
+// through the driver. When the keys run out the keyboard ends.
+struct Rig {
+  explicit Rig(bool remote = false, uint16_t baud = 38400);
+  ~Rig();
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
+  // What the caller has received so far.
+  std::string caller_bytes();
+
+  SimClock clock;
+  std::string local, keys;
+  bool keys_ended = false;
+  int peer = -1, link_fd = -1;
+};
