@@ -25,14 +25,14 @@ uint8_t tilde_scan(int n) {
 }
 
 // The keys of "ESC [ letter" and "ESC O letter"; ctrl: the xterm modifier says Ctrl.
-uint8_t letter_scan(uint8_t letter, bool ctrl) {
+uint8_t letter_scan(uint8_t letter, bool ctrl, bool ss3) {
   switch (letter) {
     case 'A': return SCAN_UP;
     case 'B': return SCAN_DOWN;
     case 'C': return ctrl ? SCAN_CTRL_RIGHT : SCAN_RIGHT;
     case 'D': return ctrl ? SCAN_CTRL_LEFT : SCAN_LEFT;
-    case 'c': return SCAN_CTRL_RIGHT;  // rxvt's Ctrl-Right and Ctrl-Left
-    case 'd': return SCAN_CTRL_LEFT;
+    case 'c': return ss3 ? SCAN_CTRL_RIGHT : 0;  // rxvt's Ctrl-Right and Ctrl-Left
+    case 'd': return ss3 ? SCAN_CTRL_LEFT : 0;
     case 'H': return SCAN_HOME;
     case 'F': return SCAN_END;
     case 'P': case 'Q': case 'R': case 'S': return static_cast<uint8_t>(SCAN_F1 + letter - 'P');
@@ -51,12 +51,13 @@ uint8_t alt_scan_code(uint8_t letter) {
 }
 
 void KeyDecoder::csi_final(uint8_t final, std::vector<DosKey>& out) {
+  if (private_) return;  // "ESC [ ?" and the like are replies and reports, not keys
   uint8_t scan = 0;
   if (final == '~') {
     scan = tilde_scan(params_[0]);
   } else {
     const bool ctrl = nparams_ >= 2 && ((params_[1] - 1) & 4);  // "ESC [ 1 ; 5 D"
-    scan = letter_scan(final, ctrl);
+    scan = letter_scan(final, ctrl, false);
   }
   if (scan) out.push_back(ext(scan));
 }
@@ -91,6 +92,7 @@ void KeyDecoder::feed(uint8_t byte, int64_t now_ms, std::vector<DosKey>& out) {
       if (byte == '[') {
         state_ = CSI;
         nparams_ = 0;
+        private_ = false;
         params_[0] = params_[1] = params_[2] = params_[3] = 0;
       } else if (byte == 'O') {
         state_ = SS3;
@@ -110,6 +112,8 @@ void KeyDecoder::feed(uint8_t byte, int64_t now_ms, std::vector<DosKey>& out) {
       } else if (byte == ';') {
         if (nparams_ == 0) nparams_ = 1;
         if (nparams_ < 4) ++nparams_;
+      } else if (byte >= 0x3C && byte <= 0x3F) {
+        private_ = true;
       } else if (byte == '[' && nparams_ == 0) {
         state_ = LINUX_FKEY;
       } else if (byte >= 0x40 && byte <= 0x7E) {
@@ -121,7 +125,7 @@ void KeyDecoder::feed(uint8_t byte, int64_t now_ms, std::vector<DosKey>& out) {
       break;
     case SS3:
       state_ = GROUND;
-      if (const uint8_t scan = letter_scan(byte, false)) out.push_back(ext(scan));
+      if (const uint8_t scan = letter_scan(byte, false, true)) out.push_back(ext(scan));
       break;
     case LINUX_FKEY:  // "ESC [ [ A" .. "ESC [ [ E" are F1 .. F5
       state_ = GROUND;

@@ -42,6 +42,7 @@ class KeyDecoder {
   int64_t esc_at_ = 0;
   int params_[4] = {};
   int nparams_ = 0;
+  bool private_ = false;
   uint32_t code_point_ = 0;
   int utf8_left_ = 0;
 };

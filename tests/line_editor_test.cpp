@@ -1,0 +1,162 @@
+// The prompt editor: each case types keys into a fresh editor and checks the line, what was
+// echoed (pieces joined), and whether the prompt returned by itself.
+#include <gtest/gtest.h>
+
+#include "edit/line_editor.h"
+
+namespace {
+
+struct EditCase {
+  const char* name;
+  LineEditorOptions options;
+  std::string prefill;  // the template at the start
+  std::string keys;
+  std::string line;
+  std::string echo;
+  bool returned;  // by auto-return (or the yes/no key) before the keys ran out, or by Enter
+};
+
+struct Typed {
+  std::string echo;
+  bool returned = false;
+  std::string line;
+  InputTemplate tmpl;
+};
+
+Typed type(const LineEditorOptions& o, const std::string& prefill, const std::string& keys) {
+  Typed r;
+  r.tmpl.assign(prefill);
+  std::vector<std::string> echo;
+  LineEditor e(o, r.tmpl, echo);
+  for (const char k : keys) {
+    const auto outcome = e.key(static_cast<uint8_t>(k), echo);
+    if (outcome == LineEditor::FULL || outcome == LineEditor::ENTER) {
+      r.returned = true;
+      break;
+    }
+  }
+  for (auto& piece : echo) r.echo += piece;
+  r.line = e.line();
+  return r;
+}
+
+LineEditorOptions opts(uint8_t max_len, uint8_t mode, bool upper = false, bool auto_return = false) {
+  LineEditorOptions o;
+  o.max_len = max_len;
+  o.mode = mode;
+  o.upper_case = upper;
+  o.auto_return = auto_return;
+  return o;
+}
+
+class Editor : public testing::TestWithParam<EditCase> {};
+
+TEST_P(Editor, Keys) {
+  const EditCase& c = GetParam();
+  const Typed r = type(c.options, c.prefill, c.keys);
+  EXPECT_EQ(r.line, c.line);
+  EXPECT_EQ(r.echo, c.echo);
+  EXPECT_EQ(r.returned, c.returned);
+}
+
+const std::string K72 = std::string(72, 'k');
+const auto TEXT73 = opts(73, INPUT_TEXT, false, true);
+const auto ONE_KEY = opts(1, INPUT_TEXT, true, true);
+const auto DIGITS5 = opts(5, INPUT_DIGITS);
+
+LineEditorOptions restricted_text() {
+  auto o = opts(10, INPUT_TEXT);
+  o.restricted = true;
+  return o;
+}
+LineEditorOptions msgtmp_text() {
+  auto o = opts(10, INPUT_TEXT);
+  o.msgtmp = true;
+  return o;
+}
+LineEditorOptions masked() {
+  auto o = opts(10, INPUT_ANY);
+  o.masked = true;
+  return o;
+}
+
+const EditCase EDIT_CASES[] = {
+    {"TextLineReturnsAt72", TEXT73, "", K72 + "z", K72, K72, true},
+    {"PrefilledReturnsAt73", TEXT73, "word", std::string(69, 'k') + "z", "word" + std::string(69, 'k'),
+     "word" + std::string(69, 'k'), true},
+    {"PrefillAsLongAsMaxLenStillWaits", opts(3, INPUT_TEXT, false, true), "abcd", "", "abc", "abc", false},
+    {"OneKeyReturnsAtOnceUpperCased", ONE_KEY, "", "cq", "C", "C", true},
+    {"OneKeyEnterIsEmpty", ONE_KEY, "", "\r", "", "", true},
+    {"OneKeyTabIsASpace", ONE_KEY, "", "\t", " ", " ", true},
+    {"OneKeyCtrlTReturnsEmpty", ONE_KEY, "", "\x14", "", "", true},
+    {"OneKeyCtrlVReturnsEmpty", ONE_KEY, "", "\x16", "", "", true},
+    {"OneKeyCtrlZReturnsEmpty", ONE_KEY, "", "\x1a", "", "", true},
+    {"OneKeyCtrlUWXYDoNothing", ONE_KEY, "", "\x15\x17\x18\x19", "", "", false},
+    {"MaxLenZeroAcceptsNothing", opts(0, INPUT_TEXT), "", "abc", "", "", false},
+    {"LengthRuleWithoutAutoReturn", opts(3, INPUT_TEXT), "", "abcd", "abc", "abc", false},
+    {"Backspace", opts(10, INPUT_TEXT), "", "ab\bc\x7f\b\b", "", "ab\b \bc\b \b\b \b", false},
+    {"TabInDigitsMode", DIGITS5, "", "1\t", "1    ", "1    ", false},
+    {"TabStopsAtTheLimit", opts(4, INPUT_TEXT), "", "a\t", "a   ", "a   ", false},
+    {"DigitsOnly", DIGITS5, "", "1a2-3", "123", "123", false},
+    {"RefusedKeys", opts(10, INPUT_ANY), "", std::string("a\x03\x0b\x11\x13\x01" "b", 7), "a\x01" "b", "a\x01" "b", false},
+    {"CtrlARefusedForMsgtmp", msgtmp_text(), "", "a\x01" "b", "ab", "ab", false},
+    {"RestrictedTextRefusesEscAndHighBytes", restricted_text(), "", "a\x1b\x80\xff~", "a~", "a~", false},
+    {"UnrestrictedTextTakesThem", opts(10, INPUT_TEXT), "", "a\x1b\x80", "a\x1b\x80", "a\x1b\x80", false},
+    {"PersonName", opts(36, INPUT_PERSON_NAME), "", " jOHN sMITH-jONES x", "John Smith-Jonesx", "John Smith-Jonesx",
+     false},
+    {"PersonNameDotCapitalises", opts(36, INPUT_PERSON_NAME), "", "j.r.", "J.R.", "J.R.", false},
+    {"TitleAllowsDigitsAndSpaces", opts(20, INPUT_TITLE), "", " the 2 cats", "The 2 Cats", "The 2 Cats", false},
+    {"FileMask", opts(20, INPUT_FILE_MASK), "", "a*.t?t.x\\:", "A*.T?TX", "A*.T?TX", false},
+    {"PathMask", opts(20, INPUT_PATH_MASK), "", "c:\\dir\\*.*.", "C:\\DIR\\*.*", "C:\\DIR\\*.*", false},
+    {"FileNameOneDot", opts(20, INPUT_FILE_NAME), "", "a.b.c*", "A.BC", "A.BC", false},
+    {"Alpha", opts(10, INPUT_ALPHA), "", "a1 b", "a b", "a b", false},
+    {"Alnum", opts(10, INPUT_ALNUM), "", "a1 b!", "a1 b", "a1 b", false},
+    {"YesNo", opts(1, INPUT_YES_NO, true, true), "", "xn", "N", "N", true},
+    {"YesNoKeyNoEcho", opts(1, INPUT_YES_NO_KEY, true, true), "", "ay", "Y", "", true},
+    {"Capitalised", opts(10, INPUT_CAPITALISED), "", "re: \x01x", "Re: x", "Re: x", false},
+    {"PhoneMarks", opts(12, INPUT_PHONE), "", "5551234567", "5551234567", "555-123-4567", false},
+    {"PhoneBackspaceEatsTheDash", opts(12, INPUT_PHONE), "", "555\b", "55", "555-\b \b\b \b", false},
+    {"DateMarks", opts(10, INPUT_DATE), "", "122326", "122326", "12/23/26", false},
+    {"EnterReturns", opts(10, INPUT_TEXT), "", "ab\rcd", "ab", "ab", true},
+    {"CtrlZErasesTheLastWord", opts(20, INPUT_TEXT), "", "one two\x1a", "one", "one two\b \b\b \b\b \b\b \b", false},
+    {"CtrlZOnTrailingSpacesOnly", opts(20, INPUT_TEXT), "", "one  \x1a", "one", "one  \b \b\b \b", false},
+    {"CtrlTErasesAll", opts(20, INPUT_TEXT), "", "ab\x14", "", "ab\b \b\b \b", false},
+    {"CtrlYRestoresAWordAndItsSpace", opts(20, INPUT_TEXT), "", "one two\x1a\x19", "one two",
+     "one two\b \b\b \b\b \b\b \b two", false},
+    {"CtrlWRestoresTheSpaceAndWord", opts(20, INPUT_TEXT), "", "one two\x1a\x17", "one two",
+     "one two\b \b\b \b\b \b\b \b two", false},
+    {"CtrlWWithoutASpaceLeftDoesNothing", opts(20, INPUT_TEXT), "", "one two\b\b\x17", "one t",
+     "one two\b \b\b \b", false},
+    {"CtrlYAfterPartialErase", opts(20, INPUT_TEXT), "", "one two\b\b\x19", "one two", "one two\b \b\b \bwo", false},
+    {"CtrlXOneCharacter", opts(20, INPUT_TEXT), "", "one two\b\b\x18", "one tw", "one two\b \b\b \bw", false},
+    {"PrefillEditedWithTemplateKeys", opts(20, INPUT_TEXT), "hello world", "\x14\x17\x17", "hello world",
+     "hello world" + []{ std::string s; for (int i = 0; i < 11; ++i) s += "\b \b"; return s; }() + "hello world",
+     false},
+    {"CtrlVInsertsIntoTheTemplate", opts(20, INPUT_TEXT), "ab", "\b\x16\x19", "a b", "ab\b \b b", false},
+    {"CtrlURemovesFromTheTemplate", opts(20, INPUT_TEXT), "abc", "\b\b\x15\x19", "ac", "abc\b \b\b \bc", false},
+};
+INSTANTIATE_TEST_SUITE_P(Table, Editor, testing::ValuesIn(EDIT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Editor, MaskedEchoIsOneOfTenCharacters) {
+  const Typed r = type(masked(), "", "abc");
+  EXPECT_EQ(r.line, "abc");
+  ASSERT_EQ(r.echo.size(), 3u);
+  for (const char c : r.echo) EXPECT_TRUE(c >= '!' && c <= '*') << c;
+  for (int i = 0; i < 200; ++i) {
+    const char c = masked_echo_char();
+    EXPECT_GE(c, '!');
+    EXPECT_LE(c, '*');
+  }
+}
+
+TEST(Editor, TemplateKeepsErasedText) {
+  InputTemplate t;
+  std::vector<std::string> echo;
+  LineEditor e(opts(20, INPUT_TEXT), t, echo);
+  for (const char k : std::string("abc\b\bx")) e.key(static_cast<uint8_t>(k), echo);
+  EXPECT_EQ(e.line(), "ax");
+  EXPECT_EQ(t.view(), "axc");
+}
+
+}  // namespace
