@@ -2,6 +2,7 @@
 // carrier loss, the driver's absence, and the SysOp keys that no caller byte can reach.
 #include <gtest/gtest.h>
 
+#include "shell/settings.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -54,6 +55,133 @@ TEST(RemoteStartUp, PortThatCannotBeOpened) {
   unsetenv("SCRIVO_COM2");
   EXPECT_EQ(s.local.substr(s.local.size() - 30), "\nFossil not responding...RTFM.");
   EXPECT_EQ(s.local.find("Scrivo down"), std::string::npos);  // no clean-up before it was registered
+}
+
+}  // namespace
+
+namespace {
+
+int count(const std::string& hay, const std::string& needle) {
+  int n = 0;
+  for (std::size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}
+
+TEST(TimeWatchdog, WarnsOnceRearmsAfterMoreTimeAndWarnsAgain) {
+  ScratchDir dir;
+  Session s;
+  s.remote = true;
+  s.args = {"NOTE.TXT", "-B38400", "-T3"};
+  s.script = {wait_seconds(61),                          // 119 seconds left: the warning
+              wait_seconds(10),                          // still below: no second warning
+              local_keys("\x1b[A\x1b[A"),                // the SysOp adds two minutes: re-armed
+              wait_seconds(120),                         // below two minutes again
+              caller("hi\r"), caller("\r"), caller("Q"), caller("Y")};
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_EQ(count(s.to_caller, "\r\nWARNING: 1 minutes remaining for this call.\r\n     "), 2);
+}
+
+TEST(TimeWatchdog, DownArrowTakesTheLastMinuteAway) {
+  ScratchDir dir;
+  Session s;
+  s.remote = true;
+  s.args = {"NOTE.TXT", "-B38400", "-T2"};
+  s.script = {wait_seconds(70), local_keys("\x1b[B"), wait_seconds(5)};
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_NE(s.to_caller.find("\r\nSorry, time to logoff...\r\n"), std::string::npos);
+  EXPECT_EQ(s.local.find("Lost carrier"), std::string::npos);
+}
+
+TEST(CarrierWatchdog, LossAtAnyWaitEndsWithCode2AndRemovesTheReplyFiles) {
+  struct {
+    const char* name;
+    std::vector<Step> script;
+  } cases[] = {
+      {"FirstPrompt", {}},
+      {"MidLine", {caller("half a li")}},
+      {"Menu", {caller("line\r"), caller("\r")}},
+      {"MorePrompt", {caller("line\r"), caller("\r"), caller(">")}},
+      {"ArrowSequence", {caller("\x1b")}},
+  };
+  for (auto& c : cases) {
+    ScratchDir dir;
+    std::string quotes;
+    for (int i = 0; i < 40; ++i) quotes += "quoted line\r";
+    dir.write("MSGTMP", quotes);
+    dir.write("MSGTMP.HDR", "FROM A\r\n");
+    Session s;
+    s.remote = true;
+    s.args = {"MSGTMP", "-B38400"};
+    s.script = c.script;
+    EXPECT_EQ(s.run(), 2) << c.name;
+    EXPECT_FALSE(dir.exists("MSGTMP")) << c.name;
+    EXPECT_FALSE(dir.exists("MSGTMP.HDR")) << c.name;
+    EXPECT_NE(s.local.find("\n\x1b[KLost carrier...\x1b[0m\x1b[2JScrivo down...\n"), std::string::npos) << c.name;
+  }
+}
+
+TEST(CarrierWatchdog, PlainFileSurvivesALostCarrier) {
+  ScratchDir dir;
+  dir.write("MSGTMP.TXT.KEEP", "x");
+  dir.write("NOTE.TXT", "kept\r\n");
+  Session s;
+  s.remote = true;
+  s.args = {"NOTE.TXT", "-B38400"};
+  EXPECT_EQ(s.run(), 2);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "kept\r\n");
+}
+
+// Every sequence the SysOp's keyboard decoder knows, sent by the caller at the menu: none may
+// hang up, quit, chat, shell, change the time or report memory.
+TEST(SysopKeys, NoCallerBytesReachAnAction) {
+  const char* sequences[] = {"\x1bh", "\x1bH", "\x1bx", "\x1bX", "\x1b" "c", "\x1bj", "\x1bJ", "\x1b[A", "\x1b[B",
+                             "\x1b[6~", "\x1b[5~", "\x1bOA", "\x1bOB", "\x1b[1;5C", "\x1b[H", "\x1b[F", "\x1b[2~",
+                             "\x1b[3~", "\x1b[[A", "\x1bOP", "\x1b[1A", "\x1b[1B", "\x00\x23", "\x00\x2d", "\x00\x2e",
+                             "\x00\x24", "\x00\x48", "\x00\x51", "\x1b\x1b"};
+  for (const char* seq : sequences) {
+    ScratchDir dir;
+    Session s;
+    s.remote = true;
+    s.args = {"NOTE.TXT", "-B38400", "-T10"};
+    const std::string bytes = (seq[0] == 0) ? std::string(seq, 2) : std::string(seq);
+    s.script = {caller("x\r"), caller("\r"), caller(bytes), wait_seconds(1)};
+    EXPECT_EQ(s.run(), 2) << testing::PrintToString(bytes);  // ended by the hang-up only
+    EXPECT_EQ(s.to_caller.find("\x04"), std::string::npos) << testing::PrintToString(bytes);
+    EXPECT_EQ(s.to_caller.find("Chat mode"), std::string::npos);
+    EXPECT_EQ(s.to_caller.find("jumped to DOS"), std::string::npos);
+    EXPECT_EQ(settings.end_time, SimClock::START + 600) << testing::PrintToString(bytes);
+  }
+}
+
+TEST(SysopKeys, HangUpAndForcedQuit) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "q\r");
+  {
+    Session s;
+    s.remote = true;
+    s.args = {"MSGTMP", "-B38400"};
+    s.script = {local_keys("\x1bh")};
+    EXPECT_EQ(s.run(), 3);
+    EXPECT_TRUE(dir.exists("MSGTMP"));
+  }
+  Session s;
+  s.remote = true;
+  s.args = {"MSGTMP", "-B38400"};
+  s.script = {caller("text\r"), local_keys("\x1bx")};
+  EXPECT_EQ(s.run(), 0);  // restricted reply call, no question, nothing deleted
+  EXPECT_TRUE(dir.exists("MSGTMP"));
+  EXPECT_NE(s.local.find("Scrivo down..."), std::string::npos);
+}
+
+TEST(SysopKeys, EditingKeysAndMemoryReport) {
+  ScratchDir dir;
+  Session s;
+  s.args = {"NOTE.TXT"};
+  // Left arrow, then Home and Del work as the template keys; PgDn reports memory.
+  s.script = {local_keys("abc\x1b[D\x1b[D"), local_keys("\x1b[6~"), local_keys("\r\r"), local_keys("Q"), local_keys("Y")};
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_NE(s.local.find("\n\x04"), std::string::npos);
+  EXPECT_NE(s.local.find(" bytes free.\n"), std::string::npos);
 }
 
 }  // namespace
