@@ -1,0 +1,168 @@
+// The menu and the commands around it, in whole local and remote calls: save in both forms,
+// the restricted exits, quit, statistics, insert, retype, erase, partial save.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "buffer/line_buffer.h"
+#include "shell/header.h"
+#include "support/scratch_dir.h"
+#include "support/session.h"
+
+namespace {
+
+std::string texts() {
+  std::string s;
+  for (LineNode* p = buffer.head; p; p = p->next) s += std::string(p->text.view()) + "\n";
+  return s;
+}
+
+const std::string WRAPPED = std::string(60, 'a') + " " + std::string(11, 'b');  // 72: "bbbbbbbbbbb" wraps
+
+TEST(Save, RestrictedReplyWritesTheBbsFormAndTheHeaderUpdate) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "original\r");
+  dir.write("MSGTMP.HDR", "FROM Jane Doe\r\nSUBJ Lunch\r\nUSER Bob\r\n");
+  Session s;
+  s.remote = true;
+  s.args = {"MSGTMP", "-B38400"};
+  s.script = {caller(WRAPPED), caller(std::string(29, 'c') + "\r"), caller("short\r"), caller("\r"), caller("S")};
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("MSGTMP"), std::string(60, 'a') + " \x8d" + std::string(11, 'b') + std::string(29, 'c') +
+                                    "\r" + "short\r");
+  EXPECT_EQ(dir.read("MSGTMP.HDR"), "NEWTO Jane Doe\r\nNEWSUBJ Lunch\r\n");
+  EXPECT_NE(s.to_caller.find("\r\nSaving ...\r\n"), std::string::npos);
+  EXPECT_NE(s.local.find("Scrivo down...\n"), std::string::npos);
+}
+
+TEST(Save, UnrestrictedPlainFileWithTheNameShown) {
+  ScratchDir dir;
+  Session s;
+  s.args = {"notes.txt", "-S1"};
+  s.script = {local_keys(WRAPPED), local_keys("end.\r"), local_keys("\r"), local_keys("S"), local_keys("\r"),
+              local_keys("Q"), local_keys("\r")};
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("NOTES.TXT"), std::string(60, 'a') + "\r\n" + std::string(11, 'b') + "end.\r\n");
+  EXPECT_NE(s.local.find("Enter filename: [NOTES.TXT] "), std::string::npos);
+  EXPECT_NE(s.local.find("\nSaving NOTES.TXT...\n"), std::string::npos);
+  EXPECT_FALSE(dir.exists("NOTES.TXT.HDR"));
+}
+
+TEST(Save, RestrictedSaveThatCannotBeWrittenEndsWithCode1) {
+  ScratchDir dir;
+  mkdir("MSGTMP", 0755);  // a directory where the message file should be
+  Session s;
+  s.args = {"MSGTMP"};
+  s.script = {local_keys("text\r"), local_keys("\r"), local_keys("S")};
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_NE(s.local.find("\nCannot open file MSGTMP\n"), std::string::npos);
+}
+
+TEST(Quit, RestrictedReplyDeletesTheFilesAndEndsWithCode1) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "q\r");
+  dir.write("MSGTMP.HDR", "FROM x\r\n");
+  Session s;
+  s.args = {"MSGTMP"};
+  s.script = {local_keys("\r"), local_keys("Q"), local_keys("\r")};
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_FALSE(dir.exists("MSGTMP"));
+  EXPECT_FALSE(dir.exists("MSGTMP.HDR"));
+}
+
+TEST(Quit, AnsweredNoShowsTheMenuAgain) {
+  ScratchDir dir;
+  dir.write("NOTES.TXT", "keep\r\n");
+  Session s;
+  s.args = {"NOTES.TXT"};
+  s.script = {local_keys("\r"), local_keys("Q"), local_keys("N"), local_keys("q"), local_keys("y")};
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_EQ(dir.read("NOTES.TXT"), "keep\r\n");  // nothing deleted for a plain file
+  EXPECT_NE(s.local.find("Quit (abort)...are you sure? (Y-n) N\n\n"), std::string::npos);
+}
+
+TEST(Menu, LayoutByWidthAndRestriction) {
+  struct {
+    std::vector<std::string> args;
+    std::string menu;
+  } cases[] = {
+      {{"N.TXT", "-S1"},
+       "\n[C]ontinue [I]nsert [D]elete [R]ead Re[T]ype [N]ewbuff [S]ave [Q]uit [E]dit\n[M]ove [F]orm [H]elp [!]Stats "
+       "[>]Quote [L]oad [A]ppnd [P]rtSve [$]Dir [V]iew\n->  \b \b"},
+      {{"N.TXT", "-S1", "-W60"},
+       "\n[C]ontinue [I]nsert [D]elete [R]ead \nRe[T]ype [N]ewbuff [S]ave [Q]uit [E]dit\n[M]ove [F]orm [H]elp "
+       "[!]Stats [>]Quote \n[L]oad [A]ppnd [P]rtSve [$]Dir [V]iew\n->  \b \b"},
+      {{"N.TXT"},
+       "\n[C]ontinue [I]nsert [D]elete [R]ead Re[T]ype [N]ewbuff [S]ave [Q]uit [E]dit\n[M]ove [F]orm [H]elp [!]Stats "
+       "[>]Quote \n->  \b \b"},
+  };
+  for (auto& c : cases) {
+    ScratchDir dir;
+    Session s;
+    s.args = c.args;
+    s.script = {local_keys("\r")};
+    s.run();
+    EXPECT_NE(s.local.find("minutes left." + c.menu), std::string::npos) << c.args.size();
+  }
+}
+
+TEST(Menu, RefusedKeysAreErasedAndFileCommandsRefusedWhenRestricted) {
+  ScratchDir dir;
+  Session s;
+  s.args = {"N.TXT"};
+  s.script = {local_keys("a\r"), local_keys("\r"), local_keys("z"), local_keys("L"), local_keys("c"),
+              local_keys("b\r"), local_keys("\r")};
+  s.run();
+  EXPECT_NE(s.local.find("->  \b \bZ\b \bL\b \bC\n"), std::string::npos);
+  EXPECT_EQ(texts(), "a\nb\n");
+}
+
+TEST(Stats, HeaderFieldsAndChanges) {
+  ScratchDir dir;
+  dir.write("MSGTMP.HDR", "FROM jane doe\r\nTO Bob\r\nDATE 01 Jan 27\r\nSUBJ Lunch\r\n");
+  Session s;
+  s.args = {"MSGTMP", "-Z100"};
+  s.script = {local_keys("hi\r"), local_keys("\r"), local_keys("!"), local_keys("re: dinner\r"),
+              local_keys("mARY aNN\r"), local_keys("!"), local_keys("ab\r"), local_keys("\r")};
+  s.run();
+  EXPECT_NE(s.local.find("Filename: MSGTMP\n30 minutes remaining\n99 lines remaining\nOriginal msg from jane "
+                         "doe\nOriginal msg to Bob\nOriginal msg date: 01 Jan 27\nSubject:\n Lunch\nNew SUBJ:\n -> "),
+            std::string::npos);
+  EXPECT_EQ(header.subject.view(), "Re: dinner");  // "ab" was too short to replace it
+  EXPECT_EQ(header.recipient.view(), "Mary Ann");
+}
+
+TEST(Commands, InsertRetypeEraseAndContinue) {
+  ScratchDir dir;
+  dir.write("N.TXT", "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
+  Session s;
+  s.args = {"N.TXT"};
+  s.script = {local_keys("\r"),
+              local_keys("I"), local_keys("2\r"), local_keys("new\r"), local_keys("\r"),           // before line 2
+              local_keys("T"), local_keys("4\r"), local_keys("\x14THREE\r"), local_keys("\r"),  // retype 4
+              local_keys("I"), local_keys("7\r"),                                                  // n + 1: aborted
+              local_keys("C"), local_keys("six\r"), local_keys("\r")};
+  s.run();
+  EXPECT_EQ(texts(), "one\nnew\ntwo\nTHREE\nfour\nfive\nsix\n");
+  EXPECT_NE(s.local.find("\n(Inserting)"), std::string::npos);
+  EXPECT_NE(s.local.find("Begin insertion at line # (1-6): 7\nAborted"), std::string::npos);
+  EXPECT_NE(s.local.find("\nReType line:"), std::string::npos);
+}
+
+TEST(Commands, EraseAndPartialSave) {
+  ScratchDir dir;
+  dir.write("N.TXT", "one\r\ntwo\r\nthree\r\n");
+  Session s;
+  s.args = {"N.TXT", "-S1"};
+  s.script = {local_keys("\r"), local_keys("P"), local_keys("PART.TXT\r"), local_keys("2\r"), local_keys("\r"),
+              local_keys("P"), local_keys("\r"), local_keys("\r"),
+              local_keys("N"), local_keys("\r"), local_keys("fresh\r"), local_keys("\r")};
+  s.run();
+  EXPECT_EQ(dir.read("PART.TXT"), "two\r\n");
+  EXPECT_NE(s.local.find("Save line (1-3) #2-#2"), std::string::npos);
+  EXPECT_NE(s.local.find("\nWARNING: Same as current filename.\n"), std::string::npos);
+  EXPECT_NE(s.local.find("Save line (1-3) #\nAborted\n"), std::string::npos);
+  EXPECT_EQ(texts(), "fresh\n");
+}
+
+}  // namespace
