@@ -1,0 +1,161 @@
+// Reading files into the text and writing them out, called directly on fixture files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/wait.h"
+
+#include "buffer/line_buffer.h"
+#include "comm/output.h"
+#include "files/load.h"
+#include "files/save.h"
+#include "platform/safe_file.h"
+#include "shell/header.h"
+#include "shell/settings.h"
+#include "support/scratch_dir.h"
+#include "support/session.h"
+
+namespace {
+
+// Each line as text, its end marked: |H hard, |S " \x8d", |s "\x8d".
+std::string lines() {
+  std::string s;
+  for (LineNode* p = buffer.head; p; p = p->next) {
+    const std::string_view end = p->line_end.view();
+    s += std::string(p->text.view()) + (end == "\r" ? "|H" : end == SOFT_END ? "|S" : "|s") + "\n";
+  }
+  return s;
+}
+
+struct LoadCase {
+  const char* name;
+  const char* file;
+  std::string bytes;
+  std::string expected;
+};
+
+class Load : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(Load, Lines) {
+  ScratchDir dir;
+  Rig rig;
+  dir.write(GetParam().file, GetParam().bytes);
+  settings.message_file.assign(GetParam().file);
+  load_file(false);
+  EXPECT_EQ(lines(), GetParam().expected);
+  EXPECT_STREQ(buffer_fault(), "");
+}
+
+const std::string A80 = std::string(80, 'a');
+
+const LoadCase LOAD_CASES[] = {
+    {"PlainCrLfKeepsTrailingSpaces", "N.TXT", "one  \r\ntwo\r\nthree\r\n", "one  |H\ntwo|H\nthree|H\n"},
+    {"SoftEndsInTheBbsForm", "MSGTMP", "after space \x8d" "no space\x8d" "end\r", "after space |s\nno space|S\nend|H\n"},
+    {"SoftEndsStayTextElsewhere", "N.TXT", "a \x8d" "b\x8d" "c\r", "a \x8d" "b\x8d" "c|H\n"},
+    {"EightyThenCrLfGivesAnEmptyLine", "N.TXT", A80 + "\r\nx\r\n", A80 + "|H\n|H\nx|H\n"},
+    {"HundredWithoutSpaces", "N.TXT", std::string(100, 'b'), std::string(80, 'b') + "|H\n" + std::string(20, 'b') + "|H\n"},
+    {"EightyCharacterLineIsTrimmed", "N.TXT", std::string(78, 'c') + "  d", std::string(78, 'c') + "|H\nd|H\n"},
+    {"LastLineWithoutEndAndCtrlZ", "N.TXT", "one\r\ntwo\x1a", "one|H\ntwo|H\n"},
+    {"OnlyLineFeeds", "N.TXT", "\n\n\n", ""},
+    {"StartsWithCtrlZ", "N.TXT", "\x1a" "abc", ""},
+    {"UnixLineFeedsStayInTheText", "N.TXT", "ab\ncd\n", "ab\ncd\n|H\n"},
+    {"TabStays", "N.TXT", "a\tb\r\n", "a\tb|H\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, Load, testing::ValuesIn(LOAD_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadMessages, MissingEmptyAndAppend) {
+  ScratchDir dir;
+  Rig rig;
+  settings.message_file.assign("NONE.TXT");
+  load_file(false);
+  EXPECT_NE(rig.local.find("\nCan't find NONE.TXT.\n"), std::string::npos);
+  dir.write("EMPTY", "");
+  settings.message_file.assign("EMPTY");
+  load_file(false);
+  EXPECT_NE(rig.local.find("\nNull-length file.\n"), std::string::npos);
+  dir.write("A.TXT", "one\r\n");
+  dir.write("B.TXT", "two\r\nthree\r\n");
+  settings.message_file.assign("A.TXT");
+  load_file(true);  // append on an empty buffer is a load
+  settings.message_file.assign("B.TXT");
+  load_file(true);
+  EXPECT_EQ(lines(), "one|H\ntwo|H\nthree|H\n");
+  EXPECT_EQ(line_at(3)->number, 3);
+  EXPECT_NE(rig.local.find("\nLoading A.TXT...\n"), std::string::npos);
+  EXPECT_NE(rig.local.find("\nAppending B.TXT...\n"), std::string::npos);
+  EXPECT_STREQ(buffer_fault(), "");
+}
+
+TEST(Quote, ListsNumbersAndStopsAtNOfTheMorePrompt) {
+  ScratchDir dir;
+  Rig rig;
+  std::string quoted;
+  for (int i = 1; i <= 50; ++i) quoted += "quote " + std::to_string(i) + "\r";
+  dir.write("MSGTMP", quoted);
+  settings.message_file.assign("MSGTMP");
+  rig.keys = "";
+  // The More prompt after 23 listed lines purges what was typed ahead; the answer comes then.
+  set_wait_hook([&](WaitFor, int) { rig.keys = "N"; });
+  quote_message();
+  EXPECT_NE(rig.local.find("\nLoading Quotes...[Space] to halt\n001: quote 1\n"), std::string::npos);
+  EXPECT_EQ(line_count(), 22);
+  EXPECT_EQ(paging_mode, 0);
+}
+
+TEST(Quote, SpaceKeepsTheLinesShown) {
+  ScratchDir dir;
+  Rig rig;
+  dir.write("MSGTMP", "a\rb\rc\rd\r");
+  settings.message_file.assign("MSGTMP");
+  rig.keys = "x ";
+  quote_message();
+  EXPECT_EQ(lines(), "a|H\nb|H\n");
+  settings.message_file.assign("MSGTMP.NONE");
+  quote_message();
+  EXPECT_NE(rig.local.find("\nNo quotes available\n"), std::string::npos);
+}
+
+TEST(SaveMessage, RangeAndHeaderUpdateAndEmptyBuffer) {
+  ScratchDir dir;
+  Rig rig;
+  settings.message_file.assign("MSGTMP");
+  EXPECT_EQ(save_message(1, 1), 1);
+  EXPECT_NE(rig.local.find("\nNo text to save.\n"), std::string::npos);
+  dir.write("MSGTMP", "a \x8d" "b\x8d" "c\r");
+  load_file(false);
+  dir.write("MSGTMP.HDR", "USER x\r\nFROM y\r\n");
+  header.recipient.assign("Ann");
+  EXPECT_EQ(save_message(2, 3), 0);
+  EXPECT_EQ(dir.read("MSGTMP"), "b \x8d" "c\r");  // the second kind gets its space back
+  EXPECT_EQ(dir.read("MSGTMP.HDR"), "NEWTO Ann\r\n");
+  EXPECT_EQ(save_message(1, 3), 0);
+  EXPECT_EQ(dir.read("MSGTMP"), "a \x8d" "b \x8d" "c\r");
+  settings.message_file.assign("DIR\\MSGTMP");
+  mkdir("dir", 0755);
+  EXPECT_EQ(save_message(1, 3), 0);
+  EXPECT_EQ(dir.read("dir/MSGTMP"), "a \r\nb\r\nc\r\n");  // plain form: the prefix is not at the start
+  EXPECT_FALSE(dir.exists("dir/MSGTMP.HDR"));
+}
+
+TEST(SafeFileTest, OldFileStaysUntilCommitAndPermissionsCarryOver) {
+  ScratchDir dir;
+  dir.write("F", "old");
+  chmod("F", 0640);
+  {
+    SafeFile f;
+    ASSERT_TRUE(f.open("f"));
+    f.write("new");
+    EXPECT_EQ(dir.read("F"), "old");
+  }  // abandoned: no commit
+  EXPECT_EQ(dir.read("F"), "old");
+  SafeFile f;
+  ASSERT_TRUE(f.open("F"));
+  f.write("new");
+  EXPECT_TRUE(f.commit());
+  EXPECT_EQ(dir.read("F"), "new");
+  struct stat st{};
+  stat("F", &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+}  // namespace
