@@ -1,0 +1,213 @@
+// Delete, move, alter, reformat and read, called directly on a prepared text with the
+// caller's answers as keys.
+#include <gtest/gtest.h>
+
+#include "buffer/line_buffer.h"
+#include "comm/output.h"
+#include "edit/line_commands.h"
+#include "edit/read_lines.h"
+#include "edit/reformat.h"
+#include "platform/wait.h"
+#include "shell/settings.h"
+#include "support/session.h"
+
+namespace {
+
+void fill(const std::vector<std::string>& texts) {
+  clear_buffer();
+  uint16_t n = 0;
+  for (const auto& t : texts) {
+    LineNode* node = new_line_node();
+    node->number = ++n;
+    node->text.assign(t);
+    node->line_end.assign(HARD_END);
+    buffer.head = insert_line(node);
+  }
+}
+
+std::vector<std::string> numbered(int n) {
+  std::vector<std::string> v;
+  for (int i = 1; i <= n; ++i) v.push_back(std::to_string(i));
+  return v;
+}
+
+std::string order() {
+  std::string s;
+  for (LineNode* p = buffer.head; p; p = p->next) s += (s.empty() ? "" : ",") + std::string(p->text.view());
+  return s;
+}
+
+struct CommandCase {
+  const char* name;
+  int lines;
+  std::string keys;
+  std::string order;
+  std::string shown;  // must appear on the local screen
+};
+
+class Delete : public testing::TestWithParam<CommandCase> {};
+class Move : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(Delete, Lines) {
+  Rig rig;
+  fill(numbered(GetParam().lines));
+  rig.keys = GetParam().keys;
+  delete_lines();
+  EXPECT_EQ(order(), GetParam().order);
+  EXPECT_NE(rig.local.find(GetParam().shown), std::string::npos) << rig.local;
+  EXPECT_STREQ(buffer_fault(), "");
+}
+
+TEST_P(Move, Lines) {
+  Rig rig;
+  fill(numbered(GetParam().lines));
+  rig.keys = GetParam().keys;
+  move_lines();
+  EXPECT_EQ(order(), GetParam().order);
+  EXPECT_NE(rig.local.find(GetParam().shown), std::string::npos) << rig.local;
+  EXPECT_STREQ(buffer_fault(), "");
+}
+
+const CommandCase DELETE_CASES[] = {
+    {"EmptyAnswerTakesTheLast", 30, "\r", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29",
+     "Delete line (1-30) #30-#30\n"},
+    {"OneLine", 10, "5\r\r", "1,2,3,4,6,7,8,9,10", "#5-#5\n"},
+    {"Range", 10, "5\r7\r", "1,2,3,4,8,9,10", "#5-#7\n"},
+    {"BackwardsRangeAborts", 10, "7\r5\r", "1,2,3,4,5,6,7,8,9,10", "\nAborted"},
+    {"BeyondTheEndAborts", 3, "4\r", "1,2,3", "#4\nAborted"},
+};
+const CommandCase MOVE_CASES[] = {
+    {"Up", 10, "5\r\r2\r", "1,5,2,3,4,6,7,8,9,10", "\nMove complete\n"},
+    {"Down", 10, "2\r\r5\r", "1,3,4,5,2,6,7,8,9,10", "\nMove complete\n"},
+    {"BlockDown", 10, "2\r3\r5\r", "1,4,5,2,3,6,7,8,9,10", "#2-#3 to which #5"},
+    {"HeadBlockToTheEnd", 10, "1\r2\r10\r", "3,4,5,6,7,8,9,10,1,2", "\nMove complete\n"},
+    {"LastLineSkipsTheRangeQuestion", 10, "10\r1\r", "10,1,2,3,4,5,6,7,8,9", "#10 to which #1"},
+    {"TargetInsideTheRange", 10, "3\r6\r4\r", "1,2,3,4,5,6,7,8,9,10", "\nAborted"},
+    {"EmptyFirstAnswer", 10, "\r", "1,2,3,4,5,6,7,8,9,10", "#\nAborted\n"},
+    {"OneLineMessage", 1, "", "1", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Table, Delete, testing::ValuesIn(DELETE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Move, testing::ValuesIn(MOVE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Alter, ReplaceMarkAndDelete) {
+  Rig rig;
+  fill({"the cat sat on the cat"});
+  buffer.head->line_end.assign(SOFT_END);
+  rig.keys = "cat\rdog\r";
+  alter_line(1);
+  EXPECT_EQ(order(), "the dog sat on the cat");
+  EXPECT_STREQ(buffer.head->line_end.c_str(), SOFT_END);
+  EXPECT_NE(rig.local.find("\nthe cat sat on the cat\n    ^^^\nText to replace string? dog"), std::string::npos);
+  EXPECT_NE(rig.local.find("\nLine #001 now reads:\nthe dog sat on the cat"), std::string::npos);
+  rig.keys = "dog\r\rY\r";
+  alter_line(1);
+  EXPECT_EQ(order(), "the  sat on the cat");
+  rig.keys = "sat\r\rn\r";
+  alter_line(1);
+  EXPECT_EQ(order(), "the  sat on the cat");
+  rig.keys = "Cat\r";
+  alter_line(1);
+  EXPECT_NE(rig.local.find("\nString not found.\n"), std::string::npos);
+}
+
+TEST(Alter, ReplacementNeverMakesTheLineLongerThanATypedOne) {
+  Rig rig;
+  fill({std::string(70, 'x') + " ab"});
+  rig.keys = "ab\r" + std::string(20, 'y') + "\r";
+  alter_line(1);
+  EXPECT_EQ(buffer.head->text.size(), 73u);  // W - 7
+}
+
+std::string ends() {
+  std::string s;
+  for (LineNode* p = buffer.head; p; p = p->next) s += p->line_end.view() == HARD_END ? 'H' : 'S';
+  return s;
+}
+
+TEST(Reformat, JoinsAParagraphUpToAnIndentedLine) {
+  Rig rig;
+  fill({"aaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbb", "cccccccccccccccccccc", " indented", "after"});
+  rig.keys = "1\r";
+  reformat_paragraph();
+  EXPECT_EQ(order(), "aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbb cccccccccccccccccccc, indented,after");
+  EXPECT_EQ(ends(), "HHH");
+  EXPECT_EQ(buffer.head->text.size(), 62u);
+}
+
+TEST(Reformat, SentenceEndsGetTwoSpacesAndLongTextRewraps) {
+  Rig rig;
+  const std::string w = "word ";
+  std::string long_line;
+  for (int i = 0; i < 14; ++i) long_line += w;  // 70 characters
+  fill({"End.", long_line, "tail", ""});
+  rig.keys = "1\r";
+  reformat_paragraph();
+  EXPECT_EQ(buffer.head->text.view().substr(0, 10), "End.  word");
+  EXPECT_LE(buffer.head->text.size(), 72u);
+  EXPECT_EQ(ends().back(), 'H');
+  EXPECT_EQ(ends().substr(0, 1), "S");
+  EXPECT_EQ(buffer.tail->text.view(), "");
+}
+
+TEST(Reformat, BadAnswers) {
+  Rig rig;
+  fill({"a", "b", "c"});
+  rig.keys = "3\r";
+  reformat_paragraph();
+  rig.keys = "\r";
+  reformat_paragraph();
+  EXPECT_NE(rig.local.find("(1-2) Reformat paragraph from which line #: 3\nAborted"), std::string::npos);
+  EXPECT_NE(rig.local.find("#: \nAborted\n"), std::string::npos);
+  EXPECT_EQ(order(), "a,b,c");
+}
+
+TEST(Reformat, ACarryLongerThanALineIsNotLost) {
+  Rig rig;
+  fill({std::string(79, 'x') + " y", std::string(80, 'z'), "end"});
+  rig.keys = "1\r";
+  reformat_paragraph();
+  std::string all;
+  for (LineNode* p = buffer.head; p; p = p->next) all += p->text.view();
+  EXPECT_EQ(std::count(all.begin(), all.end(), 'z'), 80);
+  EXPECT_EQ(std::count(all.begin(), all.end(), 'x'), 79);
+  EXPECT_STREQ(buffer_fault(), "");
+}
+
+TEST(Read, ShortTextListedWholeLongTextFromAChosenLine) {
+  {
+    Rig rig;
+    fill(numbered(20));
+    read_lines();
+    EXPECT_EQ(rig.local.find("Read from line"), std::string::npos);
+    EXPECT_NE(rig.local.find("001: 1\n"), std::string::npos);
+    EXPECT_NE(rig.local.find("020: 20\n"), std::string::npos);
+  }
+  Rig rig;
+  fill(numbered(30));
+  rig.keys = "45\r";
+  set_wait_hook([&](WaitFor, int) { rig.keys = "N"; });  // answer at the More prompt
+  read_lines();
+  EXPECT_NE(rig.local.find("\nRead from line # (1-30): 45\b \b\b \b1\n[Space] to halt\n001: 1\n"), std::string::npos);
+  EXPECT_NE(rig.local.find("023: 23\nMore? (Y-n) "), std::string::npos);
+  EXPECT_EQ(rig.local.find("024: 24"), std::string::npos);
+}
+
+TEST(Read, LongLinesCountTwiceAndSpaceHalts) {
+  Rig rig;
+  settings.screen_length = 5;
+  fill({std::string(75, 'a'), "b", "c", "d", "e", "f"});
+  rig.keys = "\r";
+  set_wait_hook([&](WaitFor, int) { rig.keys = "N"; });
+  read_lines();
+  EXPECT_NE(rig.local.find("003: c\nMore?"), std::string::npos);  // 2 + 1 + 1 = 4 lines
+  Rig again;
+  fill(numbered(3));
+  again.keys = " ";
+  read_lines();
+  EXPECT_NE(again.local.find("001: 1\n"), std::string::npos);
+  EXPECT_EQ(again.local.find("002: 2"), std::string::npos);
+}
+
+}  // namespace
