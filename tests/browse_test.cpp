@@ -1,0 +1,211 @@
+// The file viewer, help and view, and the directory listing, called directly.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
+
+#include "browse/directory.h"
+#include "browse/help_view.h"
+#include "browse/viewer.h"
+#include "comm/output.h"
+#include "edit/input_line.h"
+#include "platform/wait.h"
+#include "shell/exit.h"
+#include "shell/settings.h"
+#include "support/scratch_dir.h"
+#include "support/session.h"
+
+namespace {
+
+std::string file_of(int lines, bool last_line_end = true) {
+  std::string s;
+  for (int i = 1; i <= lines; ++i) s += "line " + std::to_string(i) + (i < lines || last_line_end ? "\r\n" : "");
+  return s;
+}
+
+// Answers at each wait, one after another (prompts purge what was typed ahead).
+void answers(Rig& rig, std::vector<std::string> list) {
+  auto queue = std::make_shared<std::vector<std::string>>(std::move(list));
+  set_wait_hook([&rig, queue](WaitFor, int max_ms) {
+    if (rig.keys.empty() && !queue->empty()) {
+      rig.keys = queue->front();
+      queue->erase(queue->begin());
+    } else if (rig.keys.empty()) {
+      rig.keys_ended = true;
+    }
+    rig.clock.ms += std::max(max_ms, 1);
+  });
+}
+
+int count(const std::string& hay, const std::string& needle) {
+  int n = 0;
+  for (std::size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}
+
+const char* PROMPT = " [N]ext Page [P]revious Page [O]ver [M]ore [S]top: [N] ";
+
+TEST(Viewer, PagesOf21LinesAndThePauseAfterTheLast) {
+  ScratchDir dir;
+  Rig rig;
+  dir.write("F.TXT", file_of(30));
+  answers(rig, {"\r", "\r"});
+  view_file("F.TXT");
+  EXPECT_NE(rig.local.find(" -=-=Reading: F.TXT=-=-  Page #1\nline 1\n"), std::string::npos);
+  EXPECT_NE(rig.local.find("line 21\n" + std::string(PROMPT)), std::string::npos);
+  EXPECT_NE(rig.local.find("  -=-=Reading: F.TXT=-=-  Page #2\nline 22\n"), std::string::npos);
+  EXPECT_NE(rig.local.find("line 30\n\n[Enter] to continue..."), std::string::npos);
+  EXPECT_EQ(count(rig.local, PROMPT), 1);
+}
+
+TEST(Viewer, ExactlyFullLastPageStillPromptsWithoutALineEndItDoesNot) {
+  {
+    ScratchDir dir;
+    Rig rig;
+    dir.write("F.TXT", file_of(21));
+    answers(rig, {"N", "\r"});
+    view_file("F.TXT");
+    EXPECT_EQ(count(rig.local, PROMPT), 1);
+    EXPECT_NE(rig.local.find("Page #2\n\n[Enter] to continue..."), std::string::npos);
+  }
+  ScratchDir dir;
+  Rig rig;
+  dir.write("F.TXT", file_of(21, false));
+  answers(rig, {"\r"});
+  view_file("F.TXT");
+  EXPECT_EQ(count(rig.local, PROMPT), 0);
+}
+
+TEST(Viewer, PreviousOverMoreAndStop) {
+  ScratchDir dir;
+  Rig rig;
+  dir.write("F.TXT", file_of(60));
+  // P on page 1 is refused; M shows one more line; O shows the page again from its start;
+  // N goes on; P goes back; S stops without the pause.
+  answers(rig, {"P", "M", "O", "N", "P", "S"});
+  view_file("F.TXT");
+  EXPECT_NE(rig.local.find(std::string(PROMPT) + "P\b \b"), std::string::npos);
+  EXPECT_NE(rig.local.find("line 22\n" + std::string(PROMPT)), std::string::npos);  // after M
+  EXPECT_EQ(count(rig.local, "Page #1\nline 1\n"), 3);  // first, O, and back with P
+  EXPECT_NE(rig.local.find("Page #2\nline 22\n"), std::string::npos);
+  EXPECT_EQ(rig.local.find("[Enter] to continue"), std::string::npos);
+}
+
+TEST(Viewer, MissingEmptyOrDirectory) {
+  ScratchDir dir;
+  Rig rig;
+  dir.write("EMPTY", "");
+  mkdir("DIR", 0755);
+  for (const char* name : {"NONE", "EMPTY", "DIR"}) {
+    view_file(name);
+    EXPECT_NE(rig.local.find(std::string("\nCan't read ") + name + "\n"), std::string::npos) << name;
+  }
+}
+
+TEST(WaitForEnter, OtherKeysIgnoredAndTheIdleLimit) {
+  Rig rig;
+  rig.keys = "xy\r";
+  wait_for_enter();
+  EXPECT_EQ(rig.local, "\n[Enter] to continue...\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b                      \n");
+  Rig idle;
+  settings.end_time = idle.clock.seconds() + 10000;
+  set_wait_hook([&](WaitFor, int ms) { idle.clock.ms += std::max(ms, 1); });
+  try {
+    wait_for_enter();
+    FAIL();
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, EXIT_DROPPED);
+  }
+  EXPECT_NE(idle.local.find("\n\x1b[KUser time-out..."), std::string::npos);
+  EXPECT_EQ(idle.clock.seconds() - SimClock::START, 241);
+}
+
+TEST(Help, FoundAlongThePathAndPaged) {
+  ScratchDir dir;
+  Rig rig;
+  mkdir("bin", 0755);
+  dir.write("bin/scrivo.hlp", "Help line\r\n");
+  const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", ("/nonexistent:" + dir.path() + "/bin").c_str(), 1);
+  answers(rig, {"\r"});
+  show_text_file(true);
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_NE(rig.local.find(" -=-=Reading: " + dir.path() + "/bin/scrivo.hlp=-=-  Page #1\nHelp line\n"),
+            std::string::npos);
+}
+
+TEST(Help, NowhereToBeFound) {
+  ScratchDir dir;
+  Rig rig;
+  const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", "/nonexistent", 1);
+  show_text_file(true);
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(rig.local, "\nSorry, no help available.\n");
+}
+
+TEST(View, TypedStopsAtSpaceAndMasksCannotBeOpened) {
+  ScratchDir dir;
+  Rig rig;
+  dir.write("A.TXT", file_of(5));
+  rig.keys = "a.txt\rT";
+  show_text_file(false);
+  EXPECT_NE(rig.local.find("\nFilename to view? A.TXT\n\n[T]yped || [P]aged? [P] T\nline 1\nline 2\n"),
+            std::string::npos);
+  EXPECT_NE(rig.local.find("line 5\n\n\n"), std::string::npos);
+  rig.keys = "*.txt\r";
+  show_text_file(false);
+  EXPECT_NE(rig.local.find("\nCannot open *.TXT\n"), std::string::npos);
+  rig.keys = "none.txt\r";
+  show_text_file(false);
+  EXPECT_NE(rig.local.find("\nCan't find NONE.TXT\n"), std::string::npos);
+  Rig halted;
+  dir.write("A.TXT", file_of(5));
+  halted.keys = "A.TXT\rTx ";
+  show_text_file(false);
+  EXPECT_NE(halted.local.find("line 1\n\n\n"), std::string::npos);  // stopped before line 2
+}
+
+TEST(Directory, TwoToARowWithTotals) {
+  ScratchDir dir;
+  Rig rig;
+  dir.write("A.TXT", "12345");
+  dir.write("B.TXT", std::string(1048576, 'x'));
+  dir.write("C.DOC", "1");
+  mkdir("D.DIR", 0755);
+  std::tm tm{};
+  tm.tm_year = 2005 - 1900, tm.tm_mon = 0, tm.tm_mday = 3, tm.tm_hour = 12, tm.tm_isdst = -1;
+  const time_t t = mktime(&tm);
+  for (const char* f : {"A.TXT", "B.TXT", "C.DOC"}) {
+    utimbuf times{t, t};
+    utime(f, &times);
+  }
+  answers(rig, {"\r", "\r"});
+  list_directory();
+  EXPECT_NE(rig.local.find("\nMask? [*.*]: *.*\n\n[Space] to halt\n"
+                           "A.TXT               5  01/03/5        "
+                           "B.TXT          1048576  01/03/5       \n"
+                           "C.DOC               1  01/03/5        "
+                           "\n3 matching files found totalling 1048582 bytes.\n[Enter] to continue..."),
+            std::string::npos)
+      << rig.local;
+  answers(rig, {"*.none\r"});
+  list_directory();
+  EXPECT_NE(rig.local.find("\nNo matching files found.\n"), std::string::npos);
+}
+
+TEST(Directory, ColoursWithGraphics) {
+  ScratchDir dir;
+  Rig rig;
+  settings.graphics = 1;
+  dir.write("A", "1");
+  answers(rig, {"a\r", "\r"});
+  list_directory();
+  EXPECT_NE(rig.local.find("\x1b[0;1;33mA              \x1b[36m     1  \x1b[34m"), std::string::npos);
+  EXPECT_NE(rig.local.find("\n\x1b[0;1;32m1 matching files found totalling 1 bytes.\x1b[0;1;31m\n[Enter]"),
+            std::string::npos);
+}
+
+}  // namespace
