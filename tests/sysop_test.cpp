@@ -1,0 +1,72 @@
+// The SysOp breaking in: chat on a shared line and the shell, in whole remote calls.
+#include <gtest/gtest.h>
+
+#include "buffer/line_buffer.h"
+#include "support/scratch_dir.h"
+#include "support/session.h"
+
+namespace {
+
+std::string texts() {
+  std::string s;
+  for (LineNode* p = buffer.head; p; p = p->next) s += std::string(p->text.view()) + "\n";
+  return s;
+}
+
+TEST(Chat, SharedLineAndTheInterruptedPromptComesBackEmpty) {
+  ScratchDir dir;
+  Session s;
+  s.remote = true;
+  s.args = {"NOTE.TXT", "-B38400"};
+  s.script = {caller("half"), local_keys("\x1b" "c"), local_keys("Hello\r"), caller("hi sysop\r"),
+              local_keys("\x1b" "c"), caller("typed after\r"), caller("\r")};
+  s.run();
+  EXPECT_NE(s.to_caller.find("half\r\n\r\nChat mode engaged\r\n\r\nHello\r\n\r\nhi sysop\r\n\r\n"), std::string::npos);
+  EXPECT_NE(s.to_caller.find("\r\nChat mode ended\r\n"), std::string::npos);
+  // The line being typed when the chat started came back empty, which ended text entry;
+  // the next line typed is at the menu.
+  EXPECT_EQ(texts(), "");
+}
+
+TEST(Chat, AFullLineCarriesItsLastWord) {
+  ScratchDir dir;
+  Session s;
+  s.remote = true;
+  s.args = {"NOTE.TXT", "-B38400"};
+  const std::string full = std::string(70, 'a') + " partial";  // 78 = width - 2
+  const std::string nospace = std::string(78, 'n');
+  s.script = {local_keys("\x1b" "c"), caller(full), caller("ly\r"), caller(nospace), caller("x\r"),
+              local_keys("\x1b" "c")};
+  s.run();
+  std::string erase;
+  for (int i = 0; i < 7; ++i) erase += "\b \b";
+  EXPECT_NE(s.to_caller.find(full + erase + "\r\npartially\r\n\r\n"), std::string::npos);
+  EXPECT_NE(s.to_caller.find(nospace + "\r\nx\r\n\r\n"), std::string::npos);  // nothing carried
+}
+
+TEST(Shell, WithoutAConsoleTerminalTheEditorGoesOnAtOnce) {
+  ScratchDir dir;
+  Session s;
+  s.remote = true;
+  s.args = {"NOTE.TXT", "-B38400"};
+  s.script = {caller("abc"), local_keys("\x1bj"), caller("\r"), caller("Q"), caller("Y")};
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_NE(s.to_caller.find("abc\r\nThe SysOp has jumped to DOS...please wait...\r\n\r\nThe SysOp has "
+                             "returned...please continue...\r\n"),
+            std::string::npos);
+  EXPECT_EQ(texts(), "");  // the interrupted line came back empty
+}
+
+TEST(Chat, AltCRightAfterAChatDoesNotStartAnother) {
+  ScratchDir dir;
+  Session s;
+  s.remote = true;
+  s.args = {"NOTE.TXT", "-B38400"};
+  // A shell interrupts the line; Alt-C before the line is ended does not chat, and the
+  // chat mark stays until the next Alt-C.
+  s.script = {local_keys("\x1bj"), local_keys("\x1b" "c"), caller("\r")};
+  s.run();
+  EXPECT_EQ(s.to_caller.find("Chat mode engaged"), std::string::npos);
+}
+
+}  // namespace
