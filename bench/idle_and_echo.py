@@ -1,0 +1,84 @@
+"""Idle cost and key latency of a call waiting at a prompt, remote (socket) and local (pipe
+keyboard), beside a reference process blocked in poll() for the same time.
+
+    python3 bench/idle_and_echo.py build/scrivo [seconds]
+"""
+import os
+import select
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+SCRIVO = os.path.abspath(sys.argv[1])
+SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    try:  # nanoseconds on a CPU, finer than the clock ticks of /proc/PID/stat
+        with open("/proc/%d/schedstat" % pid) as f:
+            return int(f.read().split()[0]) / 1e9
+    except OSError:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def wait_for(sock, text, seconds=10):
+    got = b""
+    deadline = time.monotonic() + seconds
+    while text not in got and time.monotonic() < deadline:
+        r, _, _ = select.select([sock], [], [], 0.1)
+        if r:
+            got += sock.recv(65536)
+    return text in got
+
+
+def measure(proc):
+    start = cpu_seconds(proc.pid)
+    time.sleep(SECONDS)
+    return cpu_seconds(proc.pid) - start
+
+
+work = tempfile.mkdtemp(prefix="scrivo-bench-")
+reference = subprocess.Popen([sys.executable, "-c", "import select; select.select([], [], [], %f)" % (SECONDS + 5)])
+time.sleep(0.3)
+ref_cpu = measure(reference)
+reference.kill()
+
+ours, theirs = socket.socketpair()
+env = dict(os.environ, SCRIVO_COM1="fd:%d" % theirs.fileno(), SCRIVO_CONSOLE="none")
+remote = subprocess.Popen([SCRIVO, "MSGTMP", "-B38400"], cwd=work, env=env, pass_fds=[theirs.fileno()],
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+theirs.close()
+if not wait_for(ours, b"001: "):
+    sys.exit("the remote call never reached its prompt")
+remote_cpu = measure(remote)
+latencies = []
+for ch in b"abcdefghijklmnopqrstuvwxyz" * 4:
+    start = time.perf_counter()
+    ours.send(bytes([ch]))
+    select.select([ours], [], [], 2)
+    ours.recv(100)
+    latencies.append(time.perf_counter() - start)
+ours.close()
+remote.wait(timeout=10)
+
+r, w = os.pipe()
+local = subprocess.Popen([SCRIVO, "NOTE.TXT"], cwd=work, stdin=r, stdout=subprocess.DEVNULL,
+                         env=dict(os.environ, SCRIVO_CONSOLE="stream"))
+time.sleep(0.5)
+local_cpu = measure(local)
+os.close(w)
+local.wait(timeout=10)
+
+latencies.sort()
+pct = lambda s: 100.0 * s / SECONDS  # noqa: E731
+print("idle CPU over %.0f s: remote %.4f%%, local %.4f%%, reference (blocked in poll) %.4f%% of one core"
+      % (SECONDS, pct(remote_cpu), pct(local_cpu), pct(ref_cpu)))
+print("echo on loopback: median %.3f ms, worst %.3f ms over %d keys"
+      % (latencies[len(latencies) // 2] * 1000, latencies[-1] * 1000, len(latencies)))
+if pct(remote_cpu) > 0.2 or pct(local_cpu) > 0.2:
+    sys.exit("an idle call costs more than 0.2% of a core")

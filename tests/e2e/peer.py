@@ -1,0 +1,106 @@
+"""Shared helpers of the end-to-end tests: run the built scrivo with a real caller."""
+import os
+import select
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+SCRIVO = os.path.abspath(sys.argv[1])
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def workdir():
+    return tempfile.mkdtemp(prefix="scrivo-e2e-")
+
+
+class Caller:
+    """The caller's end of a socket or pty: send bytes, read what arrives."""
+
+    def __init__(self, fd):
+        self.fd = fd
+        self.received = b""
+
+    def send(self, data):
+        os.write(self.fd, data)
+
+    def read_for(self, seconds):
+        deadline = time.monotonic() + seconds
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return
+            r, _, _ = select.select([self.fd], [], [], left)
+            if not r:
+                return
+            try:
+                chunk = os.read(self.fd, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            self.received += chunk
+
+    def wait_for(self, text, seconds=10):
+        deadline = time.monotonic() + seconds
+        while text not in self.received:
+            if time.monotonic() > deadline:
+                fail("the caller never saw %r; got %r" % (text, self.received[-400:]))
+            self.read_for(0.05)
+        return self.received
+
+
+def start_on_socket(args, cwd, env_extra=None, telnet=False):
+    """scrivo with its link on one end of a socketpair; returns (process, caller)."""
+    ours, theirs = socket.socketpair()
+    env = dict(os.environ)
+    env["SCRIVO_COM1"] = ("telnet:" if telnet else "") + "fd:%d" % theirs.fileno()
+    env["SCRIVO_CONSOLE"] = "none"
+    env.update(env_extra or {})
+    proc = subprocess.Popen([SCRIVO] + args, cwd=cwd, env=env, pass_fds=[theirs.fileno()],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    theirs.close()
+    return proc, Caller(ours.detach())
+
+
+def wait_exit(proc, seconds=10):
+    try:
+        return proc.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        fail("scrivo did not end within %s s" % seconds)
+
+
+class Tmux:
+    """A private tmux server with one 80x25 pane: a real terminal emulator."""
+
+    def __init__(self, work, command):
+        self.sock = os.path.join(work, "tmux.sock")
+        subprocess.run(["tmux", "-S", self.sock, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
+                        "-s", "e2e", "env LANG=C.UTF-8 TERM=screen " + command + "; echo \"[exit $?]\"; sleep 600"],
+                       check=True)
+
+    def screen(self):
+        return subprocess.run(["tmux", "-S", self.sock, "capture-pane", "-p", "-t", "e2e"], check=True,
+                              capture_output=True, text=True).stdout
+
+    def keys(self, *keys):
+        subprocess.run(["tmux", "-S", self.sock, "send-keys", "-t", "e2e"] + list(keys), check=True)
+
+    def wait_for(self, text, seconds=10):
+        deadline = time.monotonic() + seconds
+        while True:
+            shown = self.screen()
+            if text in shown:
+                return shown
+            if time.monotonic() > deadline:
+                fail("the terminal never showed %r:\n%s" % (text, shown))
+            time.sleep(0.05)
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.sock, "kill-server"], capture_output=True)

@@ -1,0 +1,56 @@
+"""A pty as the serial line: raw mode while the call runs and the line's settings given
+back after it; a hang-up (the master closed) ends the call with code 2 and removes the
+reply files."""
+import os
+import subprocess
+import sys
+import termios
+
+sys.path.insert(0, os.path.dirname(__file__))
+from peer import SCRIVO, Caller, fail, wait_exit, workdir  # noqa: E402
+
+
+def start(work):
+    master, slave = os.openpty()
+    env = dict(os.environ, SCRIVO_COM1=os.ttyname(slave), SCRIVO_CONSOLE="none")
+    proc = subprocess.Popen([SCRIVO, "MSGTMP", "-B9600"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL)
+    return proc, Caller(master), slave
+
+
+work = workdir()
+proc, caller, slave = start(work)
+before = termios.tcgetattr(slave)
+caller.wait_for(b"001: ")
+attrs = termios.tcgetattr(slave)
+if attrs[3] & (termios.ECHO | termios.ICANON | termios.ISIG):
+    fail("the line is not in raw mode")
+caller.send(b"typed on the line\r")
+caller.wait_for(b"002: ")
+caller.send(b"\r")
+caller.wait_for(b"->  ")
+caller.send(b"Q")
+caller.wait_for(b"(Y-n) ")
+caller.send(b"Y")
+code = wait_exit(proc)
+if code != 1:
+    fail("quit: exit code %d" % code)
+after = termios.tcgetattr(slave)
+if after != before:
+    fail("the line's settings were not given back")
+
+for name, data in (("MSGTMP", b"q\r"), ("MSGTMP.HDR", b"FROM A\r\n")):
+    with open(os.path.join(work, name), "wb") as f:
+        f.write(data)
+proc, caller, slave = start(work)
+caller.wait_for(b"001: ")
+caller.send(b"half a line")
+caller.wait_for(b"half a line")
+os.close(caller.fd)  # the caller hangs up
+code = wait_exit(proc, 5)
+if code != 2:
+    fail("exit code %d after the hang-up" % code)
+for name in ("MSGTMP", "MSGTMP.HDR"):
+    if os.path.exists(os.path.join(work, name)):
+        fail(name + " is still there")
+print("ok")

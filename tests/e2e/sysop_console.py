@@ -1,0 +1,49 @@
+"""The SysOp's console in a real terminal (tmux) while a caller is on a TCP socket: the
+status row names the caller, speed and file, the minutes sit at its right end, the screen
+mirrors what the caller sees, and the SysOp's Up arrow adds a minute at once."""
+import os
+import socket
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from peer import SCRIVO, Caller, Tmux, fail, workdir  # noqa: E402
+
+work = workdir()
+with open(os.path.join(work, "ONLINE.ORV"), "wb") as f:
+    f.write(b"John Doe")
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(1)
+port = listener.getsockname()[1]
+tmux = Tmux(work, "bash -c 'cd %s && exec 3<>/dev/tcp/127.0.0.1/%d && SCRIVO_COM1=fd:3 exec %s MSGTMP -B38400'"
+            % (work, port, SCRIVO))
+try:
+    listener.settimeout(10)
+    conn, _ = listener.accept()
+    caller = Caller(conn.detach())
+    caller.wait_for(b"001: ")
+    shown = tmux.wait_for("John Doe @ 38400 Baud")
+    status = shown.splitlines()[24] if len(shown.splitlines()) >= 25 else ""
+    if not status.startswith(" John Doe @ 38400 Baud \u2592 MSGTMP \u2592"):
+        fail("status row %r" % status)
+    if not status.rstrip().endswith("029 mins") and not status.rstrip().endswith("030 mins"):
+        fail("minutes not at the right end: %r" % status)
+    caller.send(b"mirrored text")
+    tmux.wait_for("001: mirrored text")
+    before = int(status.rstrip()[-8:-5])
+    tmux.keys("Up")
+    deadline = time.monotonic() + 5
+    while True:
+        row = tmux.screen().splitlines()[24].rstrip()
+        if int(row[-8:-5]) == before + 1:
+            break
+        if time.monotonic() > deadline:
+            fail("Up arrow did not add a minute: %r" % row)
+        time.sleep(0.05)
+    os.close(caller.fd)
+    tmux.wait_for("[exit 2]")
+    tmux.wait_for("Scrivo down...")
+    print("ok")
+finally:
+    tmux.close()
