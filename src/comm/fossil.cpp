@@ -26,9 +26,11 @@ uint16_t initialise() {
 
 // 08h is not passed to the driver: carrier, status and a time slice until the line is empty.
 void drain() {
+  if (!port) return;
   for (;;) {
     if (line_gone) return;
     check_carrier();
+    port->flush();  // what the line takes now goes at once; the wait is for the rest
     if (fossil_status() & STATUS_OUTPUT_EMPTY) return;
     give_time_slice();
     fossil_wait(WaitFor::OUTPUT, 1000);
@@ -43,7 +45,7 @@ uint16_t fossil_status() {
   if (carrier) ax |= STATUS_CARRIER;
   else line_gone = true;
   if (port->input_waiting()) ax |= STATUS_INPUT_WAITING;
-  if (port->flush()) ax |= STATUS_OUTPUT_EMPTY;
+  if (port->output_empty()) ax |= STATUS_OUTPUT_EMPTY;  // sending waits for a wait or a drain
   return ax;
 }
 

@@ -165,11 +165,14 @@ bool Link::flush() {
     write_some();
     if (tx_.size() == before) return false;
   }
-  if (is_tty_ && !gone_) {
-    int queued = 0;
-    if (ioctl(out_fd_, TIOCOUTQ, &queued) == 0 && queued > 0) return false;
-  }
-  return true;
+  return output_empty();
+}
+
+bool Link::output_empty() {
+  if (gone_) return true;
+  if (!tx_.empty()) return false;
+  int queued = 0;
+  return !(is_tty_ && ioctl(out_fd_, TIOCOUTQ, &queued) == 0 && queued > 0);
 }
 
 void Link::purge_input() {

@@ -45,6 +45,8 @@ class Link {
   bool transmit(uint8_t byte);
   // Sends what the line takes now; true when nothing is left (kernel queue included).
   bool flush();
+  // True when nothing is waiting to go out (kernel queue included), without sending.
+  bool output_empty();
   void purge_input();
   void lower_dtr();
 

@@ -82,9 +82,13 @@ int Session::run() {
   std::size_t next = 0;
   bool peer_closed = false;
 
-  set_wait_hook([&](WaitFor, int max_ms) {
+  set_wait_hook([&](WaitFor what, int max_ms) {
     if (++waits > 2000000) throw std::runtime_error("the session never ended");
     drain_peer(peer, to_caller);
+    if (what == WaitFor::OUTPUT) {  // the caller takes everything at once
+      clock.ms += 1;
+      return;
+    }
     if (next == script.size()) {
       if (remote && !peer_closed) shutdown(peer, SHUT_WR), peer_closed = true;
       keys_ended = true;
