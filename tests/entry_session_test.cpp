@@ -2,6 +2,8 @@
 // line ends stored, insertion, the line limit, the idle limit and the end of the first entry.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "buffer/line_buffer.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
@@ -138,6 +140,79 @@ TEST(InputLine, LocalKeyboardEndingInALocalCallIsATimeOut) {
   s.script = {local_keys("hello")};
   EXPECT_EQ(s.run(), 2);
   EXPECT_NE(s.local.find("hello\nUser time-out...\n"), std::string::npos);
+}
+
+}  // namespace
+
+#include "edit/text_entry.h"
+#include "shell/settings.h"
+
+namespace {
+
+struct WrapCase {
+  const char* name;
+  int width;
+  std::string text, kept, carry;
+};
+
+class Wrap : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(Wrap, Split) {
+  Rig rig;
+  settings.width = static_cast<uint8_t>(GetParam().width);
+  char text[200];
+  std::snprintf(text, sizeof text, "%s", GetParam().text.c_str());
+  std::string carry = "stale";
+  wrap_line(text, carry, false);
+  EXPECT_EQ(std::string(text), GetParam().kept);
+  EXPECT_EQ(carry, GetParam().carry);
+  EXPECT_EQ(rig.local, "");  // echo clear: nothing shown
+}
+
+const WrapCase WRAP_CASES[] = {
+    {"ShortStaysWhole", 80, "a short line", "a short line", ""},
+    {"NoSpaceStaysWhole", 80, std::string(72, 'x'), std::string(72, 'x'), ""},
+    {"EmptyBecomesASpace", 80, "   ", " ", ""},
+    {"LastWordMoves", 80, std::string(66, 'a') + " hello", std::string(66, 'a'), "hello"},
+    {"BeyondTheLastColumnGoesToTheCarry", 80, std::string(60, 'a') + " " + std::string(30, 'b'), std::string(60, 'a'),
+     std::string(30, 'b')},
+    {"SpaceAtTheThresholdKeepsTheWord", 80, std::string(72, 'a') + " zz", std::string(72, 'a'), "zz"},
+    {"OnlyLeadingSpaceSplitsAtOne", 80, " " + std::string(75, 'q'), " ", std::string(75, 'q')},
+    {"LongWordKeepsItsFirstCharacter", 80, std::string(75, 'w') + " x", "w", std::string(74, 'w') + " x"},
+    {"Width32", 32, "twenty characters ab cdefg", "twenty characters ab", "cdefg"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, Wrap, testing::ValuesIn(WRAP_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextEntry, Width32ReturnsAt24AndWithACarryAt25) {
+  ScratchDir dir;
+  Session s;
+  s.args = {"NOTE.TXT", "-W32"};
+  s.script = {local_keys(std::string(20, 'a') + " bcd"), local_keys(std::string(21, 'e') + "z"), local_keys("\r")};
+  s.run();
+  EXPECT_EQ(texts(), std::string(20, 'a') + "|S\nbcd" + std::string(21, 'e') + "z|S\n");  // 24, then 25
+}
+
+TEST(TextEntry, RulerAtEveryWidth) {
+  for (int w = 32; w <= 80; ++w) {
+    Rig rig;
+    settings.width = static_cast<uint8_t>(w);
+    show_ruler();
+    const std::string expected = std::string(RULER).substr(0, std::min<std::size_t>(w - 1, 78)) + "]";
+    EXPECT_EQ(rig.local, expected) << w;
+  }
+}
+
+TEST(TextEntry, InsertionShiftsTheLaterLines) {
+  ScratchDir dir;
+  dir.write("N.TXT", "1\r\n2\r\n3\r\n4\r\n5\r\n");
+  Session s;
+  s.args = {"N.TXT"};
+  s.script = {local_keys("\r"), local_keys("I"), local_keys("3\r"), local_keys("x\r"), local_keys("y\r"),
+              local_keys("\r")};
+  s.run();
+  EXPECT_EQ(texts(), "1|H\n2|H\nx|H\ny|H\n3|H\n4|H\n5|H\n");
+  EXPECT_NE(s.local.find("003: x\n(Inserting)\n004: y\n(Inserting)\n005: "), std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 namespace {
 
+const std::string RULER = "\r\n    [----+----1----+----2----+----3----+----4----+----5----+----6----+----7--";
 const std::string GREETING =
     "Orvel Text Editor (Scrivo) v1.06\r\nWords will wrap at end of lines\r\n[Enter] on a blank line for options\r\n";
 
@@ -19,7 +20,7 @@ TEST(RemoteStartUp, ReplyModeGreetingAndQuotes) {
   s.remote = true;
   s.args = {"msgtmp", "-B38400"};
   EXPECT_EQ(s.run(), 2);  // the caller hangs up at the first prompt
-  EXPECT_EQ(s.to_caller.substr(0, 1 + GREETING.size() + 20), "\x0c" + GREETING + "\r\nQuotes in buffer\r\n");
+  EXPECT_EQ(s.to_caller, "\x0c" + GREETING + "\r\nQuotes in buffer\r\n" + RULER + "]\r\n001: ");
   EXPECT_FALSE(dir.exists("MSGTMP"));
   EXPECT_FALSE(dir.exists("MSGTMP.HDR"));
   EXPECT_NE(s.local.find("\n\x1b[KLost carrier..."), std::string::npos);
@@ -32,8 +33,8 @@ TEST(RemoteStartUp, ColoursWithGraphicsAndNoQuotes) {
   s.remote = true;
   s.args = {"MSGTMP", "-B38400", "-G1"};
   s.run();
-  const std::string expected = "\x1b[0m\x1b[2J\x1b[0;1;37m" + GREETING + "\x1b[0;1;32m\r\nNo Quotes available\r\n";
-  EXPECT_EQ(s.to_caller.substr(0, expected.size()), expected);
+  EXPECT_EQ(s.to_caller, "\x1b[0m\x1b[2J\x1b[0;1;37m" + GREETING + "\x1b[0;1;32m\r\nNo Quotes available\r\n" +
+                             "\x1b[0;1;37m" + RULER + "]\x1b[0;1;32m\x1b[0;2;32m\r\n001: \x1b[0;1;32m");
 }
 
 TEST(RemoteStartUp, NoTimeLeftLogsOffAtOnce) {

@@ -82,7 +82,7 @@ class Tmux:
     def __init__(self, work, command):
         self.sock = os.path.join(work, "tmux.sock")
         subprocess.run(["tmux", "-S", self.sock, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
-                        "-s", "e2e", "env LANG=C.UTF-8 TERM=screen " + command + "; echo \"[exit $?]\"; sleep 600"],
+                        "-s", "e2e", "export LANG=C.UTF-8 TERM=screen; " + command + "; echo \"[exit $?]\"; sleep 600"],
                        check=True)
 
     def screen(self):

@@ -1,0 +1,49 @@
+"""A local call on a real terminal (tmux): the SysOp's cursor keys act as the editing keys,
+typed text wraps on the screen, and the terminal is given back with the last screen on it."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from peer import SCRIVO, Tmux, fail, workdir  # noqa: E402
+
+work = workdir()
+tmux = Tmux(work, "cd %s && %s NOTE.TXT -S1" % (work, SCRIVO))
+try:
+    tmux.wait_for("001:")
+    tmux.keys("one two")
+    tmux.wait_for("001: one two")
+    tmux.keys("C-Left")        # Ctrl-Z: the last word goes
+    tmux.keys("C-Right")       # Ctrl-W: back from the template
+    tmux.keys("Left")          # backspace
+    tmux.keys("Right")         # Ctrl-X: one character back
+    tmux.keys("Home")          # Ctrl-T: the whole line goes
+    tmux.keys("End")           # Ctrl-Y: the rest of the template back
+    tmux.keys("Enter")
+    tmux.wait_for("002:")
+    words = "wrapping " * 9  # the line is full after eight words and their spaces
+    tmux.keys(words.strip())
+    shown = tmux.wait_for("003: wrapping")
+    if "002: " + ("wrapping " * 8).strip() not in shown:
+        fail("line 2 after the wrap:\n" + shown)
+    tmux.keys("Enter")
+    tmux.wait_for("004:")
+    tmux.keys("Enter")
+    tmux.wait_for("->")
+    tmux.keys("s")
+    tmux.wait_for("[NOTE.TXT]")
+    tmux.keys("Enter")
+    tmux.wait_for("Saving NOTE.TXT...")
+    tmux.keys("q")
+    tmux.wait_for("(Y-n)")
+    tmux.keys("y")
+    shown = tmux.wait_for("[exit 0]")
+    if "Scrivo down..." not in shown:
+        fail("no farewell:\n" + shown)
+    with open(os.path.join(work, "NOTE.TXT"), "rb") as f:
+        saved = f.read()
+    expected = b"one two\r\n" + ("wrapping " * 8).strip().encode() + b"\r\nwrapping\r\n"
+    if saved != expected:
+        fail("saved %r" % saved)
+    print("ok")
+finally:
+    tmux.close()
