@@ -20,10 +20,10 @@ try:
     tmux.keys("End")           # Ctrl-Y: the rest of the template back
     tmux.keys("Enter")
     tmux.wait_for("002:")
-    words = "wrapping " * 9  # the line is full after eight words and their spaces
-    tmux.keys(words.strip())
-    shown = tmux.wait_for("003: wrapping")
-    if "002: " + ("wrapping " * 8).strip() not in shown:
+    words = "wrapping " * 7 + "overflowing"  # full at 72 characters, inside the last word
+    tmux.keys(words)
+    shown = tmux.wait_for("003: overflowing")
+    if "002: " + ("wrapping " * 7).strip() + "\n" not in shown:
         fail("line 2 after the wrap:\n" + shown)
     tmux.keys("Enter")
     tmux.wait_for("004:")
@@ -41,7 +41,7 @@ try:
         fail("no farewell:\n" + shown)
     with open(os.path.join(work, "NOTE.TXT"), "rb") as f:
         saved = f.read()
-    expected = b"one two\r\n" + ("wrapping " * 8).strip().encode() + b"\r\nwrapping\r\n"
+    expected = b"one two\r\n" + ("wrapping " * 7).strip().encode() + b"\r\noverflowing\r\n"
     if saved != expected:
         fail("saved %r" % saved)
     print("ok")
