@@ -159,3 +159,33 @@ TEST(SafeFileTest, OldFileStaysUntilCommitAndPermissionsCarryOver) {
 }
 
 }  // namespace
+
+#include <sys/mount.h>
+
+namespace {
+
+// A save onto a full file system must fail visibly and leave the old file as it was.
+TEST(SaveMessage, FullFileSystemKeepsTheOldFile) {
+  ScratchDir dir;
+  mkdir("small", 0755);
+  if (mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  {
+    Rig rig;
+    dir.write("small/MSGTMP", "the old reply\r");
+    dir.write("small/FILL", std::string(60 * 1024, 'f'));  // most of the space gone
+    for (int i = 0; i < 400; ++i) {
+      LineNode* node = new_line_node();
+      node->number = static_cast<uint16_t>(i + 1);
+      node->text.assign(std::string(80, 'x'));
+      node->line_end.assign(HARD_END);
+      buffer.head = insert_line(node);
+    }
+    settings.message_file.assign("SMALL\\MSGTMP");
+    EXPECT_EQ(save_message(1, 400), 1);
+    EXPECT_NE(rig.local.find("\nCannot open file SMALL\\MSGTMP\n"), std::string::npos);
+    EXPECT_EQ(dir.read("small/MSGTMP"), "the old reply\r");
+  }
+  umount("small");
+}
+
+}  // namespace

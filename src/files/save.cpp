@@ -43,7 +43,7 @@ uint16_t save_message(uint16_t first, uint16_t last) {
     file.write(bbs ? p->line_end.view() : "\r\n");
   }
   if (!file.commit()) {  // the old file is left as it was
-    print_fmt("\nCannot write file %s\n", settings.message_file.c_str());
+    print_fmt("\nCannot open file %s\n", settings.message_file.c_str());
     return 1;
   }
   if (bbs) write_header_update();
