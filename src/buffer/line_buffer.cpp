@@ -54,9 +54,7 @@ LineNode* insert_line(LineNode* node) {
   return buffer.head;
 }
 
-void delete_line(uint16_t n) {
-  LineNode* p = line_at(n);
-  if (!p) return;
+void unlink_line(LineNode* p) {
   if (p == buffer.head) {
     buffer.head = p->next;
     if (buffer.head)
@@ -71,7 +69,35 @@ void delete_line(uint16_t n) {
       p->next->prev = p->prev;
   }
   free_line_node(p);
+}
+
+void delete_line(uint16_t n) {
+  LineNode* p = line_at(n);
+  if (!p) return;
+  unlink_line(p);
   shift_line_numbers(static_cast<uint16_t>(n + 1), -1);
+}
+
+void delete_lines_from(uint16_t n, uint32_t count) {
+  LineNode* p = line_at(n);
+  uint32_t removed = 0;
+  while (p && removed < count) {
+    LineNode* next = p->next;
+    unlink_line(p);
+    p = next;
+    ++removed;
+  }
+  for (; p; p = p->next) p->number = static_cast<uint16_t>(p->number - removed);
+}
+
+void link_after(LineNode* pos, LineNode* node) {
+  node->prev = pos;
+  node->next = pos->next;
+  if (pos->next)
+    pos->next->prev = node;
+  else
+    buffer.tail = node;
+  pos->next = node;
 }
 
 void clear_buffer() {

@@ -36,6 +36,14 @@ uint16_t line_count();
 // head, which the caller stores.
 LineNode* insert_line(LineNode* node);
 void delete_line(uint16_t n);
+// The whole-buffer forms, each one pass over the list (a command on 65535 lines must not walk
+// the list once per line). Between commands the numbers are 1..n, and these keep them so.
+// Removes count lines from line n on, as count calls of delete_line(n) would.
+void delete_lines_from(uint16_t n, uint32_t count);
+// Unlinks and frees one node; the numbers after it are left to the caller (line_count).
+void unlink_line(LineNode* node);
+// Links node in behind pos, without renumbering.
+void link_after(LineNode* pos, LineNode* node);
 void shift_line_numbers(uint16_t first, int amount);
 void clear_buffer();
 char* trim_right(char* text);

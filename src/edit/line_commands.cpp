@@ -69,7 +69,7 @@ void delete_lines() {
     }
     if (!read_range_end(first, last)) return;
   }
-  for (int i = 0; i < last - first + 1; ++i) delete_line(first);
+  delete_lines_from(first, static_cast<uint32_t>(last - first + 1));
   send_text("\n");
 }
 

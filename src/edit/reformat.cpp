@@ -11,7 +11,7 @@
 #include "edit/text_entry.h"
 #include "shell/settings.h"
 
-// A carry longer than a line holds would be cut; a new line after cur takes the rest so no
+// A carry longer than a line holds would be cut; a new line after nxt takes the rest so no
 // word is lost.
 static LineNode* split_long_carry(LineNode* nxt, const std::string& carry) {
   nxt->text.assign(carry.substr(0, MAX_LINE_TEXT));
@@ -22,9 +22,7 @@ static LineNode* split_long_carry(LineNode* nxt, const std::string& carry) {
   rest.erase(0, rest.find_first_not_of(' '));  // a leading space would end the paragraph
   extra->text.assign(rest);
   extra->line_end.assign(SOFT_END);
-  extra->number = static_cast<uint16_t>(nxt->number + 1);
-  shift_line_numbers(extra->number, +1);
-  buffer.head = insert_line(extra);
+  link_after(nxt, extra);
   return nxt;
 }
 
@@ -62,9 +60,10 @@ void reformat_paragraph() {
     if (!carry.empty()) {
       cur = split_long_carry(nxt, carry);
     } else {
-      delete_line(nxt->number);
+      unlink_line(nxt);  // numbered afresh once the paragraph is done
     }
     nxt = cur->next;
   }
   cur->line_end.assign(HARD_END);
+  line_count();
 }

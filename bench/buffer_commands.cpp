@@ -1,0 +1,95 @@
+// The whole-buffer commands on a 65535-line text: read (the whole listing), move of half the
+// buffer, delete of every line and the reformat of a 20000-line paragraph, each timed and
+// printed as a ratio to loading the file it works on. Also the memory the buffer holds.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "buffer/line_buffer.h"
+#include "edit/line_commands.h"
+#include "edit/read_lines.h"
+#include "edit/reformat.h"
+#include "files/load.h"
+#include "platform/wait.h"
+#include "shell/settings.h"
+#include "support/scratch_dir.h"
+#include "support/session.h"
+
+namespace {
+
+double seconds_of(const std::function<void()>& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long resident_kib() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void write_file(const char* name, int lines, bool paragraph) {
+  std::ofstream out(name, std::ios::binary);
+  for (int i = 0; i < lines; ++i) {
+    char line[100];
+    std::snprintf(line, sizeof line, "%05d the quick brown fox jumps over the lazy dog and keeps on running%s", i,
+                  paragraph ? "" : ".");
+    out << line << "\r\n";
+  }
+}
+
+// Loads name, then times the command with the caller's answers in keys.
+double load(Rig& rig, const char* name) {
+  settings.message_file.assign(name);
+  const double t = seconds_of([] { load_file(false); });
+  rig.local.clear();
+  return t;
+}
+
+}  // namespace
+
+int main() {
+  ScratchDir dir;
+  write_file("BIG.TXT", 65535, false);
+  write_file("PARA.TXT", 20000, true);
+  int failures = 0;  // only wrong results and the memory bound fail; times are reported
+  auto report = [&](const char* what, double t, double reference) {
+    const double ratio = t / reference;
+    std::printf("%-34s %8.3f s   %5.2f x load\n", what, t, ratio);  // the aim: about twice at most
+  };
+  {
+    Rig rig;
+    settings.screen_length = 0;  // a More prompt only at line 65535, answered Y
+    settings.end_time = rig.clock.seconds() + 100000;
+    set_wait_hook([&](WaitFor, int) { rig.keys = "Y"; });
+    const long before = resident_kib();
+    const double t_load = load(rig, "BIG.TXT");
+    const long held = resident_kib() - before;
+    std::printf("%-34s %8.3f s   (65535 lines held in %.1f MB, %ld bytes a line)\n", "load 65535 lines", t_load,
+                held / 1024.0, held * 1024 / 65535);
+    if (held > 16 * 1024) ++failures;
+    rig.keys = "\r";
+    report("read, the whole listing", seconds_of([] { read_lines(); }), t_load);
+    rig.local.clear();
+    rig.keys = "1\r32767\r65535\r";
+    report("move lines 1-32767 to 65535", seconds_of([] { move_lines(); }), t_load);
+    rig.keys = "1\r65535\r";
+    report("delete lines 1-65535", seconds_of([] { delete_lines(); }), t_load);
+    if (line_count() != 0) ++failures;
+  }
+  {
+    Rig rig;
+    settings.end_time = rig.clock.seconds() + 100000;
+    const double t_load = load(rig, "PARA.TXT");
+    rig.keys = "1\r";
+    report("reformat a 20000-line paragraph", seconds_of([] { reformat_paragraph(); }), t_load);
+  }
+  return failures ? 1 : 0;
+}
