@@ -61,9 +61,13 @@ uint8_t send_text(const char* text) {
   if (!text || !*text) return 0;
   if (std::strchr(text, '\x0c') || std::strstr(text, "\x1b[2J")) lines_sent = 0;
   if (settings.baud != 0) transmit_text(text);
-  std::string local;
-  for (const char* p = text; *p; ++p)
-    if (*p != '\a') local += *p;
+  std::string_view local = text;
+  std::string without_bells;
+  if (std::strchr(text, '\a')) {  // the local screen never beeps for the caller's output
+    for (const char* p = text; *p; ++p)
+      if (*p != '\a') without_bells += *p;
+    local = without_bells;
+  }
   ansi_write(local);
   if (settings.baud < 4800 && local.size() >= 2) fossil_call(FOSSIL_DRAIN, 0);
   switch (paging_mode) {

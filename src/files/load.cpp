@@ -28,6 +28,7 @@ LineRead read_line(DosStream& file, bool bbs_form, LineNode& node) {
   while (b == '\n');
   if (b < 0 || b == 0x1A) return FILE_ENDED;
   std::string text;
+  text.reserve(MAX_LINE_TEXT);
   node.line_end.assign(HARD_END);
   if (b == '\r') {
     node.text.clear();
