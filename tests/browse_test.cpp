@@ -5,6 +5,8 @@
 #include <utime.h>
 
 #include <ctime>
+#include <fstream>
+#include <sstream>
 
 #include "browse/directory.h"
 #include "browse/help_view.h"
@@ -206,6 +208,29 @@ TEST(Directory, ColoursWithGraphics) {
   EXPECT_NE(rig.local.find("\x1b[0;1;33mA              \x1b[36m     1  \x1b[34m"), std::string::npos);
   EXPECT_NE(rig.local.find("\n\x1b[0;1;32m1 matching files found totalling 1 bytes.\x1b[0;1;31m\n[Enter]"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The help file the SysOp installs: two pages at the default screen length, no line wider
+// than the caller's screen.
+TEST(Help, TheBundledHelpFileFitsTwoPages) {
+  ScratchDir dir;
+  Rig rig;
+  std::ifstream in(std::string(SCRIVO_SOURCE_DIR) + "/data/Scrivo.HLP", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_FALSE(text.str().empty());
+  dir.write("SCRIVO.HLP", text.str());
+  answers(rig, {"N", "\r"});
+  view_file("SCRIVO.HLP");
+  EXPECT_EQ(count(rig.local, PROMPT), 1);
+  EXPECT_NE(rig.local.find("Page #2\n"), std::string::npos);
+  EXPECT_EQ(rig.local.find("Page #3\n"), std::string::npos);
+  std::string line;
+  while (std::getline(text, line)) EXPECT_LE(line.size(), 80u) << line;  // 79 and its CR
 }
 
 }  // namespace
