@@ -81,6 +81,9 @@ void Link::lose(const char* /*why*/) {
 
 void Link::read_ahead() {
   if (gone_) return;
+  const int64_t now = clock_milliseconds();
+  if (now == last_look_ms_) return;
+  last_look_ms_ = now;
   if (rx_pos_ == rx_.size()) rx_.clear(), rx_pos_ = 0;
   while (rx_.size() - rx_pos_ < LINK_RX_CAPACITY) {
     pollfd p{in_fd_, POLLIN, 0};
@@ -176,6 +179,7 @@ bool Link::output_empty() {
 }
 
 void Link::purge_input() {
+  look_again();  // everything that has arrived goes, up to this moment
   read_ahead();
   rx_.clear();
   rx_pos_ = 0;

@@ -11,6 +11,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,10 @@ class Link {
   void purge_input();
   void lower_dtr();
 
+  // After a wait the line is looked at again at once (between waits at most once a millisecond,
+  // so that a listing does not spend its time in poll()).
+  void look_again() { last_look_ms_ = INT64_MIN; }
+
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }
   bool output_pending() const { return !tx_.empty(); }
@@ -75,4 +80,5 @@ class Link {
   std::size_t rx_pos_ = 0;
   std::string tx_;
   int64_t stalled_since_ms_ = -1;
+  int64_t last_look_ms_ = INT64_MIN;
 };

@@ -24,6 +24,7 @@ void wait_for_events(Link* link, WaitFor what, int max_ms) {
   if (esc_deadline >= 0) max_ms = std::clamp<int>(static_cast<int>(esc_deadline - clock_milliseconds()), 0, max_ms);
   if (hook) {
     hook(what, max_ms);
+    if (link) link->look_again();
     return;
   }
   if (termination_requested()) return;
@@ -38,4 +39,5 @@ void wait_for_events(Link* link, WaitFor what, int max_ms) {
     else max_ms = std::min(max_ms, 10);
   }
   poll(fds, static_cast<nfds_t>(n), max_ms);  // EINTR (a signal) simply ends the wait
+  if (link) link->look_again();
 }
