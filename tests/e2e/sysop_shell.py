@@ -41,7 +41,7 @@ try:
             fail("the save did not go to the editor's own directory")
     tmux.close()
 
-    tmux = Tmux(work, "cd %s && SHELL=/bin/sh %s NOTE.TXT -S1" % (work, SCRIVO))
+    tmux = Tmux(work, "cd %s && SHELL=/bin/sh %s OTHER.TXT -S1" % (work, SCRIVO))
     tmux.wait_for("001:")
     tmux.keys("M-j")
     tmux.wait_for("EXIT to return to editor")
