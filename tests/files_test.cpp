@@ -189,3 +189,20 @@ TEST(SaveMessage, FullFileSystemKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LoadLimits, AFileOfMoreThan65535LinesStopsAtTheLastNumber) {
+  ScratchDir dir;
+  Rig rig;
+  std::string many;
+  for (int i = 0; i < 65600; ++i) many += "l\r\n";
+  dir.write("MANY.TXT", many);
+  settings.message_file.assign("MANY.TXT");
+  load_file(false);
+  EXPECT_EQ(line_count(), 65535);
+  EXPECT_STREQ(buffer_fault(), "");
+  clear_buffer();
+}
+
+}  // namespace

@@ -103,7 +103,8 @@ void load_file(bool append) {
   const bool bbs_form = std::strncmp(name, MSGTMP_PREFIX, 6) == 0;
   LineNode* last = buffer.tail;  // new lines go behind it
   LineNode* first_new = nullptr;
-  while (read_line(file, bbs_form, *node) == LINE_READ) {
+  // Line numbers are 16 bits: a longer file stops at line 65535 rather than numbering from 0.
+  while (number < 65535 && read_line(file, bbs_form, *node) == LINE_READ) {
     node->number = static_cast<uint16_t>(number + 1);
     if (quoting) {
       node->line_end.assign(HARD_END);
