@@ -1,5 +1,5 @@
-"""A pty as the serial line: raw mode while the call runs and the line's settings given
-back after it; a hang-up (the master closed) ends the call with code 2 and removes the
+"""A pty as the serial line: a reply written and saved, raw mode while the call runs and the
+line's settings given back after it; a hang-up (the master closed) ends the call with code 2 and removes the
 reply files."""
 import os
 import subprocess
@@ -29,12 +29,13 @@ caller.send(b"typed on the line\r")
 caller.wait_for(b"002: ")
 caller.send(b"\r")
 caller.wait_for(b"->  ")
-caller.send(b"Q")
-caller.wait_for(b"(Y-n) ")
-caller.send(b"Y")
+caller.send(b"S")
 code = wait_exit(proc)
-if code != 1:
-    fail("quit: exit code %d" % code)
+if code != 0:
+    fail("save: exit code %d" % code)
+with open(os.path.join(work, "MSGTMP"), "rb") as f:
+    if f.read() != b"typed on the line\r":
+        fail("the reply was not saved")
 after = termios.tcgetattr(slave)
 if after != before:
     fail("the line's settings were not given back")

@@ -1,6 +1,7 @@
 """The SysOp's console in a real terminal (tmux) while a caller is on a TCP socket: the
 status row names the caller, speed and file, the minutes sit at its right end, the screen
-mirrors what the caller sees, and the SysOp's Up arrow adds a minute at once."""
+mirrors what the caller sees, the SysOp's Up arrow adds a minute at once, and at the end the
+farewell stays on the terminal and its settings (stty -g) are as they were."""
 import os
 import socket
 import sys
@@ -16,8 +17,8 @@ listener = socket.socket()
 listener.bind(("127.0.0.1", 0))
 listener.listen(1)
 port = listener.getsockname()[1]
-tmux = Tmux(work, "bash -c 'cd %s && exec 3<>/dev/tcp/127.0.0.1/%d && SCRIVO_COM1=fd:3 exec %s MSGTMP -B38400'"
-            % (work, port, SCRIVO))
+tmux = Tmux(work, "stty -g > %s/before; bash -c 'cd %s && exec 3<>/dev/tcp/127.0.0.1/%d && SCRIVO_COM1=fd:3 "
+            "exec %s MSGTMP -B38400'; code=$?; stty -g > %s/after; (exit $code)" % (work, work, port, SCRIVO, work))
 try:
     listener.settimeout(10)
     conn, _ = listener.accept()
@@ -43,7 +44,10 @@ try:
         time.sleep(0.05)
     os.close(caller.fd)
     tmux.wait_for("[exit 2]")
-    tmux.wait_for("Scrivo down...")
+    tmux.wait_for("Scrivo down...")  # the farewell stays on the terminal
+    with open(os.path.join(work, "before")) as b, open(os.path.join(work, "after")) as a:
+        if b.read() != a.read():
+            fail("the terminal's settings changed")
     print("ok")
 finally:
     tmux.close()
