@@ -99,6 +99,9 @@ const AnsiCase ANSI_CASES[] = {
     {"StatusReportIgnored", {E + "[6nok"}, 2, 0, {{0, "ok"}}},
     // The ";" falls beyond the 127 bytes kept, so the position has no column and does nothing.
     {"ParametersBeyond127Dropped", {E + "[" + std::string(300, '1') + ";2Hz"}, 1, 0, {{0, "z"}}},
+    // Found by fuzzing: parameters at the edge of the 32-bit range must not overflow.
+    {"CupMinimumParameterStays", {"ab" + E + "[-2147483648;5H" + E + "[2;-2147483648H"}, 2, 0, {}},
+    {"CountAtTheMinimumRunsToTheEdge", {E + "[5;5H" + E + "[-2147483648D" + E + "[-2147483648A"}, 0, 0, {}},
     {"CursorOnStatusRowStartsOnBottomRow", {"z"}, 1, 23, {{23, "z"}}, -1, 0, 24},
     {"CursorRightOfEdgeIsClipped", {"z"}, 0, 23, {{22, std::string(79, ' ') + "z"}}, -1, 200, 22},
     {"BiosMethodDrawsTheSame", {"A\r\nB"}, 1, 2, {{0, "A"}, {2, "B"}}, -1, 0, 0, 1},

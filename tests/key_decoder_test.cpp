@@ -48,6 +48,10 @@ const KeyCase KEY_CASES[] = {
     {"Utf8ToCp437", "\xc3\xa9\xe2\x96\x92", {ch(0x82), ch(0xB1)}},
     {"Utf8WithoutGlyphDropped", "\xe2\x82\xac!", {ch('!')}},
     {"BrokenUtf8", "\xc3z", {ch('z')}},
+    {"NulDropped", std::string("a\0b", 3), {ch('a'), ch('b')}},
+    // Found by fuzzing: an ESC ending a broken UTF-8 sequence keeps its own arrival time.
+    {"EscAfterBrokenUtf8", "\xc3\x1b[A", {ext(SCAN_UP)}},
+    {"UnfinishedSequenceDropped", "\x1b[1", {}},
     {"HugeParameterClamped", "\x1b[99999999999999~\x1b[A", {ext(SCAN_UP)}},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Keys, testing::ValuesIn(KEY_CASES),

@@ -29,6 +29,29 @@ extern LineBuffer buffer;
 LineNode* new_line_node();
 void free_line_node(LineNode* node);
 
+// A node not yet linked in, freed if the program ends (or the line is dropped) before it is.
+class PendingNode {
+ public:
+  PendingNode() : node_(new_line_node()) {}
+  ~PendingNode() { free_line_node(node_); }
+  PendingNode(const PendingNode&) = delete;
+  PendingNode& operator=(const PendingNode&) = delete;
+  LineNode* get() const { return node_; }
+  LineNode* operator->() const { return node_; }
+  explicit operator bool() const { return node_ != nullptr; }
+  // Hands the node over once it is linked into the buffer.
+  LineNode* release() {
+    LineNode* n = node_;
+    node_ = nullptr;
+    return n;
+  }
+  // A fresh node in place of one handed over.
+  void renew() { node_ = new_line_node(); }
+
+ private:
+  LineNode* node_;
+};
+
 LineNode* line_at(uint16_t n);
 // Renumbers every line 1..n and returns n.
 uint16_t line_count();

@@ -70,13 +70,14 @@ void cursor_position(const Params& p) {
     console.cursor_row = screen.window_top;
     return;
   }
-  const int row = number_at(p.view()) - 1;
+  // 64-bit: a parameter of -2147483648 minus one must not overflow.
+  const int64_t row = int64_t{number_at(p.view())} - 1;
   if (row < 0) return;
   const std::size_t semi = p.view().find(';');
   if (semi == std::string_view::npos) return;
-  const int col = number_at(p.view().substr(semi + 1)) - 1;
+  const int64_t col = int64_t{number_at(p.view().substr(semi + 1))} - 1;
   if (col < 0) return;
-  int c = screen.window_left + col, r = screen.window_top + row;
+  int64_t c = screen.window_left + col, r = screen.window_top + row;
   if (c > right_edge()) c = right_edge();
   if (r > bottom_row()) r = bottom_row();
   console.cursor_col = static_cast<int16_t>(c);
@@ -85,7 +86,7 @@ void cursor_position(const Params& p) {
 
 // CUU, CUD, CUF, CUB: 0 means 1; a negative count never reaches 0 and runs to the edge.
 void cursor_move(const Params& p, int16_t& coord, int step, int limit) {
-  int n = number_at(p.view());
+  int64_t n = number_at(p.view());  // 64-bit: counting a negative one down cannot overflow
   if (n == 0) n = 1;
   while (n != 0 && (step < 0 ? coord > limit : coord < limit)) {
     coord = static_cast<int16_t>(coord + step);

@@ -53,7 +53,7 @@ uint16_t text_entry(uint16_t first) {
   const bool room = n != 0 && n <= settings.max_lines;
   if (room) show_ruler();
   while (room && n <= settings.max_lines) {
-    LineNode* node = new_line_node();
+    PendingNode node;
     if (!node) {
       send_text("\nOut of memory\n");
       return 0;
@@ -64,10 +64,7 @@ uint16_t text_entry(uint16_t first) {
     if (!carry.empty()) input_template.assign(carry);
     carry.clear();
     node->text.assign(input_line(static_cast<uint8_t>(w - 7), false, false, true, INPUT_TEXT));
-    if (node->text.empty()) {
-      free_line_node(node);
-      return n;
-    }
+    if (node->text.empty()) return n;
     node->number = n;
     show_status_line(STATUS_TIME);
     const std::size_t len = node->text.size();
@@ -84,7 +81,7 @@ uint16_t text_entry(uint16_t first) {
       send_color("\x1b[0;1;31m");
       send_text("\n(Inserting)");
     }
-    buffer.head = insert_line(node);
+    buffer.head = insert_line(node.release());
     if (n == 65535) break;  // the next number does not exist
     ++n;
   }

@@ -94,7 +94,7 @@ void load_file(bool append) {
   if (quoting) send_text(" Quotes...[Space] to halt\n");
   else print_fmt(" %s...\n", name);
 
-  LineNode* node = new_line_node();
+  PendingNode node;
   if (!node) {
     send_text("\nOut of memory\n");
     return;
@@ -104,7 +104,7 @@ void load_file(bool append) {
   LineNode* last = buffer.tail;  // new lines go behind it
   LineNode* first_new = nullptr;
   // Line numbers are 16 bits: a longer file stops at line 65535 rather than numbering from 0.
-  while (number < 65535 && read_line(file, bbs_form, *node) == LINE_READ) {
+  while (number < 65535 && read_line(file, bbs_form, *node.get()) == LINE_READ) {
     node->number = static_cast<uint16_t>(number + 1);
     if (quoting) {
       node->line_end.assign(HARD_END);
@@ -114,10 +114,12 @@ void load_file(bool append) {
     ++number;
     node->prev = last;
     node->next = nullptr;
-    if (last) last->next = node;
-    last = node;
-    if (!first_new) first_new = node;
-    node = new_line_node();
+    if (last) last->next = node.get();
+    last = node.release();
+    if (!first_new) first_new = last;
+    buffer.tail = last;  // consistent after every line, whatever ends the reading
+    if (!buffer.head) buffer.head = first_new;
+    node.renew();
     if (!node) {
       send_text("\nOut of memory\n");
       break;
@@ -127,11 +129,5 @@ void load_file(bool append) {
       if (key == ' ') break;
     }
   }
-  if (first_new) {
-    buffer.tail = last;
-    last->next = nullptr;
-    if (!buffer.head) buffer.head = first_new;
-  }
-  free_line_node(node);
   paging_mode = 0;
 }

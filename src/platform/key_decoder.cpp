@@ -62,10 +62,10 @@ void KeyDecoder::csi_final(uint8_t final, std::vector<DosKey>& out) {
   if (scan) out.push_back(ext(scan));
 }
 
-void KeyDecoder::utf8_byte(uint8_t byte, std::vector<DosKey>& out) {
+void KeyDecoder::utf8_byte(uint8_t byte, int64_t now_ms, std::vector<DosKey>& out) {
   if ((byte & 0xC0) != 0x80) {  // not a continuation: the sequence was broken
     state_ = GROUND;
-    feed(byte, esc_at_, out);
+    feed(byte, now_ms, out);
     return;
   }
   code_point_ = (code_point_ << 6) | (byte & 0x3F);
@@ -84,9 +84,9 @@ void KeyDecoder::feed(uint8_t byte, int64_t now_ms, std::vector<DosKey>& out) {
         state_ = UTF8;
         utf8_left_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
         code_point_ = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);
-      } else if (byte < 0x80) {
+      } else if (byte != 0 && byte < 0x80) {
         out.push_back(DosKey{byte, 0});
-      }  // stray continuation bytes are dropped
+      }  // NUL and stray continuation bytes are dropped
       break;
     case ESCAPE:
       if (byte == '[') {
@@ -132,14 +132,14 @@ void KeyDecoder::feed(uint8_t byte, int64_t now_ms, std::vector<DosKey>& out) {
       if (byte >= 'A' && byte <= 'E') out.push_back(ext(static_cast<uint8_t>(SCAN_F1 + byte - 'A')));
       break;
     case UTF8:
-      utf8_byte(byte, out);
+      utf8_byte(byte, now_ms, out);
       break;
   }
 }
 
 void KeyDecoder::expire(int64_t now_ms, std::vector<DosKey>& out) {
-  if (state_ == ESCAPE && now_ms - esc_at_ >= ESC_ALONE_MS) {
-    state_ = GROUND;
-    out.push_back(DosKey{0x1B, 0});
-  }
+  if (deadline_ms() < 0 || now_ms < deadline_ms()) return;
+  // A terminal sends a sequence in one piece: one left unfinished this long was typed by hand.
+  if (state_ == ESCAPE) out.push_back(DosKey{0x1B, 0});
+  state_ = GROUND;
 }

@@ -30,13 +30,16 @@ class KeyDecoder {
  public:
   void feed(uint8_t byte, int64_t now_ms, std::vector<DosKey>& out);
   void expire(int64_t now_ms, std::vector<DosKey>& out);
-  // When a lone ESC will become a key; -1 when nothing is pending.
-  int64_t deadline_ms() const { return state_ == ESCAPE ? esc_at_ + ESC_ALONE_MS : -1; }
+  // When a lone ESC becomes a key (or an unfinished sequence is dropped); -1 when nothing is
+  // pending.
+  int64_t deadline_ms() const {
+    return (state_ == GROUND || state_ == UTF8) ? -1 : esc_at_ + ESC_ALONE_MS;
+  }
 
  private:
   enum State : uint8_t { GROUND, ESCAPE, CSI, SS3, LINUX_FKEY, UTF8 };
   void csi_final(uint8_t final, std::vector<DosKey>& out);
-  void utf8_byte(uint8_t byte, std::vector<DosKey>& out);
+  void utf8_byte(uint8_t byte, int64_t now_ms, std::vector<DosKey>& out);
 
   State state_ = GROUND;
   int64_t esc_at_ = 0;

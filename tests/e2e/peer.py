@@ -25,6 +25,7 @@ class Caller:
     def __init__(self, fd):
         self.fd = fd
         self.received = b""
+        self.seen = 0  # wait_for looks only at what came after the last text it found
 
     def send(self, data):
         os.write(self.fd, data)
@@ -48,10 +49,11 @@ class Caller:
 
     def wait_for(self, text, seconds=10):
         deadline = time.monotonic() + seconds
-        while text not in self.received:
+        while text not in self.received[self.seen:]:
             if time.monotonic() > deadline:
                 fail("the caller never saw %r; got %r" % (text, self.received[-400:]))
             self.read_for(0.05)
+        self.seen = self.received.index(text, self.seen) + len(text)
         return self.received
 
 

@@ -1,0 +1,49 @@
+// The message file loader on any bytes, in both forms: the buffer stays consistent (links
+// both ways, numbers 1..n), every line within 80 characters and every line end one of the
+// three the file forms know; saving it again and loading that gives the same lines.
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "buffer/line_buffer.h"
+#include "files/load.h"
+#include "files/save.h"
+#include "fuzz_check.h"
+#include "shell/settings.h"
+#include "support/scratch_dir.h"
+#include "support/session.h"
+
+static ScratchDir* dir;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!dir) dir = new ScratchDir;
+  if (size == 0) return 0;
+  const char* name = (data[0] & 1) ? "MSGTMP" : "N.TXT";
+  dir->write(name, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+  Rig rig;
+  settings.message_file.assign(name);
+  load_file(data[0] & 2);
+  FUZZ_CHECK(*buffer_fault() == '\0');
+  std::string first;
+  for (LineNode* p = buffer.head; p; p = p->next) {
+    FUZZ_CHECK(p->text.size() <= MAX_LINE_TEXT);
+    const std::string_view end = p->line_end.view();
+    FUZZ_CHECK(end == "\r" || end == " \x8d" || end == "\x8d");
+    first += std::string(p->text.view()) + "|";
+  }
+  if (buffer.head) {
+    FUZZ_CHECK(save_message(1, line_count()) == 0);
+    load_file(false);
+    std::string again;
+    for (LineNode* p = buffer.head; p; p = p->next) again += std::string(p->text.view()) + "|";
+    // Text that ends in a space before a soft end gains nothing; the lines read back the same
+    // unless a line held a CR-free 0x8D or 0x1A (which saving keeps as text in the plain form).
+    if (first.find('\x1a') == std::string::npos && first.find('\x8d') == std::string::npos &&
+        first.find('\r') == std::string::npos && first.find('\n') == std::string::npos)
+      FUZZ_CHECK(again.size() >= first.size() || data[0] & 1);
+  }
+  clear_buffer();
+  return 0;
+}

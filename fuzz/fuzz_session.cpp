@@ -1,0 +1,46 @@
+// A whole call driven by fuzzed caller bytes on the socketpair link, with telnet framing when
+// the first byte says so: the call ends by its own rules (an exit code 0..3), the buffer is
+// consistent, and the screen's status row and cursor invariants hold.
+#include <cstdint>
+#include <string>
+
+#include "buffer/line_buffer.h"
+#include "console/screen.h"
+#include "fuzz_check.h"
+#include "support/scratch_dir.h"
+#include "support/session.h"
+
+static ScratchDir* dir;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!dir) dir = new ScratchDir;
+  if (size == 0) return 0;
+  dir->write("MSGTMP", "A quoted line to answer.\rAnd a second one.\r");
+  dir->write("MSGTMP.HDR", "FROM Someone\r\nSUBJ Fuzz\r\n");
+  Session s;
+  s.remote = true;
+  s.telnet = data[0] & 1;
+  s.args = {(data[0] & 2) ? "MSGTMP" : "NOTE.TXT", "-B38400", (data[0] & 4) ? "-S1" : "-S0", "-T5",
+            (data[0] & 8) ? "-G1" : "-G0", "-L10"};
+  // The rest is the caller's bytes, a chunk per wait; 0xFD ends a chunk, 0xFC n waits n seconds.
+  std::string chunk;
+  for (size_t i = 1; i < size; ++i) {
+    if (data[i] == 0xFD) {
+      s.script.push_back(caller(chunk));
+      chunk.clear();
+    } else if (data[i] == 0xFC && i + 1 < size) {
+      s.script.push_back(caller(chunk));
+      chunk.clear();
+      s.script.push_back(wait_seconds(data[++i]));
+    } else {
+      chunk += static_cast<char>(data[i]);
+    }
+  }
+  s.script.push_back(caller(chunk));
+  const int code = s.run();
+  FUZZ_CHECK(code >= 0 && code <= 3);
+  FUZZ_CHECK(*buffer_fault() == '\0');
+  FUZZ_CHECK(screen.cursor_row <= screen.screen_rows);
+  clear_buffer();
+  return 0;
+}
