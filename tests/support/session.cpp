@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -75,6 +76,11 @@ int Session::run() {
   int fds[2] = {-1, -1};
   if (remote) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) throw std::runtime_error("socketpair");
+    if (stalled_reader) {
+      const int small = 4096;
+      setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+      setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
     const std::string value = std::string(telnet ? "telnet:" : "") + "fd:" + std::to_string(fds[0]);
     setenv("SCRIVO_COM1", value.c_str(), 1);
   }
@@ -84,24 +90,32 @@ int Session::run() {
 
   set_wait_hook([&](WaitFor what, int max_ms) {
     if (++waits > 2000000) throw std::runtime_error("the session never ended");
+    if (stalled_reader && what == WaitFor::OUTPUT) {  // nothing is taken; time goes by
+      clock.ms += std::max(max_ms, 1);
+      return;
+    }
     drain_peer(peer, to_caller);
     if (what == WaitFor::OUTPUT) {  // the caller takes everything at once
       clock.ms += 1;
       return;
     }
     if (next == script.size()) {
-      if (remote && !peer_closed) shutdown(peer, SHUT_WR), peer_closed = true;
+      if (remote && !peer_closed) shutdown(peer, SHUT_WR), peer_closed = true, hangup_ms = clock.ms;
       keys_ended = true;
       clock.ms += max_ms;  // time passes while nothing else can happen
       return;
     }
     Step& step = script[next];
     switch (step.kind) {
-      case Step::CALLER:
-        if (send(peer, step.bytes.data(), step.bytes.size(), 0) != static_cast<ssize_t>(step.bytes.size()))
-          throw std::runtime_error("send to the program");
-        ++next;
+      case Step::CALLER: {
+        // What the line does not take now goes at the next wait (a flood must not block us).
+        const ssize_t n = send(peer, step.bytes.data(), step.bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) step.bytes.erase(0, static_cast<std::size_t>(n));
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) ++next;  // the program hung up first
+        if (step.bytes.empty()) ++next;
+        clock.ms += (n <= 0) ? std::max(max_ms, 1) : 0;
         break;
+      }
       case Step::LOCAL:
         keys += step.bytes;
         ++next;
@@ -116,12 +130,14 @@ int Session::run() {
       case Step::HANGUP:
         shutdown(peer, SHUT_WR);
         peer_closed = true;
+        hangup_ms = clock.ms;
         ++next;
         break;
     }
   });
 
   exit_code = run_scrivo(args);
+  end_ms = clock.ms;
   drain_peer(peer, to_caller);
   set_wait_hook(nullptr);
   set_clock_source(nullptr);

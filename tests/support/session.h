@@ -34,12 +34,15 @@ struct Session {
   std::vector<std::string> args;  // after the program name
   bool remote = false;            // a link on a socketpair (give -B in args too)
   bool telnet = false;
+  bool stalled_reader = false;    // the caller never reads: output backs up on the line
   std::vector<Step> script;
 
   std::string to_caller;  // every byte the caller received
   std::string local;      // every byte given to the local screen
   int exit_code = -1;
   int waits = 0;
+  int64_t hangup_ms = -1;  // simulated time when the caller hung up
+  int64_t end_ms = -1;     // simulated time when the call ended
 
   int run();
 };

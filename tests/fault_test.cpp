@@ -1,0 +1,113 @@
+// Faults: the caller hangs up at every kind of wait, stops reading without hanging up, or
+// floods a prompt with garbage. The call must end by its own rules, promptly.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "buffer/line_buffer.h"
+#include "support/scratch_dir.h"
+#include "support/session.h"
+
+namespace {
+
+std::string quotes(int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i) s += "Quoted line " + std::to_string(i) + " of the message.\r";
+  return s;
+}
+
+struct HangupCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool telnet;
+  std::vector<Step> script;  // the caller hangs up when it runs out
+};
+
+class Hangup : public testing::TestWithParam<HangupCase> {};
+
+TEST_P(Hangup, EndsAtOnceWithCode2AndRemovesTheReplyFiles) {
+  ScratchDir dir;
+  dir.write("MSGTMP", quotes(60));
+  dir.write("MSGTMP.HDR", "FROM A\r\n");
+  dir.write("VIEW.TXT", quotes(50));
+  Session s;
+  s.remote = true;
+  s.telnet = GetParam().telnet;
+  s.args = GetParam().args;
+  s.script = GetParam().script;
+  EXPECT_EQ(s.run(), 2);
+  EXPECT_FALSE(dir.exists("MSGTMP"));
+  EXPECT_FALSE(dir.exists("MSGTMP.HDR"));
+  ASSERT_GE(s.hangup_ms, 0);
+  EXPECT_LE(s.end_ms - s.hangup_ms, 1000) << "the call outlived its caller";
+  EXPECT_STREQ(buffer_fault(), "");
+}
+
+const std::vector<std::string> FAST = {"MSGTMP", "-B38400", "-S1"};
+const std::vector<std::string> SLOW = {"MSGTMP", "-B2400", "-S1"};
+
+const HangupCase HANGUP_CASES[] = {
+    {"MidLine", FAST, false, {caller("half a li")}},
+    {"MorePromptOfTheQuote", FAST, false, {caller("\r"), caller(">")}},
+    {"ListingHaltedAtMore", FAST, false, {caller("\r"), caller(">"), caller("Y"), caller("R"), caller("\r")}},
+    {"ViewerPagePrompt", FAST, false, {caller("\r"), caller("V"), caller("view.txt\r"), caller("P")}},
+    {"EnterPause", FAST, false, {caller("\r"), caller("$"), caller("\r")}},
+    {"DrainAt2400", SLOW, false, {caller("typed\r"), caller("\r")}},
+    {"MidEscapeSequence", FAST, false, {caller("\x1b[")}},
+    {"TelnetSubnegotiation", FAST, true, {caller("ab\xff\xfa\x18\x00xte")}},
+    {"TelnetCommandHalf", FAST, true, {caller("ab\xff")}},
+};
+INSTANTIATE_TEST_SUITE_P(Table, Hangup, testing::ValuesIn(HANGUP_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Stall, ACallerWhoStopsReadingIsLetGoAtTheIdleLimit) {
+  ScratchDir dir;
+  dir.write("MSGTMP", quotes(3000));
+  Session s;
+  s.remote = true;
+  s.stalled_reader = true;
+  s.args = {"MSGTMP", "-B38400", "-L0", "-T60"};
+  s.script = {caller("\r"), caller(">")};  // a long quote the caller never reads
+  EXPECT_EQ(s.run(), 2);
+  EXPECT_NE(s.local.find("Lost carrier..."), std::string::npos);
+  EXPECT_LE(s.end_ms, (240 + 5) * 1000);
+  EXPECT_GE(s.end_ms, 240 * 1000);
+}
+
+// Megabytes of garbage at each prompt: the call goes on by its rules and ends with the
+// caller's hang-up (or earlier, by a command the garbage happened to type).
+TEST(Flood, RandomBytesEscapesAndTelnetCommandsAtThePrompts) {
+  std::mt19937 rng(20261223);
+  auto random_bytes = [&](std::size_t n) {
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng());
+    return s;
+  };
+  std::string escapes;
+  while (escapes.size() < 400000) escapes += "\x1b[" + std::string(rng() % 300, '9') + ";" + std::to_string(rng()) + "H";
+  std::string telnet;
+  while (telnet.size() < 400000) telnet += std::string("\xff\xfd") + static_cast<char>(rng()) + "\xff\xfa\x1f" +
+                                           std::string(rng() % 200, 'x') + "\xff\xf0";
+  struct {
+    const char* name;
+    bool telnet;
+    std::string bytes;
+  } floods[] = {{"random", false, random_bytes(1 << 20)},
+                {"escapes", false, escapes},
+                {"telnet", true, telnet}};
+  for (auto& f : floods) {
+    ScratchDir dir;
+    dir.write("MSGTMP", quotes(20));
+    Session s;
+    s.remote = true;
+    s.telnet = f.telnet;
+    s.args = {"MSGTMP", "-B38400", "-T600"};
+    for (std::size_t at = 0; at < f.bytes.size(); at += 4096) s.script.push_back(caller(f.bytes.substr(at, 4096)));
+    const int code = s.run();
+    EXPECT_TRUE(code >= 0 && code <= 3) << f.name;
+    EXPECT_STREQ(buffer_fault(), "") << f.name;
+    clear_buffer();
+  }
+}
+
+}  // namespace
