@@ -2,6 +2,9 @@
 // floods a prompt with garbage. The call must end by its own rules, promptly.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <random>
 
 #include "buffer/line_buffer.h"
@@ -9,6 +12,13 @@
 #include "support/session.h"
 
 namespace {
+
+long resident_kib() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 std::string quotes(int n) {
   std::string s;
@@ -103,7 +113,9 @@ TEST(Flood, RandomBytesEscapesAndTelnetCommandsAtThePrompts) {
     s.telnet = f.telnet;
     s.args = {"MSGTMP", "-B38400", "-T600"};
     for (std::size_t at = 0; at < f.bytes.size(); at += 4096) s.script.push_back(caller(f.bytes.substr(at, 4096)));
+    const long before = resident_kib();
     const int code = s.run();
+    EXPECT_LT(resident_kib() - before, 16 * 1024) << f.name << ": memory grew with the flood";
     EXPECT_TRUE(code >= 0 && code <= 3) << f.name;
     EXPECT_STREQ(buffer_fault(), "") << f.name;
     clear_buffer();
