@@ -5,6 +5,7 @@ import os
 import subprocess
 import sys
 import termios
+import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from peer import SCRIVO, Caller, fail, wait_exit, workdir  # noqa: E402
@@ -47,10 +48,12 @@ proc, caller, slave = start(work)
 caller.wait_for(b"001: ")
 caller.send(b"half a line")
 caller.wait_for(b"half a line")
+hung_up = time.monotonic()
 os.close(caller.fd)  # the caller hangs up
 code = wait_exit(proc, 5)
-if code != 2:
-    fail("exit code %d after the hang-up" % code)
+took = time.monotonic() - hung_up
+if code != 2 or took > 1.0:
+    fail("exit code %d %.2f s after the hang-up" % (code, took))
 for name in ("MSGTMP", "MSGTMP.HDR"):
     if os.path.exists(os.path.join(work, name)):
         fail(name + " is still there")
