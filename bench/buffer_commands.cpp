@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "edit/read_lines.h"
 #include "edit/reformat.h"
 #include "files/load.h"
+#include "files/save.h"
 #include "platform/wait.h"
 #include "shell/settings.h"
 #include "support/scratch_dir.h"
@@ -72,8 +74,8 @@ int main() {
     const long before = resident_kib();
     const double t_load = load(rig, "BIG.TXT");
     const long held = resident_kib() - before;
-    std::printf("%-34s %8.3f s   (65535 lines held in %.1f MB, %ld bytes a line)\n", "load 65535 lines", t_load,
-                held / 1024.0, held * 1024 / 65535);
+    std::printf("%-34s %8.3f s   (65535 lines held in %.1f MB, %ld bytes a line; process %.1f MB)\n",
+                "load 65535 lines", t_load, held / 1024.0, held * 1024 / 65535, resident_kib() / 1024.0);
     if (held > 16 * 1024) ++failures;
     rig.keys = "\r";
     report("read, the whole listing", seconds_of([] { read_lines(); }), t_load);
@@ -90,6 +92,38 @@ int main() {
     const double t_load = load(rig, "PARA.TXT");
     rig.keys = "1\r";
     report("reformat a 20000-line paragraph", seconds_of([] { reformat_paragraph(); }), t_load);
+  }
+  // The whole edit: load, list, move half, delete a quarter, write; beside GNU ed doing the
+  // same in the same run.
+  double ours = 0;
+  {
+    Rig rig;
+    settings.screen_length = 0;
+    settings.end_time = rig.clock.seconds() + 100000;
+    set_wait_hook([&](WaitFor, int) { rig.keys = "Y"; });
+    ours = seconds_of([&] {
+      settings.message_file.assign("BIG.TXT");
+      load_file(false);
+      rig.keys = "\r";
+      read_lines();
+      rig.local.clear();
+      rig.keys = "1\r32767\r65535\r";
+      move_lines();
+      rig.keys = "1\r16384\r";
+      delete_lines();
+      settings.message_file.assign("OUT.TXT");
+      save_message(1, line_count());
+    });
+  }
+  if (std::system("command -v ed >/dev/null 2>&1") == 0) {
+    std::ofstream("ed.script") << "1,32767m65535\n1,16384d\nw ED.TXT\nq\n";
+    const double ed = seconds_of([] {
+      if (std::system("ed -s BIG.TXT < ed.script > /dev/null 2>&1; ed -s BIG.TXT <<'EOF' > /dev/null\n,p\nq\nEOF") != 0)
+        std::fprintf(stderr, "ed failed\n");
+    });
+    std::printf("%-34s %8.3f s   GNU ed %.3f s: %5.2f x ed\n", "whole edit (load..save)", ours, ed, ours / ed);
+  } else {
+    std::printf("%-34s %8.3f s   (GNU ed not installed)\n", "whole edit (load..save)", ours);
   }
   return failures ? 1 : 0;
 }

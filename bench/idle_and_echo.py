@@ -1,5 +1,7 @@
-"""Idle cost and key latency of a call waiting at a prompt, remote (socket) and local (pipe
-keyboard), beside a reference process blocked in poll() for the same time.
+"""Idle cost, key latency, start-up time and memory of a call waiting at a prompt, remote
+(socket) and local (pipe keyboard), each beside its reference in the same run: a process
+blocked in poll() for the idle cost, cat echoing on the same kind of socket for the latency,
+the start of /bin/true for the start-up.
 
     python3 bench/idle_and_echo.py build/scrivo [seconds]
 """
@@ -48,6 +50,55 @@ time.sleep(0.3)
 ref_cpu = measure(reference)
 reference.kill()
 
+def echo_times(sock, keys):
+    times = []
+    for ch in keys:
+        start = time.perf_counter()
+        sock.send(bytes([ch]))
+        select.select([sock], [], [], 2)
+        sock.recv(100)
+        times.append(time.perf_counter() - start)
+    times.sort()
+    return times
+
+
+def resident_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+KEYS = b"abcdefghijklmnopqrstuvwxyz" * 4
+
+# Reference echo: cat on the other end of the same kind of socket.
+a, b = socket.socketpair()
+cat = subprocess.Popen(["cat"], stdin=b.fileno(), stdout=b.fileno())
+b.close()
+ref_echo = echo_times(a, KEYS)
+a.close()
+cat.wait()
+
+# Start-up to the first prompt, beside starting /bin/true.
+starts, trues = [], []
+for _ in range(10):
+    x, y = socket.socketpair()
+    env = dict(os.environ, SCRIVO_COM1="fd:%d" % y.fileno(), SCRIVO_CONSOLE="none")
+    t0 = time.perf_counter()
+    p = subprocess.Popen([SCRIVO, "MSGTMP", "-B38400"], cwd=work, env=env, pass_fds=[y.fileno()],
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    y.close()
+    wait_for(x, b"001: ")
+    starts.append(time.perf_counter() - t0)
+    x.close()
+    p.wait(timeout=10)
+    t0 = time.perf_counter()
+    subprocess.run(["/bin/true"])
+    trues.append(time.perf_counter() - t0)
+starts.sort()
+trues.sort()
+
 ours, theirs = socket.socketpair()
 env = dict(os.environ, SCRIVO_COM1="fd:%d" % theirs.fileno(), SCRIVO_CONSOLE="none")
 remote = subprocess.Popen([SCRIVO, "MSGTMP", "-B38400"], cwd=work, env=env, pass_fds=[theirs.fileno()],
@@ -56,13 +107,8 @@ theirs.close()
 if not wait_for(ours, b"001: "):
     sys.exit("the remote call never reached its prompt")
 remote_cpu = measure(remote)
-latencies = []
-for ch in b"abcdefghijklmnopqrstuvwxyz" * 4:
-    start = time.perf_counter()
-    ours.send(bytes([ch]))
-    select.select([ours], [], [], 2)
-    ours.recv(100)
-    latencies.append(time.perf_counter() - start)
+idle_rss = resident_kib(remote.pid)
+latencies = echo_times(ours, KEYS)
 ours.close()
 remote.wait(timeout=10)
 
@@ -74,11 +120,14 @@ local_cpu = measure(local)
 os.close(w)
 local.wait(timeout=10)
 
-latencies.sort()
 pct = lambda s: 100.0 * s / SECONDS  # noqa: E731
 print("idle CPU over %.0f s: remote %.4f%%, local %.4f%%, reference (blocked in poll) %.4f%% of one core"
       % (SECONDS, pct(remote_cpu), pct(local_cpu), pct(ref_cpu)))
-print("echo on loopback: median %.3f ms, worst %.3f ms over %d keys"
-      % (latencies[len(latencies) // 2] * 1000, latencies[-1] * 1000, len(latencies)))
+mid = len(latencies) // 2
+print("echo on a socket: median %.3f ms, worst %.3f ms over %d keys; cat echoing: median %.3f ms (ratio %.2f)"
+      % (latencies[mid] * 1000, latencies[-1] * 1000, len(latencies), ref_echo[mid] * 1000,
+         latencies[mid] / ref_echo[mid]))
+print("start-up to the first prompt: median %.1f ms (/bin/true %.1f ms); idle call resident %.1f MB"
+      % (starts[5] * 1000, trues[5] * 1000, idle_rss / 1024.0))
 if pct(remote_cpu) > 0.2 or pct(local_cpu) > 0.2:
     sys.exit("an idle call costs more than 0.2% of a core")
