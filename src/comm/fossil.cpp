@@ -7,7 +7,7 @@
 #include "comm/timeslice.h"
 #include "comm/watchdog.h"
 #include "platform/link.h"
-#include "platform/link_spec.h"
+#include "platform/link_address.h"
 #include "platform/signals.h"
 #include "shell/exit.h"
 #include "shell/settings.h"
@@ -18,8 +18,8 @@ bool line_gone = false;
 
 uint16_t initialise() {
   if (!port) {
-    LinkSpec spec;
-    if (parse_link_spec(link_value_for_port(settings.comm_port), spec)) port = Link::open(spec);
+    LinkAddress address;
+    if (parse_link_address(link_value_for_port(settings.comm_port), address)) port = Link::open(address);
   }
   return (port && port->take()) ? FOSSIL_SIGNATURE : 0;
 }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/link_spec.h"
+#include "platform/link_address.h"
 #include "shell/settings.h"
 #include "shell/text_ops.h"
 
@@ -62,11 +62,11 @@ LinkLookahead look_ahead_at_link(int argc, char** argv) {
   }
   if (baud == 0) return link;
   link.remote = true;
-  LinkSpec spec;
-  if (!parse_link_spec(link_value_for_port(port), spec)) return link;
-  if (spec.kind == LinkSpec::STDIO) link.stdio = true;
-  else if (spec.kind == LinkSpec::FD) link.id = id_of_fd(spec.fd), link.stdio = spec.fd <= 1;
-  else link.id = id_of_path(spec.path);
+  LinkAddress address;
+  if (!parse_link_address(link_value_for_port(port), address)) return link;
+  if (address.kind == LinkAddress::STDIO) link.stdio = true;
+  else if (address.kind == LinkAddress::FD) link.id = id_of_fd(address.fd), link.stdio = address.fd <= 1;
+  else link.id = id_of_path(address.path);
   return link;
 }
 

@@ -128,10 +128,10 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
   return m.at(0, 0);
 }
 
-bool dos_find_first(std::string_view spec, DosFind& search) {
+bool dos_find_first(std::string_view mask, DosFind& search) {
   search = DosFind{};
   std::string dir, pattern;
-  split_path(dos_path(spec), dir, pattern);
+  split_path(dos_path(mask), dir, pattern);
   if (pattern.empty()) return false;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return false;

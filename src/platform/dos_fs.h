@@ -41,7 +41,7 @@ struct DosFind {
   DosFindEntry found;  // the entry the last successful call returned
 };
 
-bool dos_find_first(std::string_view spec, DosFind& search);
+bool dos_find_first(std::string_view mask, DosFind& search);
 bool dos_find_next(DosFind& search);
 
 // The search record shared by the file commands: what file_exists last found.

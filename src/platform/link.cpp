@@ -13,24 +13,24 @@
 
 #include "platform/clock.h"
 
-std::unique_ptr<Link> Link::open(const LinkSpec& spec) {
+std::unique_ptr<Link> Link::open(const LinkAddress& address) {
   std::unique_ptr<Link> link(new Link);
-  link->telnet_ = spec.telnet;
-  switch (spec.kind) {
-    case LinkSpec::PATH:
+  link->telnet_ = address.telnet;
+  switch (address.kind) {
+    case LinkAddress::PATH:
       // Not as the controlling terminal: a hang-up must not signal us, carrier tells it.
-      link->in_fd_ = link->out_fd_ = ::open(spec.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+      link->in_fd_ = link->out_fd_ = ::open(address.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
       if (link->in_fd_ < 0) return nullptr;
       link->owns_fd_ = true;
       // Our own open file: blocking reads are never issued, but opening a modem line without
       // carrier needs O_NONBLOCK, which is then cleared for the writes' sake.
       fcntl(link->in_fd_, F_SETFL, fcntl(link->in_fd_, F_GETFL) & ~O_NONBLOCK);
       break;
-    case LinkSpec::FD:
-      if (fcntl(spec.fd, F_GETFD) < 0) return nullptr;
-      link->in_fd_ = link->out_fd_ = spec.fd;
+    case LinkAddress::FD:
+      if (fcntl(address.fd, F_GETFD) < 0) return nullptr;
+      link->in_fd_ = link->out_fd_ = address.fd;
       break;
-    case LinkSpec::STDIO:
+    case LinkAddress::STDIO:
       if (fcntl(0, F_GETFD) < 0 || fcntl(1, F_GETFD) < 0) return nullptr;
       link->in_fd_ = 0;
       link->out_fd_ = 1;

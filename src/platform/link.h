@@ -16,7 +16,7 @@
 #include <string>
 
 #include "comm/telnet.h"
-#include "platform/link_spec.h"
+#include "platform/link_address.h"
 
 constexpr std::size_t LINK_TX_CAPACITY = 4096;
 constexpr std::size_t LINK_RX_CAPACITY = 4096;
@@ -25,8 +25,8 @@ constexpr int64_t LINK_STALL_LIMIT_MS = 240 * 1000;
 
 class Link {
  public:
-  // Opens what spec names; null when it cannot be used.
-  static std::unique_ptr<Link> open(const LinkSpec& spec);
+  // Opens what address names; null when it cannot be used.
+  static std::unique_ptr<Link> open(const LinkAddress& address);
   ~Link();
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-struct LinkSpec {
+struct LinkAddress {
   enum Kind { PATH, FD, STDIO };
   Kind kind = PATH;
   bool telnet = false;
@@ -15,7 +15,7 @@ struct LinkSpec {
 
 // Parses a value such as "/dev/ttyS0", "fd:5", "stdio" or "telnet:fd:5". False for a
 // malformed "fd:" value (no digits, or not a descriptor number).
-bool parse_link_spec(std::string_view value, LinkSpec& out);
+bool parse_link_address(std::string_view value, LinkAddress& out);
 
 // The value for port n (0 = COM1): SCRIVO_COM<n+1>, or /dev/ttyS<n> when it is unset.
 std::string link_value_for_port(int port);

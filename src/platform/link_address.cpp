@@ -1,17 +1,17 @@
 // Parsing of the link variable's forms.
-#include "platform/link_spec.h"
+#include "platform/link_address.h"
 
 #include <cstdlib>
 
-bool parse_link_spec(std::string_view value, LinkSpec& out) {
-  out = LinkSpec{};
+bool parse_link_address(std::string_view value, LinkAddress& out) {
+  out = LinkAddress{};
   constexpr std::string_view TELNET = "telnet:", FD = "fd:";
   if (value.substr(0, TELNET.size()) == TELNET) {
     out.telnet = true;
     value.remove_prefix(TELNET.size());
   }
   if (value == "stdio") {
-    out.kind = LinkSpec::STDIO;
+    out.kind = LinkAddress::STDIO;
     return true;
   }
   if (value.substr(0, FD.size()) == FD) {
@@ -22,11 +22,11 @@ bool parse_link_spec(std::string_view value, LinkSpec& out) {
       if (c < '0' || c > '9') return false;
       fd = fd * 10 + (c - '0');
     }
-    out.kind = LinkSpec::FD;
+    out.kind = LinkAddress::FD;
     out.fd = fd;
     return true;
   }
-  out.kind = LinkSpec::PATH;
+  out.kind = LinkAddress::PATH;
   out.path = std::string(value);
   return !out.path.empty();
 }
