@@ -41,12 +41,6 @@ void answers(Rig& rig, std::vector<std::string> list) {
   });
 }
 
-int count(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (std::size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-  return n;
-}
-
 const char* PROMPT = " [N]ext Page [P]revious Page [O]ver [M]ore [S]top: [N] ";
 
 TEST(Viewer, PagesOf21LinesAndThePauseAfterTheLast) {
@@ -59,7 +53,7 @@ TEST(Viewer, PagesOf21LinesAndThePauseAfterTheLast) {
   EXPECT_NE(rig.local.find("line 21\n" + std::string(PROMPT)), std::string::npos);
   EXPECT_NE(rig.local.find("  -=-=Reading: F.TXT=-=-  Page #2\nline 22\n"), std::string::npos);
   EXPECT_NE(rig.local.find("line 30\n\n[Enter] to continue..."), std::string::npos);
-  EXPECT_EQ(count(rig.local, PROMPT), 1);
+  EXPECT_EQ(occurrences(rig.local, PROMPT), 1);
 }
 
 TEST(Viewer, ExactlyFullLastPageStillPromptsWithoutALineEndItDoesNot) {
@@ -69,7 +63,7 @@ TEST(Viewer, ExactlyFullLastPageStillPromptsWithoutALineEndItDoesNot) {
     dir.write("F.TXT", file_of(21));
     answers(rig, {"N", "\r"});
     view_file("F.TXT");
-    EXPECT_EQ(count(rig.local, PROMPT), 1);
+    EXPECT_EQ(occurrences(rig.local, PROMPT), 1);
     EXPECT_NE(rig.local.find("Page #2\n\n[Enter] to continue..."), std::string::npos);
   }
   ScratchDir dir;
@@ -77,7 +71,7 @@ TEST(Viewer, ExactlyFullLastPageStillPromptsWithoutALineEndItDoesNot) {
   dir.write("F.TXT", file_of(21, false));
   answers(rig, {"\r"});
   view_file("F.TXT");
-  EXPECT_EQ(count(rig.local, PROMPT), 0);
+  EXPECT_EQ(occurrences(rig.local, PROMPT), 0);
 }
 
 TEST(Viewer, PreviousOverMoreAndStop) {
@@ -90,7 +84,7 @@ TEST(Viewer, PreviousOverMoreAndStop) {
   view_file("F.TXT");
   EXPECT_NE(rig.local.find(std::string(PROMPT) + "P\b \b"), std::string::npos);
   EXPECT_NE(rig.local.find("line 22\n" + std::string(PROMPT)), std::string::npos);  // after M
-  EXPECT_EQ(count(rig.local, "Page #1\nline 1\n"), 3);  // first, O, and back with P
+  EXPECT_EQ(occurrences(rig.local, "Page #1\nline 1\n"), 3);  // first, O, and back with P
   EXPECT_NE(rig.local.find("Page #2\nline 22\n"), std::string::npos);
   EXPECT_EQ(rig.local.find("[Enter] to continue"), std::string::npos);
 }
@@ -226,7 +220,7 @@ TEST(Help, TheBundledHelpFileFitsTwoPages) {
   dir.write("SCRIVO.HLP", text.str());
   answers(rig, {"N", "\r"});
   view_file("SCRIVO.HLP");
-  EXPECT_EQ(count(rig.local, PROMPT), 1);
+  EXPECT_EQ(occurrences(rig.local, PROMPT), 1);
   EXPECT_NE(rig.local.find("Page #2\n"), std::string::npos);
   EXPECT_EQ(rig.local.find("Page #3\n"), std::string::npos);
   std::string line;

@@ -62,12 +62,6 @@ TEST(RemoteStartUp, PortThatCannotBeOpened) {
 
 namespace {
 
-int count(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (std::size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-  return n;
-}
-
 TEST(TimeWatchdog, WarnsOnceRearmsAfterMoreTimeAndWarnsAgain) {
   ScratchDir dir;
   Session s;
@@ -79,7 +73,7 @@ TEST(TimeWatchdog, WarnsOnceRearmsAfterMoreTimeAndWarnsAgain) {
               wait_seconds(120),                         // below two minutes again
               caller("hi\r"), caller("\r"), caller("Q"), caller("Y")};
   EXPECT_EQ(s.run(), 1);
-  EXPECT_EQ(count(s.to_caller, "\r\nWARNING: 1 minutes remaining for this call.\r\n     "), 2);
+  EXPECT_EQ(occurrences(s.to_caller, "\r\nWARNING: 1 minutes remaining for this call.\r\n     "), 2);
 }
 
 TEST(TimeWatchdog, DownArrowTakesTheLastMinuteAway) {

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string texts() {
-  std::string s;
-  for (LineNode* p = buffer.head; p; p = p->next) s += std::string(p->text.view()) + "\n";
-  return s;
-}
-
 const std::string WRAPPED = std::string(60, 'a') + " " + std::string(11, 'b');  // 72: "bbbbbbbbbbb" wraps
 
 TEST(Save, RestrictedReplyWritesTheBbsFormAndTheHeaderUpdate) {
@@ -114,7 +108,7 @@ TEST(Menu, RefusedKeysAreErasedAndFileCommandsRefusedWhenRestricted) {
               local_keys("b\r"), local_keys("\r")};
   s.run();
   EXPECT_NE(s.local.find("->  \b \bZ\b \bL\b \bC\n"), std::string::npos);
-  EXPECT_EQ(texts(), "a\nb\n");
+  EXPECT_EQ(buffer_text_lines(), "a\nb\n");
 }
 
 TEST(Stats, HeaderFieldsAndChanges) {
@@ -143,7 +137,7 @@ TEST(Commands, InsertRetypeEraseAndContinue) {
               local_keys("I"), local_keys("7\r"),                                                  // n + 1: aborted
               local_keys("C"), local_keys("six\r"), local_keys("\r")};
   s.run();
-  EXPECT_EQ(texts(), "one\nnew\ntwo\nTHREE\nfour\nfive\nsix\n");
+  EXPECT_EQ(buffer_text_lines(), "one\nnew\ntwo\nTHREE\nfour\nfive\nsix\n");
   EXPECT_NE(s.local.find("\n(Inserting)"), std::string::npos);
   EXPECT_NE(s.local.find("Begin insertion at line # (1-6): 7\nAborted"), std::string::npos);
   EXPECT_NE(s.local.find("\nReType line:"), std::string::npos);
@@ -162,7 +156,7 @@ TEST(Commands, EraseAndPartialSave) {
   EXPECT_NE(s.local.find("Save line (1-3) #2-#2"), std::string::npos);
   EXPECT_NE(s.local.find("\nWARNING: Same as current filename.\n"), std::string::npos);
   EXPECT_NE(s.local.find("Save line (1-3) #\nAborted\n"), std::string::npos);
-  EXPECT_EQ(texts(), "fresh\n");
+  EXPECT_EQ(buffer_text_lines(), "fresh\n");
 }
 
 }  // namespace

@@ -7,12 +7,6 @@
 
 namespace {
 
-std::string texts() {
-  std::string s;
-  for (LineNode* p = buffer.head; p; p = p->next) s += std::string(p->text.view()) + "\n";
-  return s;
-}
-
 TEST(Chat, SharedLineAndTheInterruptedPromptComesBackEmpty) {
   ScratchDir dir;
   Session s;
@@ -25,7 +19,7 @@ TEST(Chat, SharedLineAndTheInterruptedPromptComesBackEmpty) {
   EXPECT_NE(s.to_caller.find("\r\nChat mode ended\r\n"), std::string::npos);
   // The line being typed when the chat started came back empty, which ended text entry;
   // the next line typed is at the menu.
-  EXPECT_EQ(texts(), "");
+  EXPECT_EQ(buffer_text_lines(), "");
 }
 
 TEST(Chat, AFullLineCarriesItsLastWord) {
@@ -54,7 +48,7 @@ TEST(Shell, WithoutAConsoleTerminalTheEditorGoesOnAtOnce) {
   EXPECT_NE(s.to_caller.find("abc\r\nThe SysOp has jumped to DOS...please wait...\r\n\r\nThe SysOp has "
                              "returned...please continue...\r\n"),
             std::string::npos);
-  EXPECT_EQ(texts(), "");  // the interrupted line came back empty
+  EXPECT_EQ(buffer_text_lines(), "");  // the interrupted line came back empty
 }
 
 TEST(Chat, AltCRightAfterAChatDoesNotStartAnother) {

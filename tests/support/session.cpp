@@ -191,3 +191,17 @@ std::string Rig::caller_bytes() {
   drain_peer(peer, got);
   return got;
 }
+
+#include "buffer/line_buffer.h"
+
+std::string buffer_text_lines() {
+  std::string s;
+  for (LineNode* p = buffer.head; p; p = p->next) s += std::string(p->text.view()) + "\n";
+  return s;
+}
+
+int occurrences(const std::string& hay, const std::string& needle) {
+  int n = 0;
+  for (std::size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}

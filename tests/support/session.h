@@ -72,3 +72,8 @@ struct Rig {
   bool keys_ended = false;
   int peer = -1, link_fd = -1;
 };
+
+// The buffer's texts, one line each ending in "\n".
+std::string buffer_text_lines();
+// How often needle occurs in hay.
+int occurrences(const std::string& hay, const std::string& needle);
