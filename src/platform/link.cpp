@@ -63,7 +63,10 @@ bool Link::take() {
     if (tcsetattr(in_fd_, TCSADRAIN, &raw) != 0) return false;
   }
   taken_ = true;
-  if (telnet_ && tx_.empty()) tx_ = telnet_decoder_.greeting();
+  if (telnet_ && !greeted_) {  // once per connection: taking the line back after a shell is silent
+    tx_ += telnet_decoder_.greeting();
+    greeted_ = true;
+  }
   return true;
 }
 

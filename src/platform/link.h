@@ -74,6 +74,7 @@ class Link {
   termios saved_{};
   bool saved_valid_ = false;
   bool telnet_ = false;
+  bool greeted_ = false;
   TelnetDecoder telnet_decoder_;
   bool gone_ = false;
   std::string rx_;
