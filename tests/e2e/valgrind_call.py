@@ -42,10 +42,39 @@ def run(name, telnet, steps, expected_code):
         fail("%s: valgrind found errors:\n%s" % (name, log[-3000:]))
     if code != expected_code:
         fail("%s: exit code %d\n%s" % (name, code, log[-2000:]))
-    print("%s: clean" % name)
+    print("%s: clean" % name, flush=True)
 
 
 run("reply", False, [(b"001: ", b"Hello under valgrind\r"), (b"002: ", b"\r"), (b"->  ", b">"),
                      (b"More? (Y-n) ", b"Y"), (b"->  ", b"R"), (b"(1-", b"\r"), (b"More? (Y-n) ", b"N"),
                      (b"->  ", b"!"), (b"SUBJ:", b"\r"), (b"TO: ", b"\r"), (b"->  ", b"S")], 0)
 run("telnet hang-up", True, [(b"001: ", b"\xff\xfb\x1fhalf a li"), (b"half a li", None)], 2)
+
+# A local call on a real terminal (tmux): the terminal console, its frames and raw mode.
+from peer import Tmux  # noqa: E402
+
+work = workdir()
+log = os.path.join(work, "vg.log")
+tmux = Tmux(work, "cd %s && %s --log-file=%s %s NOTE.TXT -S1" % (work, " ".join(VALGRIND), log, peer.SCRIVO))
+try:
+    tmux.wait_for("001:", 60)
+    tmux.keys("a line typed on the console under valgrind, long enough to wrap at the end")
+    tmux.wait_for("002: end", 30)
+    tmux.keys("Enter")
+    tmux.wait_for("003:", 30)
+    tmux.keys("Enter")
+    tmux.wait_for("->", 30)
+    tmux.keys("s")
+    tmux.wait_for("[NOTE.TXT]", 30)
+    tmux.keys("Enter")
+    tmux.wait_for("Saving", 30)
+    tmux.keys("q")
+    tmux.wait_for("(Y-n)", 30)
+    tmux.keys("y")
+    tmux.wait_for("[exit 0]", 60)
+finally:
+    tmux.close()
+text = open(log).read()
+if "ERROR SUMMARY" in text and "ERROR SUMMARY: 0 errors" not in text or "definitely lost" in text:
+    fail("local terminal call: valgrind found errors:\n" + text[-3000:])
+print("local terminal call: clean")
