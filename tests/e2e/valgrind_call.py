@@ -1,6 +1,6 @@
 """Whole calls of the built program under valgrind's memcheck: a remote reply (typing, the
-quote, a listing, the statistics, a save) and a telnet call that hangs up, clean of memory
-errors and definite leaks."""
+quote, a listing, the statistics, a save), a telnet call that hangs up and a local call on a
+real terminal (tmux), clean of memory errors and definite leaks."""
 import os
 import shutil
 import sys
