@@ -13,6 +13,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(__file__))
+from benchlib import read_until, start_call  # noqa: E402
+
 SCRIVO = os.path.abspath(sys.argv[1])
 SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -26,16 +29,6 @@ def cpu_seconds(pid):
         with open("/proc/%d/stat" % pid) as f:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / TICKS
-
-
-def wait_for(sock, text, seconds=10):
-    got = b""
-    deadline = time.monotonic() + seconds
-    while text not in got and time.monotonic() < deadline:
-        r, _, _ = select.select([sock], [], [], 0.1)
-        if r:
-            got += sock.recv(65536)
-    return text in got
 
 
 def measure(proc):
@@ -83,13 +76,9 @@ cat.wait()
 # Start-up to the first prompt, beside starting /bin/true.
 starts, trues = [], []
 for _ in range(10):
-    x, y = socket.socketpair()
-    env = dict(os.environ, SCRIVO_COM1="fd:%d" % y.fileno(), SCRIVO_CONSOLE="none")
     t0 = time.perf_counter()
-    p = subprocess.Popen([SCRIVO, "MSGTMP", "-B38400"], cwd=work, env=env, pass_fds=[y.fileno()],
-                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-    y.close()
-    wait_for(x, b"001: ")
+    p, x = start_call([SCRIVO], ["MSGTMP", "-B38400"], work)
+    read_until(x, b"001: ")
     starts.append(time.perf_counter() - t0)
     x.close()
     p.wait(timeout=10)
@@ -99,12 +88,8 @@ for _ in range(10):
 starts.sort()
 trues.sort()
 
-ours, theirs = socket.socketpair()
-env = dict(os.environ, SCRIVO_COM1="fd:%d" % theirs.fileno(), SCRIVO_CONSOLE="none")
-remote = subprocess.Popen([SCRIVO, "MSGTMP", "-B38400"], cwd=work, env=env, pass_fds=[theirs.fileno()],
-                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-theirs.close()
-if not wait_for(ours, b"001: "):
+remote, ours = start_call([SCRIVO], ["MSGTMP", "-B38400"], work)
+if not read_until(ours, b"001: ", 10).endswith(b"001: "):
     sys.exit("the remote call never reached its prompt")
 remote_cpu = measure(remote)
 idle_rss = resident_kib(remote.pid)

@@ -4,12 +4,12 @@ bytes, the write system calls and the time are compared with cat sending the sam
     python3 bench/output_throughput.py build/scrivo [lines]
 """
 import os
-import select
-import socket
-import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from benchlib import cat_to_socket, converse, read_until, start_call  # noqa: E402
 
 SCRIVO = os.path.abspath(sys.argv[1])
 LINES = int(sys.argv[2]) if len(sys.argv) > 2 else 20000
@@ -26,39 +26,21 @@ def output_calls(trace):
     return calls
 
 
-def drain(sock, until, seconds=120):
-    got = bytearray()
-    deadline = time.monotonic() + seconds
-    while until not in got[-200:] and time.monotonic() < deadline:
-        r, _, _ = select.select([sock], [], [], 0.5)
-        if r:
-            chunk = sock.recv(1 << 16)
-            if not chunk:
-                break
-            got += chunk
-    return bytes(got)
-
-
 work = tempfile.mkdtemp(prefix="scrivo-bench-")
 with open(os.path.join(work, "MSGTMP"), "wb") as f:
     for i in range(LINES):
         f.write(b"This is quoted line number %d of the message being answered.\r" % i)
 
-ours, theirs = socket.socketpair()
-env = dict(os.environ, SCRIVO_COM1="fd:%d" % theirs.fileno(), SCRIVO_CONSOLE="none")
 trace = os.path.join(work, "strace.txt")
 # Counting the write calls needs strace, which slows the call down: NO_STRACE=1 times it.
 strace = [] if os.environ.get("NO_STRACE") else ["strace", "-qq", "-f", "-c", "--seccomp-bpf", "-e",
                                                   "trace=write,sendto,sendmsg", "-o", trace]
-proc = subprocess.Popen(strace + [SCRIVO, "MSGTMP", "-B38400", "-L0", "-Z65535"], cwd=work, env=env,
-                        pass_fds=[theirs.fileno()], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-theirs.close()
-drain(ours, b"001: ")
-ours.send(b"\r")
-drain(ours, b"->  ")
+proc, ours = start_call(strace + [SCRIVO], ["MSGTMP", "-B38400", "-L0", "-Z65535"], work)
+converse(ours, [(b"001: ", b"\r")])
+read_until(ours, b"->  ")
 start = time.perf_counter()
 ours.send(b">")
-got = drain(ours, b"->  ")
+got = read_until(ours, b"->  ")
 took = time.perf_counter() - start
 ours.close()
 proc.wait(timeout=30)
@@ -67,18 +49,7 @@ writes = output_calls(trace) if strace else -1
 path = os.path.join(work, "out.bin")
 with open(path, "wb") as f:
     f.write(got)
-a, b = socket.socketpair()
-start = time.perf_counter()
-cat = subprocess.Popen(["cat", path], stdout=b.fileno())
-b.close()
-total = 0
-while True:
-    chunk = a.recv(1 << 16)
-    if not chunk:
-        break
-    total += len(chunk)
-cat.wait()
-cat_took = time.perf_counter() - start
+cat_took = cat_to_socket(path)
 
 counted = ("%d write calls in the whole call (%.0f bytes each)" % (writes, len(got) / max(writes, 1))
            if writes >= 0 else "write calls not counted")

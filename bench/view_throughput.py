@@ -5,12 +5,13 @@ writing it to a socket, all measured in the same run.
     python3 bench/view_throughput.py build/scrivo [megabytes]
 """
 import os
-import select
-import socket
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from benchlib import cat_to_socket, converse, read_until, start_call  # noqa: E402
 
 SCRIVO = os.path.abspath(sys.argv[1])
 MEGABYTES = float(sys.argv[2]) if len(sys.argv) > 2 else 2.0
@@ -25,32 +26,8 @@ with open(path, "wb") as f:
 size = os.path.getsize(path)
 
 
-def read_until(sock, marker, seconds=120):
-    got = bytearray()
-    deadline = time.monotonic() + seconds
-    while marker not in got[-300:]:
-        if time.monotonic() > deadline:
-            sys.exit("timed out waiting for %r" % marker)
-        r, _, _ = select.select([sock], [], [], 0.5)
-        if r:
-            chunk = sock.recv(1 << 16)
-            if not chunk:
-                break
-            got += chunk
-    return bytes(got)
-
-
-ours, theirs = socket.socketpair()
-env = dict(os.environ, SCRIVO_COM1="fd:%d" % theirs.fileno(), SCRIVO_CONSOLE="none")
-proc = subprocess.Popen([SCRIVO, "NOTE.TXT", "-B38400", "-S1", "-L0"], cwd=work, env=env,
-                        pass_fds=[theirs.fileno()], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-theirs.close()
-read_until(ours, b"001: ")
-ours.send(b"\r")
-read_until(ours, b"->  ")
-ours.send(b"V")
-read_until(ours, b"view? ")
-ours.send(b"BIG.TXT\r")
+proc, ours = start_call([SCRIVO], ["NOTE.TXT", "-B38400", "-S1", "-L0"], work)
+converse(ours, [(b"001: ", b"\r"), (b"->  ", b"V"), (b"view? ", b"BIG.TXT\r")])
 read_until(ours, b"[P] ")
 start = time.perf_counter()
 ours.send(b"T")
@@ -67,14 +44,7 @@ subprocess.run(["tmux", "-S", sock, "wait-for", "drawn"], check=True)
 tmux_took = time.perf_counter() - start
 subprocess.run(["tmux", "-S", sock, "kill-server"], capture_output=True)
 
-a, b = socket.socketpair()
-start = time.perf_counter()
-cat = subprocess.Popen(["cat", path], stdout=b.fileno())
-b.close()
-while a.recv(1 << 16):
-    pass
-cat.wait()
-cat_took = time.perf_counter() - start
+cat_took = cat_to_socket(path)
 
 print("typed view of %.1f MB (%d bytes to the caller): scrivo %.3f s, tmux drawing it %.3f s (ratio %.2f), "
       "cat to a socket %.3f s (ratio %.1f)"
