@@ -123,3 +123,29 @@ TEST(Flood, RandomBytesEscapesAndTelnetCommandsAtThePrompts) {
 }
 
 }  // namespace
+
+#include <sys/socket.h>
+
+#include "comm/fossil.h"
+#include "shell/quit.h"
+#include "shell/settings.h"
+
+namespace {
+
+// The caller hangs up while the last output drains after a save: the reply stays, and the
+// call keeps its own exit code.
+TEST(ExitDrain, AHangUpWhileTheLastOutputDrainsKeepsTheSavedReply) {
+  ScratchDir dir;
+  Rig rig(true);
+  dir.write("MSGTMP", "the saved reply\r");
+  dir.write("MSGTMP.HDR", "NEWTO A\r\n");
+  settings.message_file.assign("MSGTMP");
+  for (const char c : std::string("Saving ...")) fossil_call(FOSSIL_TRANSMIT, static_cast<uint8_t>(c));
+  shutdown(rig.peer, SHUT_RDWR);
+  EXPECT_NO_THROW(exit_cleanup());
+  EXPECT_EQ(dir.read("MSGTMP"), "the saved reply\r");
+  EXPECT_TRUE(dir.exists("MSGTMP.HDR"));
+  EXPECT_NE(rig.local.find("Scrivo down...\n"), std::string::npos);
+}
+
+}  // namespace

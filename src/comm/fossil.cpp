@@ -85,6 +85,17 @@ uint8_t fossil_call(uint8_t function, uint8_t value) {
 
 void fossil_wait(WaitFor what, int max_ms) { wait_for_events(port.get(), what, max_ms); }
 
+void fossil_final_drain() {
+  if (settings.baud == 0 || !port) return;
+  while (!line_gone) {
+    port->flush();
+    const uint16_t status = fossil_status();  // a stalled line counts as gone after its limit
+    if ((status & STATUS_OUTPUT_EMPTY) || !(status & STATUS_CARRIER)) return;
+    give_time_slice();
+    fossil_wait(WaitFor::OUTPUT, 1000);
+  }
+}
+
 bool fossil_line_gone() { return line_gone; }
 
 void reset_fossil() {

@@ -33,5 +33,8 @@ uint16_t fossil_status();
 void fossil_wait(WaitFor what, int max_ms);
 // After a lost carrier nothing more can be sent: the drain of the exit path stops at once.
 bool fossil_line_gone();
+// The drain of the exit path: like 08h, but a carrier lost meanwhile only stops it. The call
+// keeps its exit code and its files (a reply saved a moment before must not be removed).
+void fossil_final_drain();
 
 void reset_fossil();

@@ -41,7 +41,8 @@ std::unique_ptr<Link> Link::open(const LinkAddress& address) {
   link->is_tty_ = isatty(link->in_fd_) && tcgetattr(link->in_fd_, &link->saved_) == 0;
   link->saved_valid_ = link->is_tty_;
   int bits = 0;
-  link->has_modem_lines_ = link->is_tty_ && ioctl(link->in_fd_, TIOCMGET, &bits) == 0;
+  // A line set to ignore modem control (stty clocal) has no carrier to watch: a direct cable.
+  link->has_modem_lines_ = link->is_tty_ && !(link->saved_.c_cflag & CLOCAL) && ioctl(link->in_fd_, TIOCMGET, &bits) == 0;
   return link;
 }
 

@@ -26,7 +26,7 @@ void quit_editor(bool forced) {
 }
 
 void exit_cleanup() {
-  fossil_call(FOSSIL_DRAIN, 0);  // stops at once when the line is already gone
+  fossil_final_drain();
   fossil_call(FOSSIL_DEINIT, 0);
   // Files are closed by their owners as they finish; nothing is left open here.
   ansi_write("\x1b[0m\x1b[2JScrivo down...\n");
