@@ -1,6 +1,7 @@
 // The local keyboard queue between the console device and key input.
 #include "platform/local_keyboard.h"
 
+#include <climits>
 #include <deque>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace {
 KeyDecoder decoder;
 std::deque<uint8_t> queue;  // DOS form: a character, or 0 followed by a scan code
 bool ended = false;
+int64_t last_look_ms = INT64_MIN;  // between waits the keyboard is read at most once a millisecond
 constexpr std::size_t QUEUE_CAP = 4096;  // a key-repeat flood cannot grow it without end
 
 void take(const DosKey& k) {
@@ -28,7 +30,8 @@ void take(const DosKey& k) {
 void pump() {
   std::vector<DosKey> keys;
   const int64_t now = clock_milliseconds();
-  if (!ended) {
+  if (!ended && now != last_look_ms) {
+    last_look_ms = now;
     char buf[256];
     const int n = console_device().read_keys(buf, sizeof buf);
     if (n < 0) ended = true;
@@ -58,8 +61,11 @@ bool local_keyboard_ended() {
 
 int64_t local_keyboard_deadline_ms() { return decoder.deadline_ms(); }
 
+void local_keyboard_look_again() { last_look_ms = INT64_MIN; }
+
 void reset_local_keyboard() {
   decoder = KeyDecoder{};
   queue.clear();
   ended = false;
+  last_look_ms = INT64_MIN;
 }

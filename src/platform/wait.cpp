@@ -25,6 +25,7 @@ void wait_for_events(Link* link, WaitFor what, int max_ms) {
   if (hook) {
     hook(what, max_ms);
     if (link) link->look_again();
+    local_keyboard_look_again();
     return;
   }
   if (termination_requested()) return;
@@ -40,4 +41,5 @@ void wait_for_events(Link* link, WaitFor what, int max_ms) {
   }
   poll(fds, static_cast<nfds_t>(n), max_ms);  // EINTR (a signal) simply ends the wait
   if (link) link->look_again();
+  local_keyboard_look_again();
 }
