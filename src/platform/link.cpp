@@ -77,7 +77,7 @@ void Link::give_back() {
   if (saved_valid_) tcsetattr(in_fd_, TCSADRAIN, &saved_);
 }
 
-void Link::lose(const char* /*why*/) {
+void Link::lose() {
   gone_ = true;
   tx_.clear();
   stalled_since_ms_ = -1;
@@ -99,14 +99,16 @@ void Link::read_ahead() {
       if (telnet_) {
         std::string replies;
         telnet_decoder_.feed(got, rx_, replies);
-        tx_ += replies;  // the few bytes of a reply may exceed the capacity a moment
+        // A reply may pass the capacity a little; a client that floods requests without
+        // reading the answers gets no more of them.
+        if (tx_.size() < 4 * LINK_TX_CAPACITY) tx_ += replies;
       } else {
         rx_.append(got);
       }
       continue;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    lose(n == 0 ? "end of file" : "read error");  // EOF, EIO after a hang-up, ECONNRESET
+    lose();  // end of file, EIO after a hang-up, ECONNRESET
     return;
   }
 }
@@ -142,7 +144,7 @@ void Link::write_some() {
   } else {
     pollfd p{out_fd_, POLLOUT, 0};
     const int ready = poll(&p, 1, 0);
-    if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return lose("hang-up");
+    if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return lose();  // hung up
     // A pipe or terminal that polls writable takes a small piece without blocking.
     n = ready > 0 ? ::write(out_fd_, tx_.data(), std::min<std::size_t>(tx_.size(), 512)) : (errno = EAGAIN, -1);
   }
@@ -152,7 +154,7 @@ void Link::write_some() {
   } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
     if (stalled_since_ms_ < 0) stalled_since_ms_ = clock_milliseconds();
   } else {
-    lose("write error");  // EPIPE, ECONNRESET, EIO
+    lose();  // EPIPE, ECONNRESET, EIO
   }
 }
 

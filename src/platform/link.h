@@ -62,7 +62,8 @@ class Link {
  private:
   Link() = default;
   void read_ahead();
-  void lose(const char* why);
+  // The other end is gone: nothing more is sent, and the carrier reads as lost.
+  void lose();
   void write_some();
 
   int in_fd_ = -1, out_fd_ = -1;
