@@ -228,3 +228,23 @@ TEST(Help, TheBundledHelpFileFitsTwoPages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Viewer, PagesAfter101AreNumberedFrom2Again) {
+  ScratchDir dir;
+  Rig rig;
+  dir.write("LONG.TXT", file_of(21 * 104));
+  std::vector<std::string> keys(102, "N");
+  keys.push_back("S");
+  answers(rig, keys);
+  view_file("LONG.TXT");
+  const std::size_t p101 = rig.local.find("Page #101\n");
+  ASSERT_NE(p101, std::string::npos);
+  EXPECT_EQ(rig.local.find("Page #102\n"), std::string::npos);
+  // The page after 101 is page 2 again, and shows the lines that follow page 101.
+  EXPECT_NE(rig.local.find("  -=-=Reading: LONG.TXT=-=-  Page #2\nline " + std::to_string(21 * 101 + 1) + "\n", p101),
+            std::string::npos);
+}
+
+}  // namespace
