@@ -70,7 +70,9 @@ int main() {
     Rig rig;
     settings.screen_length = 0;  // a More prompt only at line 65535, answered Y
     settings.end_time = rig.clock.seconds() + 100000;
-    set_wait_hook([&](WaitFor, int) { rig.keys = "Y"; });
+    set_wait_hook([&](WaitFor, int) {
+      if (rig.keys.empty()) rig.keys = "Y";  // only the More prompt waits with nothing typed
+    });
     const long before = resident_kib();
     const double t_load = load(rig, "BIG.TXT");
     const long held = resident_kib() - before;
@@ -100,7 +102,9 @@ int main() {
     Rig rig;
     settings.screen_length = 0;
     settings.end_time = rig.clock.seconds() + 100000;
-    set_wait_hook([&](WaitFor, int) { rig.keys = "Y"; });
+    set_wait_hook([&](WaitFor, int) {
+      if (rig.keys.empty()) rig.keys = "Y";  // only the More prompt waits with nothing typed
+    });
     ours = seconds_of([&] {
       settings.message_file.assign("BIG.TXT");
       load_file(false);
