@@ -81,8 +81,11 @@ def wait_exit(proc, seconds=10):
 class Tmux:
     """A private tmux server with one 80x25 pane: a real terminal emulator."""
 
+    count = 0
+
     def __init__(self, work, command):
-        self.sock = os.path.join(work, "tmux.sock")
+        Tmux.count += 1  # a server of its own each time: a closing one may still hold its socket
+        self.sock = os.path.join(work, "tmux-%d.sock" % Tmux.count)
         subprocess.run(["tmux", "-S", self.sock, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
                         "-s", "e2e", "export LANG=C.UTF-8 TERM=screen; " + command + "; echo \"[exit $?]\"; sleep 600"],
                        check=True)
