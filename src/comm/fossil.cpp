@@ -87,6 +87,7 @@ void fossil_wait(WaitFor what, int max_ms) { wait_for_events(port.get(), what, m
 
 void fossil_final_drain() {
   if (settings.baud == 0 || !port) return;
+  port->flush();  // whatever the line still takes goes, even after the carrier is gone
   while (!line_gone) {
     port->flush();
     const uint16_t status = fossil_status();  // a stalled line counts as gone after its limit

@@ -84,7 +84,7 @@ void Link::lose() {
 }
 
 void Link::read_ahead() {
-  if (gone_) return;
+  if (gone_ || input_ended_) return;
   const int64_t now = clock_milliseconds();
   if (now == last_look_ms_) return;
   last_look_ms_ = now;
@@ -108,14 +108,18 @@ void Link::read_ahead() {
       continue;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    lose();  // end of file, EIO after a hang-up, ECONNRESET
+    if (n == 0) {
+      input_ended_ = true;  // the caller sends no more; what we send may still arrive (a half-close)
+      return;
+    }
+    lose();  // EIO after a hang-up, ECONNRESET
     return;
   }
 }
 
 bool Link::carrier() {
   read_ahead();
-  if (gone_) return rx_pos_ < rx_.size();
+  if (gone_ || input_ended_) return rx_pos_ < rx_.size();  // what came before the end is still read
   if (has_modem_lines_) {
     int bits = 0;
     if (ioctl(in_fd_, TIOCMGET, &bits) == 0 && !(bits & TIOCM_CD)) return false;

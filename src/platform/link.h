@@ -77,7 +77,8 @@ class Link {
   bool telnet_ = false;
   bool greeted_ = false;
   TelnetDecoder telnet_decoder_;
-  bool gone_ = false;
+  bool gone_ = false;         // the line takes nothing more
+  bool input_ended_ = false;  // end of file from the caller
   std::string rx_;
   std::size_t rx_pos_ = 0;
   std::string tx_;
