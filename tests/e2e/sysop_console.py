@@ -33,14 +33,17 @@ try:
     caller.send(b"mirrored text")
     tmux.wait_for("001: mirrored text")
     before = int(status.rstrip()[-8:-5])
+    # Two minutes more: the field must grow at once, whatever seconds have gone by since it
+    # was drawn (one minute more can read the same when a second has passed).
+    tmux.keys("Up")
     tmux.keys("Up")
     deadline = time.monotonic() + 5
     while True:
         row = tmux.screen().splitlines()[24].rstrip()
-        if int(row[-8:-5]) == before + 1:
+        if int(row[-8:-5]) >= before + 1:
             break
         if time.monotonic() > deadline:
-            fail("Up arrow did not add a minute: %r" % row)
+            fail("Up arrow did not add minutes: %r" % row)
         time.sleep(0.05)
     os.close(caller.fd)
     tmux.wait_for("[exit 2]")
