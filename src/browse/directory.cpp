@@ -50,7 +50,6 @@ void list_directory() {
             static_cast<unsigned>(count), static_cast<unsigned long>(total));
   if (settings.graphics) send_text("\x1b[0;1;31m");
   wait_for_enter();
-  show_status_line(STATUS_IDENTITY);
-  show_status_line(STATUS_TIME);
+  redraw_status_line();
   ansi_write("\n");
 }

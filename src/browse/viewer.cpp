@@ -137,7 +137,6 @@ void view_file(const char* name) {
   v.file.close();
   if (v.last_answer == 'S') return;
   wait_for_enter();
-  show_status_line(STATUS_IDENTITY);
-  show_status_line(STATUS_TIME);
+  redraw_status_line();
   ansi_write("\n");
 }

@@ -16,11 +16,6 @@
 #include "platform/console_device.h"
 #include "shell/settings.h"
 
-static void redraw_status() {
-  show_status_line(STATUS_IDENTITY);
-  show_status_line(STATUS_TIME);
-}
-
 void sysop_chat() {
   input_template.clear();
   if (input_interrupted) return;
@@ -48,7 +43,7 @@ void sysop_chat() {
   send_text("\nChat mode ended\n");
   ++input_interrupted;
   input_template.clear();
-  redraw_status();
+  redraw_status_line();
 }
 
 void shell_to_dos() {
@@ -66,6 +61,6 @@ void shell_to_dos() {
   }
   input_interrupted = 1;
   send_text("\nThe SysOp has returned...please continue...\n");
-  redraw_status();
+  redraw_status_line();
   local_print("\x1b[%d;1H\n", screen.window_height);
 }

@@ -44,11 +44,6 @@ uint8_t check_carrier() {
   carrier_lost();
 }
 
-static void redraw_status() {
-  show_status_line(STATUS_IDENTITY);
-  show_status_line(STATUS_TIME);
-}
-
 int64_t check_time_left() {
   const uint8_t saved_paging = paging_mode;
   paging_mode = 2;
@@ -60,7 +55,7 @@ int64_t check_time_left() {
     const int x = col + 1;  // 1-based, as the console reports it
     print_fmt("\nWARNING: %u minutes remaining for this call.\n",
               static_cast<unsigned>(static_cast<int32_t>(settings.end_time - now) / 60));
-    redraw_status();
+    redraw_status_line();
     for (int i = 0; i < x - 1; ++i) send_text(" ");
   }
   if (now + 121 < settings.end_time && time_warned) time_warned = 0;
@@ -72,7 +67,7 @@ int64_t check_time_left() {
   }
   if (now - last_status_refresh > 60) {
     last_status_refresh = now;
-    redraw_status();
+    redraw_status_line();
   }
   paging_mode = saved_paging;
   return now;

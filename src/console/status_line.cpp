@@ -36,3 +36,8 @@ void show_status_line(uint8_t part) {
   }
   set_cursor(col, row);
 }
+
+void redraw_status_line() {
+  show_status_line(STATUS_IDENTITY);
+  show_status_line(STATUS_TIME);
+}

@@ -9,3 +9,5 @@ enum StatusPart : uint8_t { STATUS_CLEAR = 0, STATUS_IDENTITY = 1, STATUS_TIME =
 constexpr uint8_t STATUS_ATTR = 0x70;
 
 void show_status_line(uint8_t part);
+// The whole line: the identity part, then the time.
+void redraw_status_line();

@@ -30,11 +30,6 @@ namespace {
 
 long minutes_left() { return static_cast<int32_t>(settings.end_time - check_time_left()) / 60; }
 
-void redraw_status() {
-  show_status_line(STATUS_IDENTITY);
-  show_status_line(STATUS_TIME);
-}
-
 bool file_command(char key) { return std::strchr("L$APV", key) != nullptr; }
 
 void statistics() {
@@ -174,7 +169,7 @@ void save_command(bool partial) {
   if (*answer) settings.message_file.assign(answer);
   if (settings.message_file.empty()) return;
   upper_case(settings.message_file.data());
-  redraw_status();
+  redraw_status_line();
   if (!partial) {
     save_message(1, line_count());
     return;
@@ -182,7 +177,7 @@ void save_command(bool partial) {
   if (settings.message_file.view() == previous) send_text("\nWARNING: Same as current filename.\n");
   partial_range();
   settings.message_file.assign(previous);
-  redraw_status();
+  redraw_status_line();
 }
 
 }  // namespace

@@ -49,11 +49,6 @@ void reset_program_state() {
   reset_load();
 }
 
-static void redraw_status() {
-  show_status_line(STATUS_IDENTITY);
-  show_status_line(STATUS_TIME);
-}
-
 static void show_banner() {
   local_print("\n\x1b[0;1;37m%s\nCompiled: %s  %s\x1b[0m\n", BANNER_PRODUCT_LINE, BUILD_DATE, BUILD_TIME);
 }
@@ -84,7 +79,7 @@ static void show_banner() {
   read_drop_file();
   check_time_left();
   clear_screen();
-  redraw_status();
+  redraw_status_line();
   send_color("\x1b[0;1;37m");
   print_fmt("Orvel Text Editor (Scrivo) v%s\nWords will wrap at end of lines\n[Enter] on a blank line for options\n",
             "1.06");
@@ -95,7 +90,7 @@ static void show_banner() {
     else
       load_file(false);
   } else {
-    read_header_file(header_file_name(settings.message_file.view()), redraw_status);
+    read_header_file(header_file_name(settings.message_file.view()), redraw_status_line);
     if (header.recipient.empty()) header.recipient.assign(header.from.view());
     send_text(file_exists(settings.message_file.view()) ? "\nQuotes in buffer\n" : "\nNo Quotes available\n");
   }
