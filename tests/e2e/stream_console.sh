@@ -1,5 +1,6 @@
 # The stream console: with standard output a pipe, the local screen's bytes come out as they
-# were given to the interpreter, and the exit codes are the process's.
+# were given to the interpreter, and the exit codes are the process's; ansi_replay shows a
+# captured stream as the screen it draws.
 . "$(dirname "$0")/lib.bash"
 
 out=$("$SCRIVO" </dev/null 2>&1); code=$?
@@ -15,4 +16,10 @@ grep -q "^-H    This Help$" help.out || fail "help text"
 
 SCRIVO_CONSOLE=none "$SCRIVO" -H >none.out </dev/null; code=$?
 [ "$code" = 0 ] && [ ! -s none.out ] || fail "console none wrote $(wc -c <none.out) bytes, exit $code"
+
+# The debugging tool beside the program: a captured stream run through the interpreter.
+replay=$(printf 'AB\033[2;5HC\033[1;31mD' | "$(dirname "$SCRIVO")/ansi_replay" -a)
+grep -q "^00|AB$" <<<"$replay" || fail "ansi_replay row 0: $replay"
+grep -q "^01|    CD$" <<<"$replay" || fail "ansi_replay row 1: $replay"
+grep -q "^cursor 6,1$" <<<"$replay" || fail "ansi_replay cursor: $replay"
 echo ok
