@@ -198,3 +198,24 @@ TEST(StatusLine, IdentityTimeAndChatMark) {
 }
 
 }  // namespace
+
+#include "comm/timeslice.h"
+
+namespace {
+
+TEST(GetKey, LocalEmptyPollsGiveUpTheSliceRemoteOnesDoNot) {
+  {
+    Rig rig;
+    EXPECT_EQ(get_key(), 0);
+    EXPECT_EQ(time_slices_given(), 1u);
+    rig.keys = "k";
+    rig.clock.ms += 1;  // the keyboard is looked at again a millisecond later
+    EXPECT_EQ(get_key(), 'k');
+    EXPECT_EQ(time_slices_given(), 1u);
+  }
+  Rig rig(true);
+  EXPECT_EQ(get_key(), 0);
+  EXPECT_EQ(time_slices_given(), 0u);
+}
+
+}  // namespace

@@ -97,8 +97,6 @@ void fossil_final_drain() {
   }
 }
 
-bool fossil_line_gone() { return line_gone; }
-
 void reset_fossil() {
   port.reset();
   line_gone = false;

@@ -31,8 +31,6 @@ uint8_t fossil_call(uint8_t function, uint8_t value);
 uint16_t fossil_status();
 // Waits (without spinning) for input from either side or for room on the line.
 void fossil_wait(WaitFor what, int max_ms);
-// After a lost carrier nothing more can be sent: the drain of the exit path stops at once.
-bool fossil_line_gone();
 // The drain of the exit path: like 08h, but a carrier lost meanwhile only stops it. The call
 // keeps its exit code and its files (a reply saved a moment before must not be removed).
 void fossil_final_drain();
