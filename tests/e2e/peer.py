@@ -56,15 +56,30 @@ class Caller:
         self.seen = self.received.index(text, self.seen) + len(text)
         return self.received
 
+    def converse(self, steps, seconds=10):
+        """Sends each answer once its prompt has arrived."""
+        for prompt, answer in steps:
+            self.wait_for(prompt, seconds)
+            self.send(answer)
 
-def start_on_socket(args, cwd, env_extra=None, telnet=False):
-    """scrivo with its link on one end of a socketpair; returns (process, caller)."""
+
+def expect_file(work, name, expected):
+    """Fails unless the file holds exactly the expected bytes."""
+    with open(os.path.join(work, name), "rb") as f:
+        got = f.read()
+    if got != expected:
+        fail("%s holds %r, not %r" % (name, got, expected))
+
+
+def start_on_socket(args, cwd, env_extra=None, telnet=False, wrapper=()):
+    """scrivo (behind wrapper, a command prefix such as valgrind) with its link on one end of a
+    socketpair; returns (process, caller)."""
     ours, theirs = socket.socketpair()
     env = dict(os.environ)
     env["SCRIVO_COM1"] = ("telnet:" if telnet else "") + "fd:%d" % theirs.fileno()
     env["SCRIVO_CONSOLE"] = "none"
     env.update(env_extra or {})
-    proc = subprocess.Popen([SCRIVO] + args, cwd=cwd, env=env, pass_fds=[theirs.fileno()],
+    proc = subprocess.Popen(list(wrapper) + [SCRIVO] + args, cwd=cwd, env=env, pass_fds=[theirs.fileno()],
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     theirs.close()
     return proc, Caller(ours.detach())
@@ -96,6 +111,12 @@ class Tmux:
 
     def keys(self, *keys):
         subprocess.run(["tmux", "-S", self.sock, "send-keys", "-t", "e2e"] + list(keys), check=True)
+
+    def converse(self, steps, seconds=10):
+        """Types each step's keys once its text is on the screen."""
+        for text, keys in steps:
+            self.wait_for(text, seconds)
+            self.keys(*keys)
 
     def wait_for(self, text, seconds=10):
         deadline = time.monotonic() + seconds

@@ -8,7 +8,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from peer import SCRIVO, Caller, fail, wait_exit, workdir  # noqa: E402
+from peer import SCRIVO, Caller, expect_file, fail, wait_exit, workdir  # noqa: E402
 
 
 def start(work):
@@ -27,16 +27,11 @@ attrs = termios.tcgetattr(slave)
 if attrs[3] & (termios.ECHO | termios.ICANON | termios.ISIG):
     fail("the line is not in raw mode")
 caller.send(b"typed on the line\r")
-caller.wait_for(b"002: ")
-caller.send(b"\r")
-caller.wait_for(b"->  ")
-caller.send(b"S")
+caller.converse([(b"002: ", b"\r"), (b"->  ", b"S")])
 code = wait_exit(proc)
 if code != 0:
     fail("save: exit code %d" % code)
-with open(os.path.join(work, "MSGTMP"), "rb") as f:
-    if f.read() != b"typed on the line\r":
-        fail("the reply was not saved")
+expect_file(work, "MSGTMP", b"typed on the line\r")
 after = termios.tcgetattr(slave)
 if after != before:
     fail("the line's settings were not given back")

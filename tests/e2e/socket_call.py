@@ -5,7 +5,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from peer import Caller, fail, start_on_socket, wait_exit, workdir  # noqa: E402
+from peer import expect_file, fail, start_on_socket, wait_exit, workdir  # noqa: E402
 
 work = workdir()
 with open(os.path.join(work, "MSGTMP"), "wb") as f:
@@ -31,19 +31,10 @@ for ch in b"Hello from the socket":
             fail("no echo for %r" % chr(ch))
     worst = max(worst, time.monotonic() - start)
 caller.send(b"\r")
-caller.wait_for(b"002: ")
-caller.send(b"\r")
-caller.wait_for(b"->  ")
-caller.send(b"S")
+caller.converse([(b"002: ", b"\r"), (b"->  ", b"S")])
 code = wait_exit(proc)
 if code != 0:
     fail("exit code %d" % code)
-with open(os.path.join(work, "MSGTMP"), "rb") as f:
-    saved = f.read()
-if saved != b"Hello from the socket\r":
-    fail("saved %r" % saved)
-with open(os.path.join(work, "MSGTMP.HDR"), "rb") as f:
-    hdr = f.read()
-if hdr != b"NEWTO Jane Doe\r\nNEWSUBJ Lunch\r\n":
-    fail("header update %r" % hdr)
+expect_file(work, "MSGTMP", b"Hello from the socket\r")
+expect_file(work, "MSGTMP.HDR", b"NEWTO Jane Doe\r\nNEWSUBJ Lunch\r\n")
 print("ok: worst echo %.2f ms" % (worst * 1000))

@@ -7,7 +7,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from peer import SCRIVO, Tmux, fail, wait_exit, workdir  # noqa: E402
+from peer import SCRIVO, Tmux, expect_file, fail, wait_exit, workdir  # noqa: E402
 
 work = workdir()
 listener = socket.socket()
@@ -26,17 +26,11 @@ try:
     tmux.keys("abc")  # no Enter: in character mode the echo comes at once
     tmux.wait_for("001: abc")
     tmux.keys(" over telnet", "Enter")
-    tmux.wait_for("002:")
-    tmux.keys("Enter")
-    tmux.wait_for("->")
-    tmux.keys("S")
+    tmux.converse([("002:", ["Enter"]), ("->", ["S"])])
     code = wait_exit(proc)
     if code != 0:
         fail("exit code %d" % code)
-    with open(os.path.join(work, "MSGTMP"), "rb") as f:
-        saved = f.read()
-    if saved != b"abc over telnet\r":
-        fail("saved %r" % saved)
+    expect_file(work, "MSGTMP", b"abc over telnet\r")
     print("ok")
 finally:
     tmux.close()

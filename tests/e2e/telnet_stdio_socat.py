@@ -9,7 +9,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from peer import SCRIVO, Tmux, fail, workdir  # noqa: E402
+from peer import SCRIVO, Tmux, expect_file, fail, workdir  # noqa: E402
 
 if not shutil.which("socat") or not shutil.which("telnet"):
     print("skipped: socat or telnet missing")
@@ -37,15 +37,9 @@ try:
     if "oonnccee" in shown or "001: once\n" not in shown + "\n":
         fail("double echo:\n" + shown)
     tmux.keys(" only", "Enter")
-    tmux.wait_for("002:")
-    tmux.keys("Enter")
-    tmux.wait_for("->")
-    tmux.keys("S")
+    tmux.converse([("002:", ["Enter"]), ("->", ["S"])])
     listener.wait(timeout=10)
-    with open(os.path.join(work, "MSGTMP"), "rb") as f:
-        saved = f.read()
-    if saved != b"once only\r":
-        fail("saved %r" % saved)
+    expect_file(work, "MSGTMP", b"once only\r")
     print("ok")
 finally:
     tmux.close()
