@@ -1,7 +1,7 @@
 // The local screen's ANSI interpreter over an 80 by 25 grid (window rows 0..23, status row
 // 24): each case pushes one or more strings, each its own ansi_write call, and then states
 // what the rows, the cursor and the attribute must be.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include <string>
 #include <vector>

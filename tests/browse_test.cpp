@@ -1,5 +1,5 @@
 // The file viewer, help and view, and the directory listing, called directly.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -49,10 +49,10 @@ TEST(Viewer, PagesOf21LinesAndThePauseAfterTheLast) {
   dir.write("F.TXT", file_of(30));
   answers(rig, {"\r", "\r"});
   view_file("F.TXT");
-  EXPECT_NE(rig.local.find(" -=-=Reading: F.TXT=-=-  Page #1\nline 1\n"), std::string::npos);
-  EXPECT_NE(rig.local.find("line 21\n" + std::string(PROMPT)), std::string::npos);
-  EXPECT_NE(rig.local.find("  -=-=Reading: F.TXT=-=-  Page #2\nline 22\n"), std::string::npos);
-  EXPECT_NE(rig.local.find("line 30\n\n[Enter] to continue..."), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr(" -=-=Reading: F.TXT=-=-  Page #1\nline 1\n"));
+  EXPECT_THAT(rig.local, testing::HasSubstr("line 21\n" + std::string(PROMPT)));
+  EXPECT_THAT(rig.local, testing::HasSubstr("  -=-=Reading: F.TXT=-=-  Page #2\nline 22\n"));
+  EXPECT_THAT(rig.local, testing::HasSubstr("line 30\n\n[Enter] to continue..."));
   EXPECT_EQ(occurrences(rig.local, PROMPT), 1);
 }
 
@@ -64,7 +64,7 @@ TEST(Viewer, ExactlyFullLastPageStillPromptsWithoutALineEndItDoesNot) {
     answers(rig, {"N", "\r"});
     view_file("F.TXT");
     EXPECT_EQ(occurrences(rig.local, PROMPT), 1);
-    EXPECT_NE(rig.local.find("Page #2\n\n[Enter] to continue..."), std::string::npos);
+    EXPECT_THAT(rig.local, testing::HasSubstr("Page #2\n\n[Enter] to continue..."));
   }
   ScratchDir dir;
   Rig rig;
@@ -82,11 +82,11 @@ TEST(Viewer, PreviousOverMoreAndStop) {
   // N goes on; P goes back; S stops without the pause.
   answers(rig, {"P", "M", "O", "N", "P", "S"});
   view_file("F.TXT");
-  EXPECT_NE(rig.local.find(std::string(PROMPT) + "P\b \b"), std::string::npos);
-  EXPECT_NE(rig.local.find("line 22\n" + std::string(PROMPT)), std::string::npos);  // after M
+  EXPECT_THAT(rig.local, testing::HasSubstr(std::string(PROMPT) + "P\b \b"));
+  EXPECT_THAT(rig.local, testing::HasSubstr("line 22\n" + std::string(PROMPT)));  // after M
   EXPECT_EQ(occurrences(rig.local, "Page #1\nline 1\n"), 3);  // first, O, and back with P
-  EXPECT_NE(rig.local.find("Page #2\nline 22\n"), std::string::npos);
-  EXPECT_EQ(rig.local.find("[Enter] to continue"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("Page #2\nline 22\n"));
+  EXPECT_THAT(rig.local, testing::Not(testing::HasSubstr("[Enter] to continue")));
 }
 
 TEST(Viewer, MissingEmptyOrDirectory) {
@@ -96,7 +96,7 @@ TEST(Viewer, MissingEmptyOrDirectory) {
   mkdir("DIR", 0755);
   for (const char* name : {"NONE", "EMPTY", "DIR"}) {
     view_file(name);
-    EXPECT_NE(rig.local.find(std::string("\nCan't read ") + name + "\n"), std::string::npos) << name;
+    EXPECT_THAT(rig.local, testing::HasSubstr(std::string("\nCan't read ") + name + "\n")) << name;
   }
 }
 
@@ -114,7 +114,7 @@ TEST(WaitForEnter, OtherKeysIgnoredAndTheIdleLimit) {
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, EXIT_DROPPED);
   }
-  EXPECT_NE(idle.local.find("\n\x1b[KUser time-out..."), std::string::npos);
+  EXPECT_THAT(idle.local, testing::HasSubstr("\n\x1b[KUser time-out..."));
   EXPECT_EQ(idle.clock.seconds() - SimClock::START, 241);
 }
 
@@ -128,8 +128,7 @@ TEST(Help, FoundAlongThePathAndPaged) {
   answers(rig, {"\r"});
   show_text_file(true);
   setenv("PATH", old_path.c_str(), 1);
-  EXPECT_NE(rig.local.find(" -=-=Reading: " + dir.path() + "/bin/scrivo.hlp=-=-  Page #1\nHelp line\n"),
-            std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr(" -=-=Reading: " + dir.path() + "/bin/scrivo.hlp=-=-  Page #1\nHelp line\n"));
 }
 
 TEST(Help, NowhereToBeFound) {
@@ -148,20 +147,19 @@ TEST(View, TypedStopsAtSpaceAndMasksCannotBeOpened) {
   dir.write("A.TXT", file_of(5));
   rig.keys = "a.txt\rT";
   show_text_file(false);
-  EXPECT_NE(rig.local.find("\nFilename to view? A.TXT\n\n[T]yped || [P]aged? [P] T\nline 1\nline 2\n"),
-            std::string::npos);
-  EXPECT_NE(rig.local.find("line 5\n\n\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nFilename to view? A.TXT\n\n[T]yped || [P]aged? [P] T\nline 1\nline 2\n"));
+  EXPECT_THAT(rig.local, testing::HasSubstr("line 5\n\n\n"));
   rig.keys = "*.txt\r";
   show_text_file(false);
-  EXPECT_NE(rig.local.find("\nCannot open *.TXT\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nCannot open *.TXT\n"));
   rig.keys = "none.txt\r";
   show_text_file(false);
-  EXPECT_NE(rig.local.find("\nCan't find NONE.TXT\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nCan't find NONE.TXT\n"));
   Rig halted;
   dir.write("A.TXT", file_of(5));
   halted.keys = "A.TXT\rTx ";
   show_text_file(false);
-  EXPECT_NE(halted.local.find("line 1\n\n\n"), std::string::npos);  // stopped before line 2
+  EXPECT_THAT(halted.local, testing::HasSubstr("line 1\n\n\n"));  // stopped before line 2
 }
 
 TEST(Directory, TwoToARowWithTotals) {
@@ -180,16 +178,15 @@ TEST(Directory, TwoToARowWithTotals) {
   }
   answers(rig, {"\r", "\r"});
   list_directory();
-  EXPECT_NE(rig.local.find("\nMask? [*.*]: *.*\n\n[Space] to halt\n"
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nMask? [*.*]: *.*\n\n[Space] to halt\n"
                            "A.TXT               5  01/03/5        "
                            "B.TXT          1048576  01/03/5       \n"
                            "C.DOC               1  01/03/5        "
-                           "\n3 matching files found totalling 1048582 bytes.\n[Enter] to continue..."),
-            std::string::npos)
+                           "\n3 matching files found totalling 1048582 bytes.\n[Enter] to continue..."))
       << rig.local;
   answers(rig, {"*.none\r"});
   list_directory();
-  EXPECT_NE(rig.local.find("\nNo matching files found.\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nNo matching files found.\n"));
 }
 
 TEST(Directory, ColoursWithGraphics) {
@@ -199,9 +196,8 @@ TEST(Directory, ColoursWithGraphics) {
   dir.write("A", "1");
   answers(rig, {"a\r", "\r"});
   list_directory();
-  EXPECT_NE(rig.local.find("\x1b[0;1;33mA              \x1b[36m     1  \x1b[34m"), std::string::npos);
-  EXPECT_NE(rig.local.find("\n\x1b[0;1;32m1 matching files found totalling 1 bytes.\x1b[0;1;31m\n[Enter]"),
-            std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\x1b[0;1;33mA              \x1b[36m     1  \x1b[34m"));
+  EXPECT_THAT(rig.local, testing::HasSubstr("\n\x1b[0;1;32m1 matching files found totalling 1 bytes.\x1b[0;1;31m\n[Enter]"));
 }
 
 }  // namespace
@@ -221,8 +217,8 @@ TEST(Help, TheBundledHelpFileFitsTwoPages) {
   answers(rig, {"N", "\r"});
   view_file("SCRIVO.HLP");
   EXPECT_EQ(occurrences(rig.local, PROMPT), 1);
-  EXPECT_NE(rig.local.find("Page #2\n"), std::string::npos);
-  EXPECT_EQ(rig.local.find("Page #3\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("Page #2\n"));
+  EXPECT_THAT(rig.local, testing::Not(testing::HasSubstr("Page #3\n")));
   std::string line;
   while (std::getline(text, line)) EXPECT_LE(line.size(), 80u) << line;  // 79 and its CR
 }
@@ -241,7 +237,7 @@ TEST(Viewer, PagesAfter101AreNumberedFrom2Again) {
   view_file("LONG.TXT");
   const std::size_t p101 = rig.local.find("Page #101\n");
   ASSERT_NE(p101, std::string::npos);
-  EXPECT_EQ(rig.local.find("Page #102\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::Not(testing::HasSubstr("Page #102\n")));
   // The page after 101 is page 2 again, and shows the lines that follow page 101.
   EXPECT_NE(rig.local.find("  -=-=Reading: LONG.TXT=-=-  Page #2\nline " + std::to_string(21 * 101 + 1) + "\n", p101),
             std::string::npos);

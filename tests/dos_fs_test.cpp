@@ -1,6 +1,6 @@
 // DOS file services on Linux: wildcards, names without regard to case, the directory search
 // and the DOS-style text and binary reads.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include <sys/stat.h>
 

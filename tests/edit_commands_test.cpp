@@ -1,6 +1,6 @@
 // Delete, move, alter, reformat and read, called directly on a prepared text with the
 // caller's answers as keys.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include "buffer/line_buffer.h"
 #include "comm/output.h"
@@ -54,7 +54,7 @@ TEST_P(Delete, Lines) {
   rig.keys = GetParam().keys;
   delete_lines();
   EXPECT_EQ(order(), GetParam().order);
-  EXPECT_NE(rig.local.find(GetParam().shown), std::string::npos) << rig.local;
+  EXPECT_THAT(rig.local, testing::HasSubstr(GetParam().shown)) << rig.local;
   EXPECT_STREQ(buffer_fault(), "");
 }
 
@@ -64,7 +64,7 @@ TEST_P(Move, Lines) {
   rig.keys = GetParam().keys;
   move_lines();
   EXPECT_EQ(order(), GetParam().order);
-  EXPECT_NE(rig.local.find(GetParam().shown), std::string::npos) << rig.local;
+  EXPECT_THAT(rig.local, testing::HasSubstr(GetParam().shown)) << rig.local;
   EXPECT_STREQ(buffer_fault(), "");
 }
 
@@ -99,8 +99,8 @@ TEST(Alter, ReplaceMarkAndDelete) {
   alter_line(1);
   EXPECT_EQ(order(), "the dog sat on the cat");
   EXPECT_STREQ(buffer.head->line_end.c_str(), SOFT_END);
-  EXPECT_NE(rig.local.find("\nthe cat sat on the cat\n    ^^^\nText to replace string? dog"), std::string::npos);
-  EXPECT_NE(rig.local.find("\nLine #001 now reads:\nthe dog sat on the cat"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nthe cat sat on the cat\n    ^^^\nText to replace string? dog"));
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nLine #001 now reads:\nthe dog sat on the cat"));
   rig.keys = "dog\r\rY\r";
   alter_line(1);
   EXPECT_EQ(order(), "the  sat on the cat");
@@ -109,7 +109,7 @@ TEST(Alter, ReplaceMarkAndDelete) {
   EXPECT_EQ(order(), "the  sat on the cat");
   rig.keys = "Cat\r";
   alter_line(1);
-  EXPECT_NE(rig.local.find("\nString not found.\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nString not found.\n"));
 }
 
 TEST(Alter, ReplacementNeverMakesTheLineLongerThanATypedOne) {
@@ -158,8 +158,8 @@ TEST(Reformat, BadAnswers) {
   reformat_paragraph();
   rig.keys = "\r";
   reformat_paragraph();
-  EXPECT_NE(rig.local.find("(1-2) Reformat paragraph from which line #: 3\nAborted"), std::string::npos);
-  EXPECT_NE(rig.local.find("#: \nAborted\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("(1-2) Reformat paragraph from which line #: 3\nAborted"));
+  EXPECT_THAT(rig.local, testing::HasSubstr("#: \nAborted\n"));
   EXPECT_EQ(order(), "a,b,c");
 }
 
@@ -180,18 +180,18 @@ TEST(Read, ShortTextListedWholeLongTextFromAChosenLine) {
     Rig rig;
     fill(numbered(20));
     read_lines();
-    EXPECT_EQ(rig.local.find("Read from line"), std::string::npos);
-    EXPECT_NE(rig.local.find("001: 1\n"), std::string::npos);
-    EXPECT_NE(rig.local.find("020: 20\n"), std::string::npos);
+    EXPECT_THAT(rig.local, testing::Not(testing::HasSubstr("Read from line")));
+    EXPECT_THAT(rig.local, testing::HasSubstr("001: 1\n"));
+    EXPECT_THAT(rig.local, testing::HasSubstr("020: 20\n"));
   }
   Rig rig;
   fill(numbered(30));
   rig.keys = "45\r";
   set_wait_hook([&](WaitFor, int) { rig.keys = "N"; });  // answer at the More prompt
   read_lines();
-  EXPECT_NE(rig.local.find("\nRead from line # (1-30): 45\b \b\b \b1\n[Space] to halt\n001: 1\n"), std::string::npos);
-  EXPECT_NE(rig.local.find("023: 23\nMore? (Y-n) "), std::string::npos);
-  EXPECT_EQ(rig.local.find("024: 24"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nRead from line # (1-30): 45\b \b\b \b1\n[Space] to halt\n001: 1\n"));
+  EXPECT_THAT(rig.local, testing::HasSubstr("023: 23\nMore? (Y-n) "));
+  EXPECT_THAT(rig.local, testing::Not(testing::HasSubstr("024: 24")));
 }
 
 TEST(Read, LongLinesCountTwiceAndSpaceHalts) {
@@ -201,13 +201,13 @@ TEST(Read, LongLinesCountTwiceAndSpaceHalts) {
   rig.keys = "\r";
   set_wait_hook([&](WaitFor, int) { rig.keys = "N"; });
   read_lines();
-  EXPECT_NE(rig.local.find("003: c\nMore?"), std::string::npos);  // 2 + 1 + 1 = 4 lines
+  EXPECT_THAT(rig.local, testing::HasSubstr("003: c\nMore?"));  // 2 + 1 + 1 = 4 lines
   Rig again;
   fill(numbered(3));
   again.keys = " ";
   read_lines();
-  EXPECT_NE(again.local.find("001: 1\n"), std::string::npos);
-  EXPECT_EQ(again.local.find("002: 2"), std::string::npos);
+  EXPECT_THAT(again.local, testing::HasSubstr("001: 1\n"));
+  EXPECT_THAT(again.local, testing::Not(testing::HasSubstr("002: 2")));
 }
 
 }  // namespace

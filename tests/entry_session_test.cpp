@@ -1,6 +1,6 @@
 // Text entry and the prompt routine inside whole calls: word wrap as the caller sees it, the
 // line ends stored, insertion, the line limit, the idle limit and the end of the first entry.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include <cstdio>
 
@@ -37,7 +37,7 @@ TEST(TextEntry, WordWrapAsTheCallerSeesIt) {
   // Six erasures take the word and the space before it; line 2 starts with the word.
   EXPECT_EQ(s.to_caller.substr(at, prompt1.size() + 72 + 18 + prompt2.size() + 5),
             prompt1 + first + erase(6) + prompt2 + "hello");
-  EXPECT_NE(s.to_caller.find("hello" + std::string(68, 'b') + prompt3), std::string::npos);  // 73 returns
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("hello" + std::string(68, 'b') + prompt3));  // 73 returns
   EXPECT_EQ(texts(), std::string(66, 'a') + "|S\nhello" + std::string(68, 'b') + "|S\n");
 }
 
@@ -72,7 +72,7 @@ TEST(TextEntry, NarrowWidthAndRuler) {
   s.args = {"NOTE.TXT", "-W32"};
   s.script = {local_keys(std::string(24, 'q')), local_keys("\r")};
   s.run();
-  EXPECT_NE(s.local.find("\n    [----+----1----+----2----+]"), std::string::npos);  // 25 marks
+  EXPECT_THAT(s.local, testing::HasSubstr("\n    [----+----1----+----2----+]"));  // 25 marks
   EXPECT_EQ(texts(), std::string(24, 'q') + "|S\n");
 }
 
@@ -82,7 +82,7 @@ TEST(TextEntry, LineLimit) {
   s.args = {"NOTE.TXT", "-Z2"};
   s.script = {local_keys("one\r"), local_keys("two\r"), local_keys("Q"), local_keys("Y")};
   EXPECT_EQ(s.run(), 1);
-  EXPECT_NE(s.local.find("\nMaximum lines allowed already entered.\n"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("\nMaximum lines allowed already entered.\n"));
   EXPECT_EQ(texts(), "one|H\ntwo|H\n");
 }
 
@@ -94,8 +94,8 @@ TEST(TextEntry, PlainFileLoadedAndEntryGoesOnAfterItsLastLine) {
   s.args = {"note.txt"};
   s.script = {local_keys("third\r"), local_keys("\r")};
   s.run();
-  EXPECT_NE(s.local.find("\nLoading NOTE.TXT...\n"), std::string::npos);
-  EXPECT_NE(s.local.find("\n003: third"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("\nLoading NOTE.TXT...\n"));
+  EXPECT_THAT(s.local, testing::HasSubstr("\n003: third"));
   EXPECT_EQ(texts(), "first|H\nsecond|H\nthird|H\n");
   EXPECT_FALSE(dir.exists("0"));
 }
@@ -105,7 +105,7 @@ TEST(TextEntry, NewFileMessage) {
   Session s;
   s.args = {"new.txt"};
   s.run();
-  EXPECT_NE(s.local.find("\nNEW.TXT is a new file.\n"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("\nNEW.TXT is a new file.\n"));
 }
 
 TEST(InputLine, IdleCallerIsTimedOut) {
@@ -118,8 +118,8 @@ TEST(InputLine, IdleCallerIsTimedOut) {
   // 240 seconds are not yet too long; the next second is.
   s.script = {caller("abc"), wait_seconds(241)};
   EXPECT_EQ(s.run(), 2);
-  EXPECT_NE(s.local.find("\nUser time-out...\n"), std::string::npos);
-  EXPECT_EQ(s.local.find("Lost carrier"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("\nUser time-out...\n"));
+  EXPECT_THAT(s.local, testing::Not(testing::HasSubstr("Lost carrier")));
   EXPECT_TRUE(dir.exists("MSGTMP"));  // a time-out is not a lost carrier: nothing is deleted
 }
 
@@ -139,7 +139,7 @@ TEST(InputLine, LocalKeyboardEndingInALocalCallIsATimeOut) {
   s.args = {"NOTE.TXT"};
   s.script = {local_keys("hello")};
   EXPECT_EQ(s.run(), 2);
-  EXPECT_NE(s.local.find("hello\nUser time-out...\n"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("hello\nUser time-out...\n"));
 }
 
 }  // namespace
@@ -212,7 +212,7 @@ TEST(TextEntry, InsertionShiftsTheLaterLines) {
               local_keys("\r")};
   s.run();
   EXPECT_EQ(texts(), "1|H\n2|H\nx|H\ny|H\n3|H\n4|H\n5|H\n");
-  EXPECT_NE(s.local.find("003: x\n(Inserting)\n004: y\n(Inserting)\n005: "), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("003: x\n(Inserting)\n004: y\n(Inserting)\n005: "));
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // Faults: the caller hangs up at every kind of wait, stops reading without hanging up, or
 // floods a prompt with garbage. The call must end by its own rules, promptly.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <fstream>
 #include <random>
@@ -79,7 +84,7 @@ TEST(Stall, ACallerWhoStopsReadingIsLetGoAtTheIdleLimit) {
   s.args = {"MSGTMP", "-B38400", "-L0", "-T60"};
   s.script = {caller("\r"), caller(">")};  // a long quote the caller never reads
   EXPECT_EQ(s.run(), 2);
-  EXPECT_NE(s.local.find("Lost carrier..."), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("Lost carrier..."));
   EXPECT_LE(s.end_ms, (240 + 5) * 1000);
   EXPECT_GE(s.end_ms, 240 * 1000);
 }
@@ -145,7 +150,55 @@ TEST(ExitDrain, AHangUpWhileTheLastOutputDrainsKeepsTheSavedReply) {
   EXPECT_NO_THROW(exit_cleanup());
   EXPECT_EQ(dir.read("MSGTMP"), "the saved reply\r");
   EXPECT_TRUE(dir.exists("MSGTMP.HDR"));
-  EXPECT_NE(rig.local.find("Scrivo down...\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("Scrivo down...\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// Anything thrown inside the call (here an allocation failing at a prompt) ends it as a fatal
+// error, through the usual clean-up, instead of aborting with the line left raw.
+TEST(EscapingException, EndsTheCallThroughTheCleanUpWithCode3) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "Quoted\r");
+  dir.write("MSGTMP.HDR", "FROM Jane\r\n");
+  Session s;
+  s.remote = true;
+  s.args = {"MSGTMP", "-B38400"};
+  s.script = {caller("typed\r"), out_of_memory()};
+  EXPECT_EQ(s.run(), 3);
+  EXPECT_THAT(s.local, testing::HasSubstr("\nScrivo failed: std::bad_alloc\n")) << s.local;
+  EXPECT_THAT(s.local, testing::HasSubstr("Scrivo down...\n")) << s.local;
+  EXPECT_EQ(dir.read("MSGTMP"), "Quoted\r");  // a fatal end leaves the BBS's files alone
+  EXPECT_TRUE(dir.exists("MSGTMP.HDR"));
+}
+
+TEST(EscapingException, GivesTheSerialLineItsSettingsBack) {
+  ScratchDir dir;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string line = ptsname(master);
+  const int slave = open(line.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios before{}, during{}, after{};
+  tcgetattr(slave, &before);
+  setenv("SCRIVO_COM1", line.c_str(), 1);
+  Session s;
+  s.args = {"NOTE.TXT", "-B9600"};
+  s.script = {look([&] { tcgetattr(slave, &during); }), out_of_memory()};
+  EXPECT_EQ(s.run(), 3);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);  // it was raw while the call ran
+  unsetenv("SCRIVO_COM1");
+  tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+  close(slave);
+  close(master);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Reading files into the text and writing them out, called directly on fixture files.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 #include <sys/stat.h>
 
 #include "platform/wait.h"
@@ -68,11 +68,11 @@ TEST(LoadMessages, MissingEmptyAndAppend) {
   Rig rig;
   settings.message_file.assign("NONE.TXT");
   load_file(false);
-  EXPECT_NE(rig.local.find("\nCan't find NONE.TXT.\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nCan't find NONE.TXT.\n"));
   dir.write("EMPTY", "");
   settings.message_file.assign("EMPTY");
   load_file(false);
-  EXPECT_NE(rig.local.find("\nNull-length file.\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nNull-length file.\n"));
   dir.write("A.TXT", "one\r\n");
   dir.write("B.TXT", "two\r\nthree\r\n");
   settings.message_file.assign("A.TXT");
@@ -81,8 +81,8 @@ TEST(LoadMessages, MissingEmptyAndAppend) {
   load_file(true);
   EXPECT_EQ(lines(), "one|H\ntwo|H\nthree|H\n");
   EXPECT_EQ(line_at(3)->number, 3);
-  EXPECT_NE(rig.local.find("\nLoading A.TXT...\n"), std::string::npos);
-  EXPECT_NE(rig.local.find("\nAppending B.TXT...\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nLoading A.TXT...\n"));
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nAppending B.TXT...\n"));
   EXPECT_STREQ(buffer_fault(), "");
 }
 
@@ -97,7 +97,7 @@ TEST(Quote, ListsNumbersAndStopsAtNOfTheMorePrompt) {
   // The More prompt after 23 listed lines purges what was typed ahead; the answer comes then.
   set_wait_hook([&](WaitFor, int) { rig.keys = "N"; });
   quote_message();
-  EXPECT_NE(rig.local.find("\nLoading Quotes...[Space] to halt\n001: quote 1\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nLoading Quotes...[Space] to halt\n001: quote 1\n"));
   EXPECT_EQ(line_count(), 22);
   EXPECT_EQ(paging_mode, 0);
 }
@@ -112,7 +112,7 @@ TEST(Quote, SpaceKeepsTheLinesShown) {
   EXPECT_EQ(lines(), "a|H\nb|H\n");
   settings.message_file.assign("MSGTMP.NONE");
   quote_message();
-  EXPECT_NE(rig.local.find("\nNo quotes available\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nNo quotes available\n"));
 }
 
 TEST(SaveMessage, RangeAndHeaderUpdateAndEmptyBuffer) {
@@ -120,7 +120,7 @@ TEST(SaveMessage, RangeAndHeaderUpdateAndEmptyBuffer) {
   Rig rig;
   settings.message_file.assign("MSGTMP");
   EXPECT_EQ(save_message(1, 1), 1);
-  EXPECT_NE(rig.local.find("\nNo text to save.\n"), std::string::npos);
+  EXPECT_THAT(rig.local, testing::HasSubstr("\nNo text to save.\n"));
   dir.write("MSGTMP", "a \x8d" "b\x8d" "c\r");
   load_file(false);
   dir.write("MSGTMP.HDR", "USER x\r\nFROM y\r\n");
@@ -182,7 +182,7 @@ TEST(SaveMessage, FullFileSystemKeepsTheOldFile) {
     }
     settings.message_file.assign("SMALL\\MSGTMP");
     EXPECT_EQ(save_message(1, 400), 1);
-    EXPECT_NE(rig.local.find("\nCannot open file SMALL\\MSGTMP\n"), std::string::npos);
+    EXPECT_THAT(rig.local, testing::HasSubstr("\nCannot open file SMALL\\MSGTMP\n"));
     EXPECT_EQ(dir.read("small/MSGTMP"), "the old reply\r");
   }
   umount("small");

@@ -1,5 +1,5 @@
 // Drop files and the header file, read from fixture files in a scratch directory.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include <fstream>
 

@@ -1,5 +1,5 @@
 // The SysOp's terminal keys as DOS keys, fed byte by byte.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include "platform/key_decoder.h"
 

@@ -1,6 +1,6 @@
 // The line buffer: ordered insertion, deletion at every position, numbering and trimming,
 // each case checked against the invariants (links both ways, numbers 1..n).
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include <string>
 

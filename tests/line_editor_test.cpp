@@ -1,6 +1,6 @@
 // The prompt editor: each case types keys into a fresh editor and checks the line, what was
 // echoed (pieces joined), and whether the prompt returned by itself.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include "edit/line_editor.h"
 

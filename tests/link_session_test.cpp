@@ -1,6 +1,6 @@
 // Whole remote calls on a socketpair: what the caller gets at start-up, the time limit,
 // carrier loss, the driver's absence, and the SysOp keys that no caller byte can reach.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include "shell/settings.h"
 #include "support/scratch_dir.h"
@@ -23,8 +23,8 @@ TEST(RemoteStartUp, ReplyModeGreetingAndQuotes) {
   EXPECT_EQ(s.to_caller, "\x0c" + GREETING + "\r\nQuotes in buffer\r\n" + RULER + "]\r\n001: ");
   EXPECT_FALSE(dir.exists("MSGTMP"));
   EXPECT_FALSE(dir.exists("MSGTMP.HDR"));
-  EXPECT_NE(s.local.find("\n\x1b[KLost carrier..."), std::string::npos);
-  EXPECT_NE(s.local.find("Scrivo down...\n"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("\n\x1b[KLost carrier..."));
+  EXPECT_THAT(s.local, testing::HasSubstr("Scrivo down...\n"));
 }
 
 TEST(RemoteStartUp, ColoursWithGraphicsAndNoQuotes) {
@@ -44,7 +44,7 @@ TEST(RemoteStartUp, NoTimeLeftLogsOffAtOnce) {
   s.args = {"MSGTMP", "-B38400", "-T0"};
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(s.to_caller, "\r\nSorry, time to logoff...\r\n");
-  EXPECT_NE(s.local.find("\x1b[0m\x1b[2JScrivo down...\n"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("\x1b[0m\x1b[2JScrivo down...\n"));
 }
 
 TEST(RemoteStartUp, PortThatCannotBeOpened) {
@@ -55,7 +55,7 @@ TEST(RemoteStartUp, PortThatCannotBeOpened) {
   EXPECT_EQ(s.run(), 3);
   unsetenv("SCRIVO_COM2");
   EXPECT_EQ(s.local.substr(s.local.size() - 30), "\nFossil not responding...RTFM.");
-  EXPECT_EQ(s.local.find("Scrivo down"), std::string::npos);  // no clean-up before it was registered
+  EXPECT_THAT(s.local, testing::Not(testing::HasSubstr("Scrivo down")));  // no clean-up before it was registered
 }
 
 }  // namespace
@@ -83,8 +83,8 @@ TEST(TimeWatchdog, DownArrowTakesTheLastMinuteAway) {
   s.args = {"NOTE.TXT", "-B38400", "-T2"};
   s.script = {wait_seconds(70), local_keys("\x1b[B"), wait_seconds(5)};
   EXPECT_EQ(s.run(), 0);
-  EXPECT_NE(s.to_caller.find("\r\nSorry, time to logoff...\r\n"), std::string::npos);
-  EXPECT_EQ(s.local.find("Lost carrier"), std::string::npos);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("\r\nSorry, time to logoff...\r\n"));
+  EXPECT_THAT(s.local, testing::Not(testing::HasSubstr("Lost carrier")));
 }
 
 TEST(CarrierWatchdog, LossAtAnyWaitEndsWithCode2AndRemovesTheReplyFiles) {
@@ -111,7 +111,7 @@ TEST(CarrierWatchdog, LossAtAnyWaitEndsWithCode2AndRemovesTheReplyFiles) {
     EXPECT_EQ(s.run(), 2) << c.name;
     EXPECT_FALSE(dir.exists("MSGTMP")) << c.name;
     EXPECT_FALSE(dir.exists("MSGTMP.HDR")) << c.name;
-    EXPECT_NE(s.local.find("\n\x1b[KLost carrier...\x1b[0m\x1b[2JScrivo down...\n"), std::string::npos) << c.name;
+    EXPECT_THAT(s.local, testing::HasSubstr("\n\x1b[KLost carrier...\x1b[0m\x1b[2JScrivo down...\n")) << c.name;
   }
 }
 
@@ -141,9 +141,9 @@ TEST(SysopKeys, NoCallerBytesReachAnAction) {
     const std::string bytes = (seq[0] == 0) ? std::string(seq, 2) : std::string(seq);
     s.script = {caller("x\r"), caller("\r"), caller(bytes), wait_seconds(1)};
     EXPECT_EQ(s.run(), 2) << testing::PrintToString(bytes);  // ended by the hang-up only
-    EXPECT_EQ(s.to_caller.find("\x04"), std::string::npos) << testing::PrintToString(bytes);
-    EXPECT_EQ(s.to_caller.find("Chat mode"), std::string::npos);
-    EXPECT_EQ(s.to_caller.find("jumped to DOS"), std::string::npos);
+    EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr("\x04"))) << testing::PrintToString(bytes);
+    EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr("Chat mode")));
+    EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr("jumped to DOS")));
     EXPECT_EQ(settings.end_time, SimClock::START + 600) << testing::PrintToString(bytes);
   }
 }
@@ -165,7 +165,7 @@ TEST(SysopKeys, HangUpAndForcedQuit) {
   s.script = {caller("text\r"), local_keys("\x1bx")};
   EXPECT_EQ(s.run(), 0);  // restricted reply call, no question, nothing deleted
   EXPECT_TRUE(dir.exists("MSGTMP"));
-  EXPECT_NE(s.local.find("Scrivo down..."), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("Scrivo down..."));
 }
 
 TEST(SysopKeys, EditingKeysAndMemoryReport) {
@@ -175,8 +175,8 @@ TEST(SysopKeys, EditingKeysAndMemoryReport) {
   // Left arrow, then Home and Del work as the template keys; PgDn reports memory.
   s.script = {local_keys("abc\x1b[D\x1b[D"), local_keys("\x1b[6~"), local_keys("\r\r"), local_keys("Q"), local_keys("Y")};
   EXPECT_EQ(s.run(), 1);
-  EXPECT_NE(s.local.find("\n\x04"), std::string::npos);
-  EXPECT_NE(s.local.find(" bytes free.\n"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("\n\x04"));
+  EXPECT_THAT(s.local, testing::HasSubstr(" bytes free.\n"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The menu and the commands around it, in whole local and remote calls: save in both forms,
 // the restricted exits, quit, statistics, insert, retype, erase, partial save.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +25,8 @@ TEST(Save, RestrictedReplyWritesTheBbsFormAndTheHeaderUpdate) {
   EXPECT_EQ(dir.read("MSGTMP"), std::string(60, 'a') + " \x8d" + std::string(11, 'b') + std::string(29, 'c') +
                                     "\r" + "short\r");
   EXPECT_EQ(dir.read("MSGTMP.HDR"), "NEWTO Jane Doe\r\nNEWSUBJ Lunch\r\n");
-  EXPECT_NE(s.to_caller.find("\r\nSaving ...\r\n"), std::string::npos);
-  EXPECT_NE(s.local.find("Scrivo down...\n"), std::string::npos);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("\r\nSaving ...\r\n"));
+  EXPECT_THAT(s.local, testing::HasSubstr("Scrivo down...\n"));
 }
 
 TEST(Save, UnrestrictedPlainFileWithTheNameShown) {
@@ -37,8 +37,8 @@ TEST(Save, UnrestrictedPlainFileWithTheNameShown) {
               local_keys("Q"), local_keys("\r")};
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(dir.read("NOTES.TXT"), std::string(60, 'a') + "\r\n" + std::string(11, 'b') + "end.\r\n");
-  EXPECT_NE(s.local.find("Enter filename: [NOTES.TXT] "), std::string::npos);
-  EXPECT_NE(s.local.find("\nSaving NOTES.TXT...\n"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("Enter filename: [NOTES.TXT] "));
+  EXPECT_THAT(s.local, testing::HasSubstr("\nSaving NOTES.TXT...\n"));
   EXPECT_FALSE(dir.exists("NOTES.TXT.HDR"));
 }
 
@@ -49,7 +49,7 @@ TEST(Save, RestrictedSaveThatCannotBeWrittenEndsWithCode1) {
   s.args = {"MSGTMP"};
   s.script = {local_keys("text\r"), local_keys("\r"), local_keys("S")};
   EXPECT_EQ(s.run(), 1);
-  EXPECT_NE(s.local.find("\nCannot open file MSGTMP\n"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("\nCannot open file MSGTMP\n"));
 }
 
 TEST(Quit, RestrictedReplyDeletesTheFilesAndEndsWithCode1) {
@@ -72,7 +72,7 @@ TEST(Quit, AnsweredNoShowsTheMenuAgain) {
   s.script = {local_keys("\r"), local_keys("Q"), local_keys("N"), local_keys("q"), local_keys("y")};
   EXPECT_EQ(s.run(), 1);
   EXPECT_EQ(dir.read("NOTES.TXT"), "keep\r\n");  // nothing deleted for a plain file
-  EXPECT_NE(s.local.find("Quit (abort)...are you sure? (Y-n) N\n\n"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("Quit (abort)...are you sure? (Y-n) N\n\n"));
 }
 
 TEST(Menu, LayoutByWidthAndRestriction) {
@@ -96,7 +96,7 @@ TEST(Menu, LayoutByWidthAndRestriction) {
     s.args = c.args;
     s.script = {local_keys("\r")};
     s.run();
-    EXPECT_NE(s.local.find("minutes left." + c.menu), std::string::npos) << c.args.size();
+    EXPECT_THAT(s.local, testing::HasSubstr("minutes left." + c.menu)) << c.args.size();
   }
 }
 
@@ -107,7 +107,7 @@ TEST(Menu, RefusedKeysAreErasedAndFileCommandsRefusedWhenRestricted) {
   s.script = {local_keys("a\r"), local_keys("\r"), local_keys("z"), local_keys("L"), local_keys("c"),
               local_keys("b\r"), local_keys("\r")};
   s.run();
-  EXPECT_NE(s.local.find("->  \b \bZ\b \bL\b \bC\n"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("->  \b \bZ\b \bL\b \bC\n"));
   EXPECT_EQ(buffer_text_lines(), "a\nb\n");
 }
 
@@ -119,9 +119,8 @@ TEST(Stats, HeaderFieldsAndChanges) {
   s.script = {local_keys("hi\r"), local_keys("\r"), local_keys("!"), local_keys("re: dinner\r"),
               local_keys("mARY aNN\r"), local_keys("!"), local_keys("ab\r"), local_keys("\r")};
   s.run();
-  EXPECT_NE(s.local.find("Filename: MSGTMP\n30 minutes remaining\n99 lines remaining\nOriginal msg from jane "
-                         "doe\nOriginal msg to Bob\nOriginal msg date: 01 Jan 27\nSubject:\n Lunch\nNew SUBJ:\n -> "),
-            std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("Filename: MSGTMP\n30 minutes remaining\n99 lines remaining\nOriginal msg from jane "
+                         "doe\nOriginal msg to Bob\nOriginal msg date: 01 Jan 27\nSubject:\n Lunch\nNew SUBJ:\n -> "));
   EXPECT_EQ(header.subject.view(), "Re: dinner");  // "ab" was too short to replace it
   EXPECT_EQ(header.recipient.view(), "Mary Ann");
 }
@@ -138,9 +137,9 @@ TEST(Commands, InsertRetypeEraseAndContinue) {
               local_keys("C"), local_keys("six\r"), local_keys("\r")};
   s.run();
   EXPECT_EQ(buffer_text_lines(), "one\nnew\ntwo\nTHREE\nfour\nfive\nsix\n");
-  EXPECT_NE(s.local.find("\n(Inserting)"), std::string::npos);
-  EXPECT_NE(s.local.find("Begin insertion at line # (1-6): 7\nAborted"), std::string::npos);
-  EXPECT_NE(s.local.find("\nReType line:"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("\n(Inserting)"));
+  EXPECT_THAT(s.local, testing::HasSubstr("Begin insertion at line # (1-6): 7\nAborted"));
+  EXPECT_THAT(s.local, testing::HasSubstr("\nReType line:"));
 }
 
 TEST(Commands, EraseAndPartialSave) {
@@ -153,9 +152,9 @@ TEST(Commands, EraseAndPartialSave) {
               local_keys("N"), local_keys("\r"), local_keys("fresh\r"), local_keys("\r")};
   s.run();
   EXPECT_EQ(dir.read("PART.TXT"), "two\r\n");
-  EXPECT_NE(s.local.find("Save line (1-3) #2-#2"), std::string::npos);
-  EXPECT_NE(s.local.find("\nWARNING: Same as current filename.\n"), std::string::npos);
-  EXPECT_NE(s.local.find("Save line (1-3) #\nAborted\n"), std::string::npos);
+  EXPECT_THAT(s.local, testing::HasSubstr("Save line (1-3) #2-#2"));
+  EXPECT_THAT(s.local, testing::HasSubstr("\nWARNING: Same as current filename.\n"));
+  EXPECT_THAT(s.local, testing::HasSubstr("Save line (1-3) #\nAborted\n"));
   EXPECT_EQ(buffer_text_lines(), "fresh\n");
 }
 

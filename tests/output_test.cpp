@@ -1,6 +1,6 @@
 // send_text and its rules, called directly: line ends for the caller, BEL, colour, the drain
 // below 4800, paging and the More prompt, and the time warning from inside print_fmt.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include "comm/fossil.h"
 #include "comm/keys.h"
@@ -79,8 +79,7 @@ int calls_until_more(uint8_t screen_length, int limit) {
   paging_mode = 1;
   for (int i = 1; i <= limit; ++i) {
     if (send_text("line\n") == 1) {
-      EXPECT_NE(rig.local.find("More? (Y-n) \b\b\b\b\b\b\b\b\b\b\b\b           \b\b\b\b\b\b\b\b\b\b\b\n"),
-                std::string::npos);
+      EXPECT_THAT(rig.local, testing::HasSubstr("More? (Y-n) \b\b\b\b\b\b\b\b\b\b\b\b           \b\b\b\b\b\b\b\b\b\b\b\n"));
       EXPECT_EQ(paging_mode, 0);
       return i;
     }
@@ -148,10 +147,10 @@ TEST(TimeWarning, NamesWholeMinutes) {
     settings.end_time = rig.clock.seconds() + c.left;
     check_time_left();
     if (c.text)
-      EXPECT_NE(rig.local.find(std::string("\nWARNING: ") + c.text + " remaining for this call.\n"), std::string::npos)
+      EXPECT_THAT(rig.local, testing::HasSubstr(std::string("\nWARNING: ") + c.text + " remaining for this call.\n"))
           << c.left;
     else
-      EXPECT_EQ(rig.local.find("WARNING"), std::string::npos);
+      EXPECT_THAT(rig.local, testing::Not(testing::HasSubstr("WARNING")));
   }
 }
 

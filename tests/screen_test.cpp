@@ -1,5 +1,5 @@
 // The video primitives over the grid, in both video methods, and the terminal drawing of it.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include "console/render.h"
 #include "console/screen.h"
@@ -128,7 +128,7 @@ TEST(Render, FullFrameThenOnlyTheChangedCells) {
   std::string out;
   render_frame(nullptr, a, 80, 25, true, out);
   EXPECT_EQ(out.find("\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;93;44mA\xe2\x96\x88\x1b[0;37;40m  "), 0u);
-  EXPECT_NE(out.find("\x1b[?7h\x1b[1;3H\x1b[?25h"), std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr("\x1b[?7h\x1b[1;3H\x1b[?25h"));
 
   Frame b = a;
   b.cells[5] = Cell{'z', 0x87};
@@ -148,9 +148,9 @@ TEST(Render, ClippedToTheTerminalAndAsciiWithoutUtf8) {
   a.cells[0] = Cell{0x01, 0x07};
   std::string out;
   render_frame(nullptr, a, 10, 2, false, out);
-  EXPECT_EQ(out.find("\x1b[3;"), std::string::npos);  // nothing below the terminal's rows
-  EXPECT_NE(out.find("?........."), std::string::npos);
-  EXPECT_EQ(out.find("..........."), std::string::npos);  // nor right of its columns
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("\x1b[3;")));  // nothing below the terminal's rows
+  EXPECT_THAT(out, testing::HasSubstr("?........."));
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("...........")));  // nor right of its columns
 }
 
 TEST(Render, AttributesAsTerminalColours) {

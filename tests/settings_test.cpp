@@ -1,6 +1,6 @@
 // The switches, the help exits and the start-up steps up to the end time, run in-process with
 // the local screen captured byte for byte.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -123,7 +123,7 @@ TEST(StartUp, OverlongFileNameIsRefusedNotCut) {
   std::string local;
   fresh_program(&local);
   EXPECT_EQ(run_scrivo({std::string(133, 'A')}), 3);
-  EXPECT_NE(local.find("\nFile name too long (at most 132 characters)\n"), std::string::npos);
+  EXPECT_THAT(local, testing::HasSubstr("\nFile name too long (at most 132 characters)\n"));
 }
 
 }  // namespace

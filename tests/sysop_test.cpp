@@ -1,5 +1,5 @@
 // The SysOp breaking in: chat on a shared line and the shell, in whole remote calls.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include "buffer/line_buffer.h"
 #include "support/scratch_dir.h"
@@ -15,8 +15,8 @@ TEST(Chat, SharedLineAndTheInterruptedPromptComesBackEmpty) {
   s.script = {caller("half"), local_keys("\x1b" "c"), local_keys("Hello\r"), caller("hi sysop\r"),
               local_keys("\x1b" "c"), caller("typed after\r"), caller("\r")};
   s.run();
-  EXPECT_NE(s.to_caller.find("half\r\n\r\nChat mode engaged\r\n\r\nHello\r\n\r\nhi sysop\r\n\r\n"), std::string::npos);
-  EXPECT_NE(s.to_caller.find("\r\nChat mode ended\r\n"), std::string::npos);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("half\r\n\r\nChat mode engaged\r\n\r\nHello\r\n\r\nhi sysop\r\n\r\n"));
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("\r\nChat mode ended\r\n"));
   // The line being typed when the chat started came back empty, which ended text entry;
   // the next line typed is at the menu.
   EXPECT_EQ(buffer_text_lines(), "");
@@ -34,8 +34,8 @@ TEST(Chat, AFullLineCarriesItsLastWord) {
   s.run();
   std::string erase;
   for (int i = 0; i < 7; ++i) erase += "\b \b";
-  EXPECT_NE(s.to_caller.find(full + erase + "\r\npartially\r\n\r\n"), std::string::npos);
-  EXPECT_NE(s.to_caller.find(nospace + "\r\nx\r\n\r\n"), std::string::npos);  // nothing carried
+  EXPECT_THAT(s.to_caller, testing::HasSubstr(full + erase + "\r\npartially\r\n\r\n"));
+  EXPECT_THAT(s.to_caller, testing::HasSubstr(nospace + "\r\nx\r\n\r\n"));  // nothing carried
 }
 
 TEST(Shell, WithoutAConsoleTerminalTheEditorGoesOnAtOnce) {
@@ -45,9 +45,8 @@ TEST(Shell, WithoutAConsoleTerminalTheEditorGoesOnAtOnce) {
   s.args = {"NOTE.TXT", "-B38400"};
   s.script = {caller("abc"), local_keys("\x1bj"), caller("\r"), caller("Q"), caller("Y")};
   EXPECT_EQ(s.run(), 1);
-  EXPECT_NE(s.to_caller.find("abc\r\nThe SysOp has jumped to DOS...please wait...\r\n\r\nThe SysOp has "
-                             "returned...please continue...\r\n"),
-            std::string::npos);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("abc\r\nThe SysOp has jumped to DOS...please wait...\r\n\r\nThe SysOp has "
+                             "returned...please continue...\r\n"));
   EXPECT_EQ(buffer_text_lines(), "");  // the interrupted line came back empty
 }
 
@@ -60,7 +59,7 @@ TEST(Chat, AltCRightAfterAChatDoesNotStartAnother) {
   // chat mark stays until the next Alt-C.
   s.script = {local_keys("\x1bj"), local_keys("\x1b" "c"), caller("\r")};
   s.run();
-  EXPECT_EQ(s.to_caller.find("Chat mode engaged"), std::string::npos);
+  EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr("Chat mode engaged")));
 }
 
 }  // namespace

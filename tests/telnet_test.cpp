@@ -1,5 +1,5 @@
 // Telnet framing: every input is also fed split at every point, and must decode the same.
-#include <gtest/gtest.h>
+#include "support/test_text.h"
 
 #include "comm/telnet.h"
 

@@ -49,7 +49,7 @@ std::string dos_path(std::string_view name) {
   std::string out;
   std::size_t start = 0;
   if (!path.empty() && path[0] == '/') {
-    out = "/";
+    out.push_back('/');  // not out = "/": GCC 12 gives a false -Wrestrict there at -O3
     start = 1;
   }
   while (start <= path.size()) {

@@ -2,6 +2,7 @@
 #include "shell/startup.h"
 
 #include <cstring>
+#include <exception>
 
 #include "buffer/line_buffer.h"
 #include "comm/fossil.h"
@@ -99,6 +100,16 @@ static void show_banner() {
   run_command_loop();
 }
 
+// Anything else thrown (out of memory, a library's error) ends the call as a fatal error would,
+// through the same clean-up, instead of aborting with the line and the terminal left raw.
+static int unexpected_ending(const char* what) {
+  try {
+    local_print("\nScrivo failed: %s\n", what);
+  } catch (...) {
+  }
+  return EXIT_FATAL;
+}
+
 int scrivo_main(int argc, char** argv) {
   reset_program_state();
   int code = EXIT_OK;
@@ -106,6 +117,10 @@ int scrivo_main(int argc, char** argv) {
     start_up(argc, argv);
   } catch (const ProgramExit& e) {
     code = e.code;
+  } catch (const std::exception& e) {
+    code = unexpected_ending(e.what());
+  } catch (...) {
+    code = unexpected_ending("unknown error");
   }
   // The clean-up may itself end the program (a carrier lost while draining): its code wins.
   if (exit_cleanup_registered()) {
@@ -113,6 +128,10 @@ int scrivo_main(int argc, char** argv) {
       exit_cleanup();
     } catch (const ProgramExit& e) {
       code = e.code;
+    } catch (const std::exception& e) {
+      code = unexpected_ending(e.what());
+    } catch (...) {
+      code = unexpected_ending("unknown error");
     }
   }
   reset_fossil();  // the line's settings back and our own descriptors closed

@@ -1,6 +1,7 @@
 # The install lays out the program, the manual page and the help file; the manual renders
 # and names every switch and variable; the installed program finds its help along PATH.
 . "$(dirname "$0")/lib.bash"
+require man
 BUILD=$(dirname "$SCRIVO")
 cmake --install "$BUILD" --prefix "$WORK/prefix" >/dev/null || fail "cmake --install"
 for f in bin/scrivo bin/Scrivo.HLP share/man/man1/scrivo.1; do

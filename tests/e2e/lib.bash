@@ -15,8 +15,17 @@ fail() {
   exit 1
 }
 
+# Fails loudly when a peer program is missing: a test that needs one never passes without it.
+require() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool not installed (tools/run-tests installs what the suite needs)"
+  done
+}
+
 # Starts a command in a detached 80x25 tmux pane that stays after the command ends.
 tmux_start() {
+  require tmux
   tmux -S "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s e2e \
     "cd '$WORK' && export LANG=C.UTF-8 TERM=screen; $*; echo \"[exit \$?]\"; sleep 600"
 }

@@ -1,6 +1,7 @@
 """Shared helpers of the end-to-end tests: run the built scrivo with a real caller."""
 import os
 import select
+import shutil
 import socket
 import subprocess
 import sys
@@ -13,6 +14,13 @@ SCRIVO = os.path.abspath(sys.argv[1])
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
     sys.exit(1)
+
+
+def require(*tools):
+    """Fails loudly when a peer program is missing: a test that needs one never passes without it."""
+    missing = [t for t in tools if not shutil.which(t)]
+    if missing:
+        fail("%s not installed (tools/run-tests installs what the suite needs)" % " and ".join(missing))
 
 
 def workdir():
@@ -99,6 +107,7 @@ class Tmux:
     count = 0
 
     def __init__(self, work, command):
+        require("tmux")
         Tmux.count += 1  # a server of its own each time: a closing one may still hold its socket
         self.sock = os.path.join(work, "tmux-%d.sock" % Tmux.count)
         subprocess.run(["tmux", "-S", self.sock, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",

@@ -12,16 +12,17 @@ from peer import SCRIVO, Caller, expect_file, fail, wait_exit, workdir  # noqa: 
 
 
 def start(work):
+    """The line's settings are read before the editor starts: it may put the line in raw mode at once."""
     master, slave = os.openpty()
+    before = termios.tcgetattr(slave)
     env = dict(os.environ, SCRIVO_COM1=os.ttyname(slave), SCRIVO_CONSOLE="none")
     proc = subprocess.Popen([SCRIVO, "MSGTMP", "-B9600"], cwd=work, env=env, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL)
-    return proc, Caller(master), slave
+    return proc, Caller(master), slave, before
 
 
 work = workdir()
-proc, caller, slave = start(work)
-before = termios.tcgetattr(slave)
+proc, caller, slave, before = start(work)
 caller.wait_for(b"001: ")
 attrs = termios.tcgetattr(slave)
 if attrs[3] & (termios.ECHO | termios.ICANON | termios.ISIG):
@@ -39,7 +40,7 @@ if after != before:
 for name, data in (("MSGTMP", b"q\r"), ("MSGTMP.HDR", b"FROM A\r\n")):
     with open(os.path.join(work, name), "wb") as f:
         f.write(data)
-proc, caller, slave = start(work)
+proc, caller, slave, _ = start(work)
 caller.wait_for(b"001: ")
 caller.send(b"half a line")
 caller.wait_for(b"half a line")

@@ -7,7 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from peer import SCRIVO, fail, start_on_socket, wait_exit, workdir  # noqa: E402
+from peer import SCRIVO, Caller, fail, start_on_socket, wait_exit, workdir  # noqa: E402
 
 for sig in (signal.SIGTERM, signal.SIGHUP):
     work = workdir()
@@ -27,9 +27,9 @@ for sig in (signal.SIGTERM, signal.SIGHUP):
 
 work = workdir()
 r, w = os.pipe()  # a local call whose keyboard stays open
-proc = subprocess.Popen([SCRIVO, "NOTE.TXT"], cwd=work, stdin=r, stdout=subprocess.DEVNULL,
+proc = subprocess.Popen([SCRIVO, "NOTE.TXT"], cwd=work, stdin=r, stdout=subprocess.PIPE,
                         env=dict(os.environ, SCRIVO_CONSOLE="stream"))
-time.sleep(0.3)
+Caller(proc.stdout.fileno()).wait_for(b"001: ")  # the signal handlers are in place by the first prompt
 proc.send_signal(signal.SIGTERM)
 code = wait_exit(proc, 3)
 if code != 2:

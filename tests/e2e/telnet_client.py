@@ -7,7 +7,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from peer import SCRIVO, Tmux, expect_file, fail, wait_exit, workdir  # noqa: E402
+from peer import SCRIVO, Tmux, expect_file, fail, require, wait_exit, workdir  # noqa: E402
+
+require("telnet", "tmux")
 
 work = workdir()
 listener = socket.socket()

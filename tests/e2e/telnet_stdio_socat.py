@@ -2,32 +2,32 @@
 caller sees the greeting and the ruler, every key appears once (no double echo), and the
 reply is saved."""
 import os
-import shutil
 import socket
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from peer import SCRIVO, Tmux, expect_file, fail, workdir  # noqa: E402
+from peer import SCRIVO, Tmux, expect_file, fail, require, workdir  # noqa: E402
 
-if not shutil.which("socat") or not shutil.which("telnet"):
-    print("skipped: socat or telnet missing")
-    sys.exit(0)
+require("socat", "telnet", "tmux")
 work = workdir()
 with open(os.path.join(work, "MSGTMP"), "wb") as f:
     f.write(b"Answer me\r")
-probe = socket.socket()
-probe.bind(("127.0.0.1", 0))
-port = probe.getsockname()[1]
-probe.close()
-env = dict(os.environ, SCRIVO_COM1="telnet:stdio")
-listener = subprocess.Popen(["socat", "TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr" % port,
-                             "EXEC:%s MSGTMP -B38400 -G1" % SCRIVO], cwd=work, env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-time.sleep(0.3)
-tmux = Tmux(work, "telnet 127.0.0.1 %d" % port)
+# The listener accepts and socat relays the connection to the door's standard input and output,
+# as a BBS's telnet front end does (listening here first, so the client can never come too early).
+listening = socket.socket()
+listening.bind(("127.0.0.1", 0))
+listening.listen(1)
+listening.settimeout(10)
+tmux = Tmux(work, "telnet 127.0.0.1 %d" % listening.getsockname()[1])
+listener = None
 try:
+    conn, _ = listening.accept()
+    env = dict(os.environ, SCRIVO_COM1="telnet:stdio")
+    listener = subprocess.Popen(["socat", "FD:%d" % conn.fileno(), "EXEC:%s MSGTMP -B38400 -G1" % SCRIVO],
+                                cwd=work, env=env, pass_fds=[conn.fileno()],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    conn.close()
     shown = tmux.wait_for("001:")
     for text in ("Orvel Text Editor (Scrivo) v1.06", "Quotes in buffer", "[----+----1----+"):
         if text not in shown:
@@ -43,5 +43,5 @@ try:
     print("ok")
 finally:
     tmux.close()
-    if listener.poll() is None:
+    if listener and listener.poll() is None:
         listener.kill()

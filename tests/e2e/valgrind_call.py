@@ -2,15 +2,12 @@
 quote, a listing, the statistics, a save), a telnet call that hangs up and a local call on a
 real terminal (tmux), clean of memory errors and definite leaks."""
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from peer import SCRIVO, Tmux, fail, start_on_socket, wait_exit, workdir  # noqa: E402
+from peer import SCRIVO, Tmux, fail, require, start_on_socket, wait_exit, workdir  # noqa: E402
 
-if not shutil.which("valgrind"):
-    print("skipped: valgrind missing")
-    sys.exit(0)
+require("valgrind")
 VALGRIND = ["valgrind", "--quiet", "--error-exitcode=99", "--leak-check=full", "--errors-for-leak-kinds=definite",
             "--show-leak-kinds=definite"]
 

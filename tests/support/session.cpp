@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "console/ansi.h"
@@ -87,9 +88,13 @@ int Session::run() {
   const int peer = fds[1];
   std::size_t next = 0;
   bool peer_closed = false;
+  bool never_ended = false;
 
   set_wait_hook([&](WaitFor what, int max_ms) {
-    if (++waits > 2000000) throw std::runtime_error("the session never ended");
+    if (++waits > 2000000) {  // the program catches whatever is thrown; the flag tells us after
+      never_ended = true;
+      throw std::runtime_error("the session never ended");
+    }
     if (stalled_reader && what == WaitFor::OUTPUT) {  // nothing is taken; time goes by
       clock.ms += std::max(max_ms, 1);
       return;
@@ -133,6 +138,13 @@ int Session::run() {
         hangup_ms = clock.ms;
         ++next;
         break;
+      case Step::OUT_OF_MEMORY:
+        ++next;
+        throw std::bad_alloc();
+      case Step::LOOK:
+        ++next;
+        step.look();
+        break;
     }
   });
 
@@ -147,6 +159,7 @@ int Session::run() {
     close(fds[1]);
     unsetenv("SCRIVO_COM1");
   }
+  if (never_ended) throw std::runtime_error("the session never ended");
   return exit_code;
 }
 

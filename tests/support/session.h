@@ -6,21 +6,26 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 
 struct Step {
-  enum Kind { CALLER, LOCAL, WAIT_MS, HANGUP } kind;
+  enum Kind { CALLER, LOCAL, WAIT_MS, HANGUP, OUT_OF_MEMORY, LOOK } kind;
   std::string bytes;
   int64_t ms = 0;
+  std::function<void()> look = nullptr;  // LOOK: runs at that wait, to see the program's state mid-call
 };
 inline Step caller(std::string bytes) { return Step{Step::CALLER, std::move(bytes)}; }
 inline Step local_keys(std::string bytes) { return Step{Step::LOCAL, std::move(bytes)}; }
 inline Step wait_seconds(int64_t s) { return Step{Step::WAIT_MS, "", s * 1000}; }
 inline Step wait_ms(int64_t ms) { return Step{Step::WAIT_MS, "", ms}; }
 inline Step hangup() { return Step{Step::HANGUP, ""}; }
+// The wait throws std::bad_alloc, as an allocation anywhere in the call could.
+inline Step out_of_memory() { return Step{Step::OUT_OF_MEMORY, ""}; }
+inline Step look(std::function<void()> f) { return Step{Step::LOOK, "", 0, std::move(f)}; }
 
 class SimClock final : public ClockSource {
  public:
