@@ -49,6 +49,12 @@ uint16_t fossil_status() {
   return ax;
 }
 
+int fossil_peek() {
+  if (settings.baud == 0 || !port) return -1;
+  port->look_again();
+  return port->peek();
+}
+
 uint8_t fossil_call(uint8_t function, uint8_t value) {
   if (settings.baud == 0) return 0;
   switch (function) {

@@ -29,6 +29,9 @@ constexpr uint16_t FOSSIL_SIGNATURE = 0x1954;
 uint8_t fossil_call(uint8_t function, uint8_t value);
 // Function 03h, issued directly (AX).
 uint16_t fossil_status();
+// Function 0Ch, the read-ahead: the caller's next byte without taking it, looking at the line
+// afresh; -1 when nothing has arrived (or in a local call).
+int fossil_peek();
 // Waits (without spinning) for input from either side or for room on the line.
 void fossil_wait(WaitFor what, int max_ms);
 // The drain of the exit path: like 08h, but a carrier lost meanwhile only stops it. The call

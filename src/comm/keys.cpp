@@ -2,6 +2,8 @@
 #include "comm/keys.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "comm/fossil.h"
 #include "comm/output.h"
@@ -20,8 +22,12 @@
 #include "shell/settings.h"
 
 uint8_t chat_active = 0;
+static bool after_cr = false;  // the caller's last byte was CR: an LF right after it is dropped
 
-void reset_keys() { chat_active = 0; }
+void reset_keys() {
+  chat_active = 0;
+  after_cr = false;
+}
 
 uint32_t bytes_free() {
   return static_cast<uint32_t>(std::min<uint64_t>(available_memory_bytes(), UINT32_MAX));
@@ -93,22 +99,50 @@ static bool next_caller_byte(uint8_t& byte) {
   }
 }
 
-static uint8_t arrow_code(uint8_t letter) {
-  switch (letter) {
+uint8_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final) {
+  if (!params.empty() && params[0] >= '<') return 0;  // "ESC [ ?" and the like: reports, not keys
+  int fields[2] = {0, 0};  // the key number and xterm's modifier (1 + Shift 1, Alt 2, Ctrl 4)
+  int field = 0;
+  for (const char c : params) {
+    if (c == ';') ++field;
+    else if (c >= '0' && c <= '9' && field < 2 && fields[field] < 1000) fields[field] = fields[field] * 10 + (c - '0');
+  }
+  const int first = fields[0];
+  const bool ctrl = fields[1] > 1 && ((fields[1] - 1) & 4);
+  switch (final) {
     case 'A': return 0x14;
     case 'B': return 0x19;
-    case 'C': return 0x18;
-    case 'D': return 0x08;
+    case 'C': return ctrl ? 0x17 : 0x18;
+    case 'D': return ctrl ? 0x1A : 0x08;
+    case 'H': return 0x14;
+    case 'F': return 0x19;
+    case '~':
+      if (ss3) return 0;
+      switch (first) {
+        case 1: case 7: return 0x14;  // Home
+        case 2: return 0x16;          // Insert
+        case 3: return 0x15;          // Delete
+        case 4: case 8: return 0x19;  // End
+        default: return 0;            // PgUp, PgDn, the function keys
+      }
     default: return 0;
   }
 }
 
 uint8_t read_arrow_sequence() {
   uint8_t b;
-  if (!next_caller_byte(b) || b != '[') return 0;
   if (!next_caller_byte(b)) return 0;
-  if (b == '1' && !next_caller_byte(b)) return 0;
-  return arrow_code(b);
+  if (b != '[' && b != 'O') return 0;  // ESC and one byte: an Alt key, dropped with it
+  const bool ss3 = b == 'O';
+  std::string params;
+  // The whole sequence is taken, however long: parameters, intermediates, then the final byte.
+  for (int taken = 0; taken < CALLER_SEQUENCE_MAX; ++taken) {
+    if (!next_caller_byte(b)) return 0;
+    if (b >= 0x40 && b <= 0x7E) return caller_sequence_code(ss3, params, b);
+    if (b < 0x20 || b > 0x3F) return 0;  // not a sequence after all
+    if (params.size() < 16) params.push_back(static_cast<char>(b));
+  }
+  return 0;
 }
 
 uint8_t get_key() {
@@ -126,7 +160,31 @@ uint8_t get_key() {
     give_time_slice();
     return 0;
   }
-  if (!(check_carrier() & (STATUS_INPUT_WAITING >> 8))) return 0;
-  const uint8_t b = fossil_call(FOSSIL_RECEIVE, 0);
-  return b == 0x1B ? read_arrow_sequence() : b;
+  // What is dropped (a sequence that is no key, a NUL, the LF of CR LF) must not make the
+  // caller's next byte wait: it is looked at at once.
+  while (check_carrier() & (STATUS_INPUT_WAITING >> 8)) {
+    uint8_t b = fossil_call(FOSSIL_RECEIVE, 0);
+    const bool lf_after_cr = b == '\n' && after_cr;
+    after_cr = b == '\r';
+    if (lf_after_cr) continue;  // CR LF is one Enter
+    if (b == '\n') b = '\r';   // and LF alone is Enter too
+    if (b == 0x1B) b = read_arrow_sequence();
+    if (b != 0) return b;
+  }
+  return 0;
+}
+
+bool typed_ahead() {
+  if (local_key_waiting()) return true;
+  if (settings.baud == 0) return false;
+  if (after_cr && fossil_peek() == '\n') {  // the rest of the Enter just taken
+    fossil_call(FOSSIL_RECEIVE, 0);
+    after_cr = false;
+  }
+  return fossil_peek() >= 0;
+}
+
+void discard_typed_ahead() {
+  fossil_call(FOSSIL_PURGE_INPUT, 0);
+  after_cr = false;
 }

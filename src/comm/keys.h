@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 extern uint8_t chat_active;
 
@@ -12,8 +13,17 @@ uint8_t get_key();
 // The local extended key with this scan code: an editing code, CR, or 0 (an action or an
 // unknown key).
 uint8_t handle_sysop_key(uint8_t scan);
-// After an ESC from the caller: the editing code of a cursor sequence, or 0.
+// After an ESC from the caller: the whole CSI or SS3 sequence is read; the editing code of a
+// cursor or editing key, or 0 (the sequence is dropped).
 uint8_t read_arrow_sequence();
+// The editing code of "ESC [ params final" (ss3: "ESC O final"), or 0 for any other key.
+uint8_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final);
+constexpr int CALLER_SEQUENCE_MAX = 64;  // bytes after "ESC [" before a sequence is given up
+// Whether a key from either side has already arrived (without waiting or taking it).
+bool typed_ahead();
+// Drops whatever the caller has sent and the program has not read: it was sent before the
+// question it would answer was shown.
+void discard_typed_ahead();
 
 // The figure the PgDn memory report and the statistics give: bytes free for new lines.
 uint32_t bytes_free();

@@ -35,6 +35,7 @@ const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_
   paging_mode = 0;
   LineEditorOptions options{max_len, masked, upper_case, auto_return, mode, settings.restricted,
                             std::strncmp(settings.message_file.c_str(), MSGTMP_PREFIX, 6) == 0};
+  if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked
   std::vector<std::string> echo;
   LineEditor editor(options, input_template, echo);
   send_all(echo);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "comm/keys.h"
 #include "comm/output.h"
 #include "console/status_line.h"
 #include "edit/input_line.h"
@@ -64,11 +65,13 @@ uint16_t text_entry(uint16_t first) {
     if (!carry.empty()) input_template.assign(carry);
     carry.clear();
     node->text.assign(input_line(static_cast<uint8_t>(w - 7), false, false, true, INPUT_TEXT));
-    if (node->text.empty()) return n;
+    // An empty line ends the entry only when nothing follows it: in a paste the text that has
+    // already arrived behind it is more text (an empty line between paragraphs), not commands.
+    if (node->text.empty() && !typed_ahead()) return n;
     node->number = n;
     show_status_line(STATUS_TIME);
     const std::size_t len = node->text.size();
-    const char last = node->text[len - 1];
+    const char last = len ? node->text[len - 1] : '\0';
     if (static_cast<int>(len) < w - 8 || std::strchr(SENTENCE_ENDS, last)) {
       node->line_end.assign(HARD_END);
     } else {

@@ -140,6 +140,12 @@ int Link::receive() {
   return static_cast<uint8_t>(rx_[rx_pos_++]);
 }
 
+int Link::peek() {
+  if (rx_pos_ == rx_.size()) read_ahead();
+  if (rx_pos_ == rx_.size()) return -1;
+  return static_cast<uint8_t>(rx_[rx_pos_]);
+}
+
 void Link::write_some() {
   if (tx_.empty() || gone_) return;
   ssize_t n;

@@ -42,6 +42,8 @@ class Link {
   bool input_waiting();
   // The next received byte; -1 when none is waiting.
   int receive();
+  // The next byte without taking it; -1 when none has arrived.
+  int peek();
   // Puts a byte into the transmit buffer; false while it is full and the line takes nothing.
   bool transmit(uint8_t byte);
   // Sends what the line takes now; true when nothing is left (kernel queue included).

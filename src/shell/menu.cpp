@@ -195,6 +195,7 @@ char menu_prompt() {
     send_text("[L]oad [A]ppnd [P]rtSve [$]Dir [V]iew");
   }
   send_text("\n->  ");
+  discard_typed_ahead();  // keys sent before the menu was there are no commands
   for (;;) {
     input_template.clear();
     send_text("\b \b");

@@ -1,0 +1,129 @@
+// Faults found by calling as a hostile or careless caller would: pastes with empty lines,
+// keys sent ahead of a question, raw clients' line ends, the keys of today's terminals. Each
+// case is named after the fault it guards against.
+#include "support/test_text.h"
+
+#include "comm/keys.h"
+#include "support/scratch_dir.h"
+#include "support/session.h"
+
+namespace {
+
+Session reply_call(std::vector<Step> script) {
+  Session s;
+  s.remote = true;
+  s.args = {"MSGTMP", "-B38400"};
+  s.script = std::move(script);
+  return s;
+}
+
+// A paste with empty lines between its paragraphs: the paragraphs after them are text, even
+// when they begin with a command's letter and a confirmation.
+TEST(Paste, EmptyLinesInsideAPasteStayInTheText) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "original\r");
+  dir.write("MSGTMP.HDR", "FROM Jane\r\n");
+  Session s = reply_call({caller("First.\r\rNow you see it.\r\rQuite so.\rY\r\rSo long.\r"), caller("\r"),
+                          caller("S")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("MSGTMP"), "First.\r\rNow you see it.\r\rQuite so.\rY\r\rSo long.\r");
+}
+
+TEST(Paste, AnEmptyLineWithNothingBehindItBringsTheMenu) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "original\r");
+  Session s = reply_call({caller("Typed.\r"), caller("\r"), caller("S")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("MSGTMP"), "Typed.\r");
+}
+
+// "N" at the menu, and the "y" sent with it, before the question was asked: not an answer.
+TEST(Paste, KeysSentBeforeAConfirmationDoNotAnswerIt) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "original\r");
+  Session s = reply_call({caller("Keep me.\r"), caller("\r"), caller("Ny"), caller("N"), caller("S")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("MSGTMP"), "Keep me.\r");
+}
+
+// Raw clients (no telnet) end lines with CR, LF or CR LF: each is one Enter, and no LF is
+// ever stored.
+struct LineEndCase {
+  const char* name;
+  const char* enter;
+};
+class RawLineEnds : public testing::TestWithParam<LineEndCase> {};
+
+TEST_P(RawLineEnds, EachIsOneEnterAndNoLfIsStored) {
+  ScratchDir dir;
+  const std::string enter = GetParam().enter;
+  Session s;
+  s.remote = true;
+  s.args = {"NOTE.TXT", "-B38400", "-S1"};
+  s.script = {caller("one" + enter), caller("two" + enter), caller(enter), caller("S"), caller(enter), caller("Q"),
+              caller("Y")};
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "one\r\ntwo\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RawLineEnds,
+                         testing::Values(LineEndCase{"Cr", "\r"}, LineEndCase{"Lf", "\n"}, LineEndCase{"CrLf", "\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The keys of today's terminals: cursor and editing keys edit, every other sequence is dropped
+// whole, and none reaches the menu as a command (F4 is "ESC O S").
+struct SequenceCase {
+  const char* name;
+  bool ss3;
+  const char* params;
+  uint8_t final;
+  uint8_t code;
+};
+const SequenceCase SEQUENCES[] = {
+    {"Up", false, "", 'A', 0x14},           {"Down", false, "", 'B', 0x19},
+    {"Right", false, "", 'C', 0x18},        {"Left", false, "", 'D', 0x08},
+    {"AppRight", true, "", 'C', 0x18},      {"AppLeft", true, "", 'D', 0x08},
+    {"CtrlLeft", false, "1;5", 'D', 0x1A},  {"CtrlRight", false, "1;5", 'C', 0x17},
+    {"ShiftLeft", false, "1;2", 'D', 0x08}, {"Home", false, "", 'H', 0x14},
+    {"HomeTilde", false, "1", '~', 0x14},   {"HomeVt", false, "7", '~', 0x14},
+    {"End", false, "", 'F', 0x19},          {"EndTilde", false, "4", '~', 0x19},
+    {"Insert", false, "2", '~', 0x16},      {"Delete", false, "3", '~', 0x15},
+    {"PgUp", false, "5", '~', 0},           {"PgDn", false, "6", '~', 0},
+    {"F1", true, "", 'P', 0},               {"F4", true, "", 'S', 0},
+    {"F5", false, "15", '~', 0},            {"F12", false, "24", '~', 0},
+    {"CursorReport", false, "12;40", 'R', 0}, {"PrivateMode", false, "?1", 'h', 0},
+    {"FocusIn", false, "", 'I', 0},
+};
+class CallerSequence : public testing::TestWithParam<SequenceCase> {};
+
+TEST_P(CallerSequence, MapsToTheEditingCodeOrNothing) {
+  const SequenceCase& c = GetParam();
+  EXPECT_EQ(caller_sequence_code(c.ss3, c.params, c.final), c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CallerSequence, testing::ValuesIn(SEQUENCES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CallerKeys, SequencesAreTakenWholeAndNoneReachesTheMenu) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "original\r");
+  // Typed with Delete, PgUp, F5 and a Ctrl-Left among the letters; at the menu, F4 and Insert.
+  Session s = reply_call({caller("ab\x1b[3~\x1b[5~c\x1b[15~d\x1b[1;5De\r"), caller("\r"), caller("\x1bOS\x1b[2~"),
+                          caller("S")});
+  EXPECT_EQ(s.run(), 0);
+  const std::string saved = dir.read("MSGTMP");
+  EXPECT_EQ(saved.find_first_of("~[;"), std::string::npos) << saved;
+  EXPECT_EQ(occurrences(s.to_caller, "Saving"), 1);  // F4 did not save
+}
+
+// A dropped sequence or a NUL does not make the next bytes wait for the next poll.
+TEST(CallerKeys, BytesBehindADroppedSequenceAreTakenAtOnce) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "original\r");
+  Session s = reply_call({caller(std::string("\x1b[Hok\0\x1b[5~go\r", 15)), caller("\r"), caller("S")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("MSGTMP"), "okgo\r");
+  EXPECT_LT(s.end_ms, 1000);
+}
+
+}  // namespace
