@@ -182,7 +182,8 @@ TEST(SaveMessage, FullFileSystemKeepsTheOldFile) {
     }
     settings.message_file.assign("SMALL\\MSGTMP");
     EXPECT_EQ(save_message(1, 400), 1);
-    EXPECT_THAT(rig.local, testing::HasSubstr("\nCannot open file SMALL\\MSGTMP\n"));
+    EXPECT_THAT(rig.local,
+                testing::HasSubstr("\nCannot save SMALL\\MSGTMP: No space left on device. The text is still here.\n"));
     EXPECT_EQ(dir.read("small/MSGTMP"), "the old reply\r");
   }
   umount("small");

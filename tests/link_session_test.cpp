@@ -37,12 +37,16 @@ TEST(RemoteStartUp, ColoursWithGraphicsAndNoQuotes) {
                              "\x1b[0;1;37m" + RULER + "]\x1b[0;1;32m\x1b[0;2;32m\r\n001: \x1b[0;1;32m");
 }
 
+// A reply with nothing typed when the time is up is aborted: exit 0 would post MSGTMP, the
+// message being answered, as this caller's reply.
 TEST(RemoteStartUp, NoTimeLeftLogsOffAtOnce) {
   ScratchDir dir;
+  dir.write("MSGTMP", "the message answered\r");
   Session s;
   s.remote = true;
   s.args = {"MSGTMP", "-B38400", "-T0"};
-  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_FALSE(dir.exists("MSGTMP"));
   EXPECT_EQ(s.to_caller, "\r\nSorry, time to logoff...\r\n");
   EXPECT_THAT(s.local, testing::HasSubstr("\x1b[0m\x1b[2JScrivo down...\n"));
 }
@@ -85,6 +89,21 @@ TEST(TimeWatchdog, DownArrowTakesTheLastMinuteAway) {
   EXPECT_EQ(s.run(), 0);
   EXPECT_THAT(s.to_caller, testing::HasSubstr("\r\nSorry, time to logoff...\r\n"));
   EXPECT_THAT(s.local, testing::Not(testing::HasSubstr("Lost carrier")));
+}
+
+// In a reply, what was typed when the time ran out is saved as the reply.
+TEST(TimeWatchdog, TheTimeLimitSavesWhatWasTypedAsTheReply) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "the message answered\r");
+  dir.write("MSGTMP.HDR", "FROM Jane\r\nSUBJ Lunch\r\n");
+  Session s;
+  s.remote = true;
+  s.args = {"MSGTMP", "-B38400", "-T1"};
+  s.script = {caller("My answer.\r"), wait_seconds(61)};
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("\r\nSorry, time to logoff...\r\n"));
+  EXPECT_EQ(dir.read("MSGTMP"), "My answer.\r");
+  EXPECT_EQ(dir.read("MSGTMP.HDR"), "NEWTO Jane\r\nNEWSUBJ Lunch\r\n");
 }
 
 TEST(CarrierWatchdog, LossAtAnyWaitEndsWithCode2AndRemovesTheReplyFiles) {

@@ -1,6 +1,7 @@
 // The menu and the commands around it, in whole local and remote calls: save in both forms,
 // the restricted exits, quit, statistics, insert, retype, erase, partial save.
 #include "support/test_text.h"
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,14 +43,43 @@ TEST(Save, UnrestrictedPlainFileWithTheNameShown) {
   EXPECT_FALSE(dir.exists("NOTES.TXT.HDR"));
 }
 
-TEST(Save, RestrictedSaveThatCannotBeWrittenEndsWithCode1) {
+// A restricted save that fails says so and brings the menu back with the text kept.
+TEST(Save, RestrictedSaveThatCannotBeWrittenComesBackToTheMenu) {
   ScratchDir dir;
   mkdir("MSGTMP", 0755);  // a directory where the message file should be
   Session s;
   s.args = {"MSGTMP"};
-  s.script = {local_keys("text\r"), local_keys("\r"), local_keys("S")};
-  EXPECT_EQ(s.run(), 1);
+  s.script = {local_keys("text\r"), local_keys("\r"), local_keys("S"), local_keys("Q"), local_keys("Y")};
+  EXPECT_EQ(s.run(), 1);  // the caller gave up
   EXPECT_THAT(s.local, testing::HasSubstr("\nCannot open file MSGTMP\n"));
+  EXPECT_EQ(occurrences(s.local, "[C]ontinue"), 2);
+}
+
+// A full disk: the caller is told why, tries again once there is room, and the reply is saved.
+TEST(Save, FullDiskKeepsTheTextForAnotherTry) {
+  ScratchDir dir;
+  mkdir("small", 0755);
+  if (mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  {
+    ASSERT_EQ(chdir("small"), 0);
+    dir.write("small/MSGTMP", "the message answered\r");
+    dir.write("small/FILL", std::string(60 * 1024, 'f'));
+    Session s;
+    s.remote = true;
+    s.args = {"MSGTMP", "-B38400"};
+    std::vector<Step> script;
+    for (int i = 0; i < 100; ++i) script.push_back(caller(std::string(60, 'x') + "\r"));
+    script.push_back(caller("\r"));
+    script.push_back(caller("S"));
+    script.push_back(look([&] { unlink((dir.path() + "/small/FILL").c_str()); }));
+    script.push_back(caller("S"));
+    s.script = script;
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_THAT(s.to_caller, testing::HasSubstr("Cannot save MSGTMP: No space left on device. The text is still here."));
+    EXPECT_EQ(dir.read("small/MSGTMP").size(), 100u * 61);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  }
+  umount("small");
 }
 
 TEST(Quit, RestrictedReplyDeletesTheFilesAndEndsWithCode1) {

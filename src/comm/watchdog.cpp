@@ -63,7 +63,7 @@ int64_t check_time_left() {
     settings.end_time = now + 240;  // the checks made while logging off find time left
     send_text("\nSorry, time to logoff...\n");
     fossil_call(FOSSIL_DRAIN, 0);
-    end_program(EXIT_OK);
+    end_program_time_up();
   }
   if (now - last_status_refresh > 60) {
     last_status_refresh = now;

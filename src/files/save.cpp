@@ -13,14 +13,21 @@
 
 static bool bbs_form() { return std::strncmp(settings.message_file.c_str(), MSGTMP_PREFIX, 6) == 0; }
 
-static void write_header_update() {
+static void report_failure(const std::string& name, int error) {
+  print_fmt("\nCannot save %s: %s. The text is still here.\n", name.c_str(), std::strerror(error));
+}
+
+static bool write_header_update() {
   const std::string name = header_file_name(settings.message_file.view());
-  dos_remove(name);
   SafeFile file;
-  if (!file.open(name)) return;
-  if (!header.recipient.empty()) file.write("NEWTO " + std::string(header.recipient.view()) + "\r\n");
-  if (!header.subject.empty()) file.write("NEWSUBJ " + std::string(header.subject.view()) + "\r\n");
-  file.commit();
+  bool ok = file.open(name);
+  if (ok) {
+    if (!header.recipient.empty()) file.write("NEWTO " + std::string(header.recipient.view()) + "\r\n");
+    if (!header.subject.empty()) file.write("NEWSUBJ " + std::string(header.subject.view()) + "\r\n");
+    ok = file.commit();
+  }
+  if (!ok) report_failure(name, file.error());
+  return ok;
 }
 
 uint16_t save_message(uint16_t first, uint16_t last) {
@@ -43,9 +50,9 @@ uint16_t save_message(uint16_t first, uint16_t last) {
     file.write(bbs ? p->line_end.view() : "\r\n");
   }
   if (!file.commit()) {  // the old file is left as it was
-    print_fmt("\nCannot open file %s\n", settings.message_file.c_str());
+    report_failure(std::string(settings.message_file.view()), file.error());
     return 1;
   }
-  if (bbs) write_header_update();
+  if (bbs && !write_header_update()) return 1;
   return 0;
 }

@@ -19,12 +19,18 @@ SafeFile::~SafeFile() {
 bool SafeFile::open(std::string_view name) {
   target_ = dos_path(name);
   struct stat st{};
-  if (stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;  // not over a directory
+  if (stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {  // not over a directory
+    error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
   const std::size_t slash = target_.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
   temp_ = dir + ".scrivo-save-XXXXXX";
   fd_ = mkostemp(temp_.data(), O_CLOEXEC);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    error_ = errno;
+    return false;
+  }
   mode_t mode;
   if (stat(target_.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;  // the old file's permissions carry over
@@ -43,7 +49,7 @@ bool SafeFile::flush_buffer() {
     const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n > 0) done += static_cast<std::size_t>(n);
     else if (n < 0 && errno == EINTR) continue;
-    else failed_ = true;
+    else failed_ = true, error_ = n < 0 ? errno : ENOSPC;
   }
   buffer_.clear();
   return !failed_;
@@ -57,10 +63,11 @@ void SafeFile::write(std::string_view bytes) {
 
 bool SafeFile::commit() {
   if (fd_ < 0) return false;
-  bool ok = flush_buffer() && fsync(fd_) == 0;
-  ok = (::close(fd_) == 0) && ok;
+  bool ok = flush_buffer();
+  if (ok && fsync(fd_) != 0) ok = false, error_ = errno;
+  if (::close(fd_) != 0 && ok) ok = false, error_ = errno;
   fd_ = -1;
-  if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) ok = false, error_ = errno;
   if (!ok) ::unlink(temp_.c_str());
   return ok;
 }

@@ -18,6 +18,8 @@ class SafeFile {
   void write(std::string_view bytes);
   // Writes out, syncs and renames; false (old file untouched) when anything failed.
   bool commit();
+  // Why open() or commit() failed: an errno value.
+  int error() const { return error_; }
 
  private:
   bool flush_buffer();
@@ -25,5 +27,6 @@ class SafeFile {
   std::string target_, temp_;
   int fd_ = -1;
   bool failed_ = false;
+  int error_ = 0;
   std::string buffer_;
 };

@@ -13,9 +13,12 @@ enum ExitCode : int {
 // in-process (tests) and still end from wherever the cause is found.
 struct ProgramExit {
   int code;
+  bool time_up = false;  // the time limit: the frame decides what becomes of the reply
 };
 
 [[noreturn]] void end_program(int code);
+// The call's time is up: the frame saves what was typed as the reply, or aborts it.
+[[noreturn]] void end_program_time_up();
 
 // Start-up step 13: from here on every exit runs exit_cleanup.
 void register_exit_cleanup();

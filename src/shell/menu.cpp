@@ -161,7 +161,12 @@ void partial_range() {
 
 void save_command(bool partial) {
   if (line_count() == 0) return;
-  if (settings.restricted) end_program(save_message(1, line_count()));
+  // A restricted save ends the call; one that failed comes back here with the text kept, so
+  // the caller can try again or quit.
+  if (settings.restricted) {
+    if (save_message(1, line_count()) == 0) end_program(EXIT_OK);
+    return;
+  }
   send_text("Enter filename: ");
   const std::string previous(settings.message_file.view());
   if (!previous.empty()) print_fmt("[%s] ", previous.c_str());

@@ -5,7 +5,10 @@
 #include "comm/output.h"
 #include "comm/watchdog.h"
 #include "console/ansi.h"
+#include "buffer/line_buffer.h"
 #include "edit/input_line.h"
+#include "files/save.h"
+#include "shell/header.h"
 #include "shell/exit.h"
 #include "shell/settings.h"
 
@@ -23,6 +26,14 @@ void quit_editor(bool forced) {
     end_program(EXIT_ABORTED);
   }
   end_program(EXIT_OK);
+}
+
+int time_limit_exit_code() {
+  if (!reply_mode()) return EXIT_OK;
+  // Exit 0 with MSGTMP unchanged would post the message being answered as this caller's reply.
+  if (line_count() > 0 && save_message(1, line_count()) == 0) return EXIT_OK;
+  remove_msgtmp_files();
+  return EXIT_ABORTED;
 }
 
 void exit_cleanup() {

@@ -4,5 +4,8 @@
 
 // Returns only when the caller declines.
 void quit_editor(bool forced);
+// The exit code when the time limit ends a call: in a reply, what was typed is saved as the
+// reply (0), and with nothing typed or a save that failed the reply files go (1).
+int time_limit_exit_code();
 // Drains and gives back the line, closes files, leaves "Scrivo down..." on the local screen.
 void exit_cleanup();

@@ -110,6 +110,17 @@ static int unexpected_ending(const char* what) {
   return EXIT_FATAL;
 }
 
+// Saving the reply at the time limit talks to the caller, who may hang up meanwhile.
+static int ending_at_time_limit() {
+  try {
+    return time_limit_exit_code();
+  } catch (const ProgramExit& e) {
+    return e.code;
+  } catch (const std::exception& e) {
+    return unexpected_ending(e.what());
+  }
+}
+
 int scrivo_main(int argc, char** argv) {
   reset_program_state();
   int code = EXIT_OK;
@@ -117,6 +128,7 @@ int scrivo_main(int argc, char** argv) {
     start_up(argc, argv);
   } catch (const ProgramExit& e) {
     code = e.code;
+    if (e.time_up) code = ending_at_time_limit();
   } catch (const std::exception& e) {
     code = unexpected_ending(e.what());
   } catch (...) {
