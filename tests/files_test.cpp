@@ -51,13 +51,19 @@ const LoadCase LOAD_CASES[] = {
     {"PlainCrLfKeepsTrailingSpaces", "N.TXT", "one  \r\ntwo\r\nthree\r\n", "one  |H\ntwo|H\nthree|H\n"},
     {"SoftEndsInTheBbsForm", "MSGTMP", "after space \x8d" "no space\x8d" "end\r", "after space |s\nno space|S\nend|H\n"},
     {"SoftEndsStayTextElsewhere", "N.TXT", "a \x8d" "b\x8d" "c\r", "a \x8d" "b\x8d" "c|H\n"},
-    {"EightyThenCrLfGivesAnEmptyLine", "N.TXT", A80 + "\r\nx\r\n", A80 + "|H\n|H\nx|H\n"},
+    {"EightyThenCrLfIsOneLine", "N.TXT", A80 + "\r\nx\r\n", A80 + "|H\nx|H\n"},
+    {"EightyThenCrLfInTheBbsForm", "MSGTMP", A80 + "\r\nx\r", A80 + "|H\nx|H\n"},
+    {"LongLineBreaksBetweenWords", "N.TXT", std::string(70, 'a') + " " + std::string(20, 'b') + " c\r\n",
+     std::string(70, 'a') + "|H\n" + std::string(20, 'b') + " c|H\n"},
+    {"LongParagraphInTheBbsFormBreaksSoftly", "MSGTMP", std::string(70, 'a') + " " + std::string(20, 'b') + "\r",
+     std::string(70, 'a') + "|S\n" + std::string(20, 'b') + "|H\n"},
+    {"MixedLineEnds", "N.TXT", "a\r\nb\nc\rd", "a|H\nb|H\nc|H\nd|H\n"},
     {"HundredWithoutSpaces", "N.TXT", std::string(100, 'b'), std::string(80, 'b') + "|H\n" + std::string(20, 'b') + "|H\n"},
     {"EightyCharacterLineIsTrimmed", "N.TXT", std::string(78, 'c') + "  d", std::string(78, 'c') + "|H\nd|H\n"},
     {"LastLineWithoutEndAndCtrlZ", "N.TXT", "one\r\ntwo\x1a", "one|H\ntwo|H\n"},
-    {"OnlyLineFeeds", "N.TXT", "\n\n\n", ""},
+    {"OnlyLineFeeds", "N.TXT", "\n\n\n", "|H\n|H\n|H\n"},
     {"StartsWithCtrlZ", "N.TXT", "\x1a" "abc", ""},
-    {"UnixLineFeedsStayInTheText", "N.TXT", "ab\ncd\n", "ab\ncd\n|H\n"},
+    {"UnixLineFeedsEndLines", "N.TXT", "ab\ncd\n", "ab|H\ncd|H\n"},
     {"TabStays", "N.TXT", "a\tb\r\n", "a\tb|H\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Load, testing::ValuesIn(LOAD_CASES),
@@ -204,6 +210,23 @@ TEST(LoadLimits, AFileOfMoreThan65535LinesStopsAtTheLastNumber) {
   EXPECT_EQ(line_count(), 65535);
   EXPECT_STREQ(buffer_fault(), "");
   clear_buffer();
+}
+
+}  // namespace
+
+namespace {
+
+// A CR LF file whose lines are at most 80 characters comes back byte for byte from a load and
+// a save: an 80-character line gains no empty line after it.
+TEST(RoundTrip, LoadedAndSavedCrLfFileIsUnchanged) {
+  ScratchDir dir;
+  const std::string text = std::string(80, 'e') + "\r\nshort\r\n\r\n" + std::string(79, 'f') + " \r\nlast\r\n";
+  dir.write("NOTE.TXT", text);
+  Session s;
+  s.args = {"NOTE.TXT", "-S1"};
+  s.script = {local_keys("\r"), local_keys("S"), local_keys("\r"), local_keys("Q"), local_keys("Y")};
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("NOTE.TXT"), text);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// load_file and quote_message: lines of at most 80 characters, ended by CR, by the soft
-// carriage return 0x8D in an MSGTMP file, by 80 characters, or by the end of the file.
+// load_file and quote_message: lines of at most 80 characters, ended by CR, LF or CR LF, by
+// the soft carriage return 0x8D in an MSGTMP file, or by the end of the file; longer lines
+// are broken between words.
 #include "files/load.h"
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "buffer/line_buffer.h"
 #include "comm/keys.h"
@@ -19,40 +22,74 @@ void reset_load() { quoting = false; }
 
 namespace {
 
-enum LineRead { LINE_READ, FILE_ENDED };
+// The lines of a file: CR, LF and CR LF each end one (and 0x8D a soft one in the BBS form);
+// a line longer than a buffer line is broken between words, the pieces joined by soft ends,
+// so nothing is added and no word is cut unless it alone is longer than a line.
+class LineReader {
+ public:
+  LineReader(DosStream& file, bool bbs_form) : file_(file), bbs_form_(bbs_form) {}
 
-// Reads one line into node; FILE_ENDED when the file ended before a line started.
-LineRead read_line(DosStream& file, bool bbs_form, LineNode& node) {
-  int b;
-  do b = file.get_byte();
-  while (b == '\n');
-  if (b < 0 || b == 0x1A) return FILE_ENDED;
-  std::string text;
-  text.reserve(MAX_LINE_TEXT);
-  node.line_end.assign(HARD_END);
-  if (b == '\r') {
-    node.text.clear();
-    return LINE_READ;
-  }
-  text += static_cast<char>(b);
-  bool full = false;
-  for (;;) {
-    if (text.size() == MAX_LINE_TEXT) {
-      full = true;
-      break;
+  // The next line into node; false when the file has ended.
+  bool next(LineNode& node) {
+    if (pos_ >= line_.size() && !read_physical_line()) return false;
+    const std::size_t left = line_.size() - pos_;
+    if (left <= MAX_LINE_TEXT) {
+      node.text.assign(std::string_view(line_).substr(pos_));
+      node.line_end.assign(line_end_);
+      pos_ = line_.size();
+      return true;
     }
-    b = file.get_byte();
-    if (b < 0 || b == '\r' || b == 0x1A) break;
-    if (bbs_form && b == 0x8D) {
-      node.line_end.assign(text.back() == ' ' ? "\x8d" : SOFT_END);
-      break;
+    const std::size_t space = line_.rfind(' ', pos_ + MAX_LINE_TEXT);
+    std::string piece;
+    if (space != std::string::npos && space > pos_) {
+      piece = line_.substr(pos_, space - pos_);
+      pos_ = space + 1;
+      node.line_end.assign(bbs_form_ ? SOFT_END : HARD_END);  // the soft end stands for the space
+    } else {  // one word longer than a line: it has to be cut
+      piece = line_.substr(pos_, MAX_LINE_TEXT);
+      pos_ += MAX_LINE_TEXT;
+      node.line_end.assign(bbs_form_ ? "\x8d" : HARD_END);
     }
-    text += static_cast<char>(b);
+    node.text.assign(piece);
+    trim_right(node.text.data());
+    return true;
   }
-  node.text.assign(text);
-  if (full) trim_right(node.text.data());
-  return LINE_READ;
-}
+
+ private:
+  int byte() {
+    if (pushed_ >= 0) return std::exchange(pushed_, -1);
+    return file_.get_byte();
+  }
+
+  bool read_physical_line() {
+    line_.clear();
+    pos_ = 0;
+    line_end_ = HARD_END;
+    int b = byte();
+    if (b < 0 || b == 0x1A) return false;
+    for (; b >= 0 && b != 0x1A; b = byte()) {
+      if (b == '\r') {
+        if ((b = byte()) != '\n') pushed_ = b;  // CR LF is one line end
+        return true;
+      }
+      if (b == '\n') return true;
+      if (bbs_form_ && b == 0x8D) {
+        line_end_ = (!line_.empty() && line_.back() == ' ') ? "\x8d" : SOFT_END;
+        return true;
+      }
+      line_ += static_cast<char>(b);
+    }
+    pushed_ = b;  // the end of the file (or Ctrl-Z) comes again at the next call
+    return true;
+  }
+
+  DosStream& file_;
+  const bool bbs_form_;
+  std::string line_;
+  std::size_t pos_ = 0;
+  const char* line_end_ = HARD_END;
+  int pushed_ = -1;
+};
 
 }  // namespace
 
@@ -103,8 +140,9 @@ void load_file(bool append) {
   const bool bbs_form = std::strncmp(name, MSGTMP_PREFIX, 6) == 0;
   LineNode* last = buffer.tail;  // new lines go behind it
   LineNode* first_new = nullptr;
+  LineReader reader(file, bbs_form);
   // Line numbers are 16 bits: a longer file stops at line 65535 rather than numbering from 0.
-  while (number < 65535 && read_line(file, bbs_form, *node.get()) == LINE_READ) {
+  while (number < 65535 && reader.next(*node.get())) {
     node->number = static_cast<uint16_t>(number + 1);
     if (quoting) {
       node->line_end.assign(HARD_END);
