@@ -175,6 +175,26 @@ TEST(Reformat, ACarryLongerThanALineIsNotLost) {
   EXPECT_STREQ(buffer_fault(), "");
 }
 
+// A word longer than the wrap column (a URL) stays whole on a line of its own, and the words
+// around it are not run together.
+TEST(Reformat, AWordLongerThanTheWrapColumnStaysWhole) {
+  const std::string url = "https://example.org/" + std::string(58, 'u');  // 78 characters
+  for (const int width : {80, 40}) {
+    Rig rig;
+    settings.width = static_cast<uint8_t>(width);
+    fill({"see", url, "thanks a lot", "bye"});
+    rig.keys = "1\r";
+    reformat_paragraph();
+    std::vector<std::string> lines;
+    for (LineNode* p = buffer.head; p; p = p->next) lines.emplace_back(p->text.view());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), url), lines.end()) << width << ": " << order();
+    std::string words;
+    for (const std::string& l : lines) words += l + " ";
+    EXPECT_EQ(words, "see " + url + " thanks a lot bye ") << width;
+    EXPECT_STREQ(buffer_fault(), "");
+  }
+}
+
 TEST(Read, ShortTextListedWholeLongTextFromAChosenLine) {
   {
     Rig rig;

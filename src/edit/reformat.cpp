@@ -1,8 +1,10 @@
 // reformat_paragraph.
 #include "edit/reformat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "buffer/line_buffer.h"
 #include "comm/output.h"
@@ -24,6 +26,21 @@ static LineNode* split_long_carry(LineNode* nxt, const std::string& carry) {
   extra->line_end.assign(SOFT_END);
   link_after(nxt, extra);
   return nxt;
+}
+
+// A first word that reaches past the wrap column cannot wrap: it keeps a line of its own
+// (cut only at what a line holds) and the words after it go on. Wrapping it would leave one
+// letter a line and run the next words together.
+static bool split_after_long_word(char* joined, std::string& carry) {
+  const std::string_view text(joined);
+  const std::size_t threshold = static_cast<std::size_t>(settings.width - 8);
+  const std::size_t space = text.find(' ', 1);
+  if (text.size() <= threshold || (space != std::string_view::npos && space <= threshold)) return false;
+  const std::size_t end = std::min(space == std::string_view::npos ? text.size() : space, MAX_LINE_TEXT);
+  carry.assign(text.substr(end));
+  carry.erase(0, carry.find_first_not_of(' '));  // a leading space would end the paragraph
+  joined[end] = '\0';
+  return true;
 }
 
 void reformat_paragraph() {
@@ -52,7 +69,7 @@ void reformat_paragraph() {
     std::strncpy(joined, work.c_str(), sizeof joined - 1);
     joined[sizeof joined - 1] = '\0';
     std::string carry;  // a join of two full lines can carry more than a line holds
-    wrap_line(joined, carry, false);
+    if (!split_after_long_word(joined, carry)) wrap_line(joined, carry, false);
     trim_right(joined);
     if (!*joined) std::strcpy(joined, " ");
     cur->text.assign(joined);
