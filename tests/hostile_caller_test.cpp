@@ -127,3 +127,23 @@ TEST(CallerKeys, BytesBehindADroppedSequenceAreTakenAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// -Z is a hard limit: typing, insertion and the quote stop at it, the caller is told, the last
+// line keeps its last word, and what was typed past it runs no command.
+TEST(LineLimit, NoPathAddsLinesBeyondIt) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "q1\rq2\rq3\rq4\r");
+  const std::string last = std::string(60, 'c') + " " + std::string(11, 'd');  // would wrap "ddddddddddd"
+  Session s;
+  s.remote = true;
+  s.args = {"MSGTMP", "-B38400", "-Z3"};
+  s.script = {caller("a\r"), caller("b\r"), caller(last + "Sorry\r"), caller("I"), caller(">"), caller("S")};
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("MSGTMP"), "a\rb\r" + last + " \x8d");
+  EXPECT_GE(occurrences(s.to_caller, "Maximum lines allowed already entered."), 3);
+  EXPECT_EQ(occurrences(s.to_caller, "Saving"), 1);
+}
+
+}  // namespace

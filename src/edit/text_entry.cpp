@@ -50,10 +50,12 @@ uint16_t text_entry(uint16_t first) {
   const int w = settings.width;
   std::string carry;  // a line's worth at most: a typed line is shorter than a line
   uint16_t n = first;
-  // 0 is where the 16-bit count after a full buffer of 65535 lines wraps to: no room left.
-  const bool room = n != 0 && n <= settings.max_lines;
+  // The limit is on the lines the buffer holds, wherever they go in (insertion too). 0 is
+  // where the 16-bit number after a full buffer of 65535 lines wraps to: no room left.
+  uint32_t lines = line_count();
+  const bool room = n != 0 && lines < settings.max_lines;
   if (room) show_ruler();
-  while (room && n <= settings.max_lines) {
+  while (room && lines < settings.max_lines) {
     PendingNode node;
     if (!node) {
       send_text("\nOut of memory\n");
@@ -76,7 +78,8 @@ uint16_t text_entry(uint16_t first) {
       node->line_end.assign(HARD_END);
     } else {
       node->line_end.assign(SOFT_END);
-      if (last != ' ') wrap_line(node->text.data(), carry, true);
+      // The last line there is room for keeps its last word: no line is left to carry it to.
+      if (last != ' ' && lines + 1 < settings.max_lines) wrap_line(node->text.data(), carry, true);
     }
     trim_right(node->text.data());
     if (line_at(n)) {
@@ -85,6 +88,7 @@ uint16_t text_entry(uint16_t first) {
       send_text("\n(Inserting)");
     }
     buffer.head = insert_line(node.release());
+    ++lines;
     if (n == 65535) break;  // the next number does not exist
     ++n;
   }

@@ -141,8 +141,13 @@ void load_file(bool append) {
   LineNode* last = buffer.tail;  // new lines go behind it
   LineNode* first_new = nullptr;
   LineReader reader(file, bbs_form);
-  // Line numbers are 16 bits: a longer file stops at line 65535 rather than numbering from 0.
-  while (number < 65535 && reader.next(*node.get())) {
+  // No more lines than the line limit (at most 65535: line numbers are 16 bits).
+  bool cut = false;
+  while (reader.next(*node.get())) {
+    if (number >= settings.max_lines) {
+      cut = true;
+      break;
+    }
     node->number = static_cast<uint16_t>(number + 1);
     if (quoting) {
       node->line_end.assign(HARD_END);
@@ -168,4 +173,8 @@ void load_file(bool append) {
     }
   }
   paging_mode = 0;
+  if (cut) {
+    send_color("\x1b[0;1;31m");
+    send_text("\nMaximum lines allowed already entered.\n");
+  }
 }
