@@ -1,6 +1,8 @@
 // Drop files and the header file, read from fixture files in a scratch directory.
 #include "support/test_text.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "shell/header.h"
@@ -58,8 +60,8 @@ TEST_P(DropFile, Name) {
 const DropCase DROP_CASES[] = {
     {"NoFiles", nullptr, nullptr, 0, "Unknown User"},
     {"OnlineBytes", "Jane Doe\0ignored", nullptr, 16, "Jane Doe"},
-    {"OnlineKeepsLineFeed", "Jane Doe\nrest", nullptr, 13, "Jane Doe\n"},
-    {"OnlineKeepsCarriageReturn", "Jane\r\n", nullptr, 6, "Jane\r\n"},
+    {"OnlineEndsAtALineFeed", "Jane Doe\nrest", nullptr, 13, "Jane Doe"},
+    {"OnlineEndsAtACarriageReturn", "Jane\r\n", nullptr, 6, "Jane"},
     {"OnlineAt35Bytes", "0123456789012345678901234567890123456789", nullptr, 40,
      "01234567890123456789012345678901234"},
     {"OnlineStartingWithNulDoesNotFallBack", "\0Name", "Jim\r\n", 5, "Unknown User"},
@@ -96,13 +98,26 @@ TEST_F(DropAndHeader, HeaderFileRules) {
   EXPECT_TRUE(header.recipient.empty());
 }
 
-TEST_F(DropAndHeader, LongLinesAreReadIn126CharacterPieces) {
-  // The second piece of a long line starts with a key of its own.
-  std::string line = "SUBJ " + std::string(121, 'x') + "TO Piece Two\n";
+// The rest of a line longer than 126 characters is dropped: a subject ending in "RECP Mallory"
+// must not redirect the replies.
+TEST_F(DropAndHeader, TheRestOfAnOverlongLineIsDropped) {
+  std::string line = "SUBJ " + std::string(121, 'x') + "RECP Mallory\nTO Bob\n";
   dir.write("MSGTMP.HDR", line);
   read_header_file("MSGTMP.HDR", nullptr);
   EXPECT_EQ(header.subject.view(), std::string(71, 'x'));
-  EXPECT_EQ(header.to.view(), "Piece Two");
+  EXPECT_TRUE(header.recipient.empty());
+  EXPECT_EQ(header.to.view(), "Bob");
+}
+
+// A FIFO (or any file that is not a regular file) is taken as missing instead of hanging
+// start-up in open().
+TEST_F(DropAndHeader, AFifoIsTakenAsMissing) {
+  ASSERT_EQ(mkfifo("MSGTMP.HDR", 0600), 0);
+  ASSERT_EQ(mkfifo("ONLINE.ORV", 0600), 0);
+  dir.write("USERINFO.ORV", "Jim\r\n");
+  EXPECT_FALSE(read_header_file("MSGTMP.HDR", nullptr));
+  read_drop_file();
+  EXPECT_EQ(settings.user_name.view(), "Jim");
 }
 
 TEST_F(DropAndHeader, MissingHeaderFile) {

@@ -65,13 +65,15 @@ std::string dos_path(std::string_view name) {
 }
 
 int dos_open_read(std::string_view name) {
-  const int fd = open(dos_path(name).c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK so that a FIFO cannot hang the open; only an ordinary file is a file here.
+  const int fd = open(dos_path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return -1;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 

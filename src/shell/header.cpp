@@ -24,11 +24,11 @@ void read_drop_file() {
   char name[USER_NAME_MAX + 1] = {};
   DosStream file;
   if (file.open("ONLINE.ORV", DosStream::BINARY)) {
-    file.get_line(name, sizeof name);  // stops after a line feed, which stays in the name
+    file.get_line(name, sizeof name);
   } else if (file.open("USERINFO.ORV", DosStream::TEXT)) {
     file.get_line(name, sizeof name);
-    strip_newline(name);
   }
+  name[std::strcspn(name, "\r\n")] = '\0';  // the name is the first line, without its end
   settings.user_name.assign(name);
   if (settings.user_name.empty()) settings.user_name.assign("Unknown User");
 }
@@ -57,7 +57,14 @@ bool read_header_file(std::string_view name, void (*on_user)()) {
   DosStream file;
   if (!file.open(name, DosStream::TEXT)) return false;
   char line[127];
-  while (file.get_line(line, sizeof line) > 0) {
+  while (std::size_t n = file.get_line(line, sizeof line)) {
+    // The rest of a longer line is dropped, never read as a line of its own: a long subject
+    // must not be able to smuggle in a RECP line.
+    if (line[n - 1] != '\n') {
+      int c;
+      do c = file.get_byte();
+      while (c >= 0 && c != '\n');
+    }
     strip_newline(line);
     if (apply_header_line(line) && on_user) on_user();
   }
