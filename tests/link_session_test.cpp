@@ -2,6 +2,9 @@
 // carrier loss, the driver's absence, and the SysOp keys that no caller byte can reach.
 #include "support/test_text.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "shell/settings.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
@@ -49,6 +52,23 @@ TEST(RemoteStartUp, NoTimeLeftLogsOffAtOnce) {
   EXPECT_FALSE(dir.exists("MSGTMP"));
   EXPECT_EQ(s.to_caller, "\r\nSorry, time to logoff...\r\n");
   EXPECT_THAT(s.local, testing::HasSubstr("\x1b[0m\x1b[2JScrivo down...\n"));
+}
+
+// A regular file named as the line is refused, not read as keys and written over.
+TEST(RemoteStartUp, ARegularFileIsNoLine) {
+  ScratchDir dir;
+  dir.write("keys.txt", "S\r");
+  const int fd = open("keys.txt", O_RDWR | O_CLOEXEC);
+  for (const std::string& link : {dir.path() + "/keys.txt", "fd:" + std::to_string(fd), dir.path()}) {
+    setenv("SCRIVO_COM1", link.c_str(), 1);
+    Session s;
+    s.args = {"MSGTMP", "-B2400"};
+    EXPECT_EQ(s.run(), 3) << link;
+    EXPECT_THAT(s.local, testing::HasSubstr("\nFossil not responding...RTFM.")) << link;
+  }
+  unsetenv("SCRIVO_COM1");
+  close(fd);
+  EXPECT_EQ(dir.read("keys.txt"), "S\r");
 }
 
 TEST(RemoteStartUp, PortThatCannotBeOpened) {

@@ -175,7 +175,7 @@ uint8_t get_key() {
 }
 
 bool typed_ahead() {
-  if (local_key_waiting()) return true;
+  // The caller's line only: the local keyboard is the SysOp's, or a script feeding keys.
   if (settings.baud == 0) return false;
   if (after_cr && fossil_peek() == '\n') {  // the rest of the Enter just taken
     fossil_call(FOSSIL_RECEIVE, 0);

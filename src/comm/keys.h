@@ -19,7 +19,7 @@ uint8_t read_arrow_sequence();
 // The editing code of "ESC [ params final" (ss3: "ESC O final"), or 0 for any other key.
 uint8_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final);
 constexpr int CALLER_SEQUENCE_MAX = 64;  // bytes after "ESC [" before a sequence is given up
-// Whether a key from either side has already arrived (without waiting or taking it).
+// Whether a byte from the caller has already arrived (without waiting or taking it).
 bool typed_ahead();
 // Drops whatever the caller has sent and the program has not read: it was sent before the
 // question it would answer was shown.

@@ -36,8 +36,15 @@ std::unique_ptr<Link> Link::open(const LinkAddress& address) {
       link->out_fd_ = 1;
       break;
   }
-  struct stat st{};
-  if (fstat(link->out_fd_, &st) == 0) link->is_socket_ = S_ISSOCK(st.st_mode);
+  // A line is a terminal device, a socket or a pipe: never a regular file, whose bytes would
+  // be read as keys and which the output would overwrite.
+  for (const int fd : {link->in_fd_, link->out_fd_}) {
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode))) {
+      return nullptr;  // an opened path is closed with the link
+    }
+    if (fd == link->out_fd_) link->is_socket_ = S_ISSOCK(st.st_mode);
+  }
   link->is_tty_ = isatty(link->in_fd_) && tcgetattr(link->in_fd_, &link->saved_) == 0;
   link->saved_valid_ = link->is_tty_;
   int bits = 0;
