@@ -118,17 +118,26 @@ TEST(WaitForEnter, OtherKeysIgnoredAndTheIdleLimit) {
   EXPECT_EQ(idle.clock.seconds() - SimClock::START, 241);
 }
 
+// Found along PATH however long the path; an open call's heading shows where, a restricted
+// caller's only the file's name.
 TEST(Help, FoundAlongThePathAndPaged) {
   ScratchDir dir;
-  Rig rig;
+  const std::string deep = "bin/" + std::string(60, 'd') + "/" + std::string(60, 'e');
   mkdir("bin", 0755);
-  dir.write("bin/scrivo.hlp", "Help line\r\n");
+  mkdir(("bin/" + std::string(60, 'd')).c_str(), 0755);
+  mkdir(deep.c_str(), 0755);
+  dir.write(deep + "/scrivo.hlp", "Help line\r\n");
   const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
-  setenv("PATH", ("/nonexistent:" + dir.path() + "/bin").c_str(), 1);
-  answers(rig, {"\r"});
-  show_text_file(true);
+  setenv("PATH", ("/nonexistent:" + dir.path() + "/" + deep).c_str(), 1);
+  for (const bool restricted : {false, true}) {
+    Rig rig;
+    settings.restricted = restricted;
+    answers(rig, {"\r"});
+    show_text_file(true);
+    const std::string shown = restricted ? "scrivo.hlp" : dir.path() + "/" + deep + "/scrivo.hlp";
+    EXPECT_THAT(rig.local, testing::HasSubstr(" -=-=Reading: " + shown + "=-=-  Page #1\nHelp line\n"));
+  }
   setenv("PATH", old_path.c_str(), 1);
-  EXPECT_THAT(rig.local, testing::HasSubstr(" -=-=Reading: " + dir.path() + "/bin/scrivo.hlp=-=-  Page #1\nHelp line\n"));
 }
 
 TEST(Help, NowhereToBeFound) {
@@ -187,6 +196,25 @@ TEST(Directory, TwoToARowWithTotals) {
   answers(rig, {"*.none\r"});
   list_directory();
   EXPECT_THAT(rig.local, testing::HasSubstr("\nNo matching files found.\n"));
+}
+
+// Names reach the caller without their control bytes (an OSC title change here) and cut to
+// their column; sizes and the total of 4 GB and more are right.
+TEST(Directory, HostileNamesAndHugeSizes) {
+  ScratchDir dir;
+  Rig rig;
+  dir.write("\x1b]0;owned\x07.TXT", "1");
+  dir.write("A_VERY_LONG_FILE_NAME.TXT", "22");
+  dir.write("BIG", "");
+  ASSERT_EQ(truncate("BIG", 5000000000LL), 0);  // sparse: no space taken
+  answers(rig, {"\r", "\r"});
+  list_directory();
+  EXPECT_THAT(rig.local, testing::Not(testing::HasSubstr("\x1b]")));
+  EXPECT_THAT(rig.local, testing::HasSubstr("?]0;owned?.T~       1  "));
+  EXPECT_THAT(rig.local, testing::HasSubstr("A_VERY_LONG_~       2  "));
+  EXPECT_THAT(rig.local, testing::HasSubstr("BIG            5000000000  "));
+  EXPECT_THAT(rig.local, testing::HasSubstr("3 matching files found totalling 5000000003 bytes."));
+  EXPECT_EQ(listed_name("\x9b" "2J"), "?2J");
 }
 
 TEST(Directory, ColoursWithGraphics) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "browse/viewer.h"
 #include "comm/keys.h"
@@ -12,6 +13,18 @@
 #include "edit/input_line.h"
 #include "platform/dos_fs.h"
 #include "shell/settings.h"
+
+// A name as the caller may be shown it: control bytes (C0, DEL, C1) as "?", so no name can
+// send a terminal a command, and cut to its column with "~" so the layout holds.
+std::string listed_name(std::string_view name) {
+  std::string shown;
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    shown += (b < 0x20 || (b >= 0x7F && b <= 0x9F)) ? '?' : c;
+  }
+  if (shown.size() > LISTED_NAME_WIDTH) shown.replace(LISTED_NAME_WIDTH - 1, std::string::npos, "~");
+  return shown;
+}
 
 void list_directory() {
   send_text("\nMask? [*.*]: ");
@@ -29,25 +42,25 @@ void list_directory() {
   send_text("\n[Space] to halt\n");
   paging_mode = 1;
   uint16_t count = 0;
-  uint32_t total = 0;
+  uint64_t total = 0;
   do {
     const DosFindEntry& f = search.found;
     ++count;
     const char separator = (count & 1) ? ' ' : '\n';
     total += f.size;
-    char entry[82];
+    char entry[96];
     const unsigned day = f.date & 0x1F, month = (f.date >> 5) & 0x0F, year = ((f.date >> 9) + 80) % 100;
     std::snprintf(entry, sizeof entry,
-                  settings.graphics ? "\x1b[0;1;33m%-13s  \x1b[36m%6lu  \x1b[34m%02u/%02u/%u       %c"
-                                    : "%-13s  %6lu  %02u/%02u/%u       %c",
-                  f.name.c_str(), static_cast<unsigned long>(f.size), month, day, year, separator);
+                  settings.graphics ? "\x1b[0;1;33m%-13s  \x1b[36m%6llu  \x1b[34m%02u/%02u/%u       %c"
+                                    : "%-13s  %6llu  %02u/%02u/%u       %c",
+                  listed_name(f.name).c_str(), static_cast<unsigned long long>(f.size), month, day, year, separator);
     if (separator == ' ') --lines_sent;
     if (send_text(entry) == 1) break;
     if (get_key() == ' ') break;
   } while (dos_find_next(search));
   paging_mode = 0;
-  print_fmt("\n%s%u matching files found totalling %lu bytes.", settings.graphics ? "\x1b[0;1;32m" : "",
-            static_cast<unsigned>(count), static_cast<unsigned long>(total));
+  print_fmt("\n%s%u matching files found totalling %llu bytes.", settings.graphics ? "\x1b[0;1;32m" : "",
+            static_cast<unsigned>(count), static_cast<unsigned long long>(total));
   if (settings.graphics) send_text("\x1b[0;1;31m");
   wait_for_enter();
   redraw_status_line();

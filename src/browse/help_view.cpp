@@ -65,7 +65,6 @@ void show_text_file(bool help) {
     send_text("\n");
   }
   if (name.empty()) return;
-  if (name.size() > 85) name.resize(85);
   send_color("\x1b[0;1;33m");
   if (!file_exists(name)) {
     print_fmt("\nCan't find %s\n", name.c_str());

@@ -51,7 +51,13 @@ struct Viewer {
   void heading(const char* format) {
     clear_screen();
     send_color("\x1b[0;1;33m");
-    print_fmt(format, name, static_cast<unsigned short>(page + 1));
+    print_fmt(format, shown_name(), static_cast<unsigned short>(page + 1));
+  }
+
+  // A restricted caller is not shown where on the server the file lives.
+  const char* shown_name() const {
+    const char* slash = std::strrchr(name, '/');
+    return (settings.restricted && slash) ? slash + 1 : name;
   }
 
   // Lines until the page is full (true) or the listing is over (false).

@@ -82,10 +82,18 @@ uint8_t send_text(const char* text) {
 
 uint8_t print_fmt(const char* format, ...) {
   char text[318];  // each call its own buffer: a warning sent from inside leaves this one intact
-  va_list args;
+  va_list args, again;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  va_copy(again, args);
+  const int n = std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
+  if (n >= static_cast<int>(sizeof text)) {  // a long path: the whole of it, not a cut
+    std::string longer(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(longer.data(), longer.size(), format, again);
+    va_end(again);
+    return send_text(longer.c_str());
+  }
+  va_end(again);
   return send_text(text);
 }
 

@@ -145,7 +145,7 @@ bool dos_find_first(std::string_view mask, DosFind& search) {
     if (stat((dir + std::string(name)).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     DosFindEntry entry;
     entry.name = std::string(name);
-    entry.size = st.st_size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(st.st_size);
+    entry.size = static_cast<uint64_t>(st.st_size);
     entry.date = dos_date(st.st_mtime);
     entry.time = dos_time(st.st_mtime);
     search.matches.push_back(std::move(entry));

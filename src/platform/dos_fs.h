@@ -29,7 +29,7 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name);
 
 struct DosFindEntry {
   std::string name;  // as stored on disk
-  uint32_t size = 0;
+  uint64_t size = 0;
   uint16_t date = 0;
   uint16_t time = 0;
 };
