@@ -3,6 +3,8 @@
 // case is named after the fault it guards against.
 #include "support/test_text.h"
 
+#include <algorithm>
+
 #include "comm/keys.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
@@ -144,6 +146,60 @@ TEST(LineLimit, NoPathAddsLinesBeyondIt) {
   EXPECT_EQ(dir.read("MSGTMP"), "a\rb\r" + last + " \x8d");
   EXPECT_GE(occurrences(s.to_caller, "Maximum lines allowed already entered."), 3);
   EXPECT_EQ(occurrences(s.to_caller, "Saving"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+Session open_call(std::vector<std::string> args, std::vector<Step> script) {
+  Session s;
+  s.args = std::move(args);
+  s.script = std::move(script);
+  return s;
+}
+
+// A Load of a name that does not exist leaves the save name as it was.
+TEST(OpenCall, AMistypedLoadIsNoNewSaveName) {
+  ScratchDir dir;
+  dir.write("NOTES.TXT", "notes\r\n");
+  Session s = open_call({"NOTES.TXT", "-S1"}, {local_keys("\r"), local_keys("L"), local_keys("NOTS.TXT\r"),
+                                               local_keys("S"), local_keys("\r"), local_keys("Q"), local_keys("Y")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_THAT(s.local, testing::HasSubstr("\nCan't find NOTS.TXT.\n"));
+  EXPECT_THAT(s.local, testing::HasSubstr("Enter filename: [NOTES.TXT] "));
+  EXPECT_FALSE(dir.exists("NOTS.TXT"));
+}
+
+// A file cut at the line limit when loaded is not saved over unless the user says so.
+TEST(OpenCall, AFileCutAtTheLimitIsNotOverwrittenUnasked) {
+  ScratchDir dir;
+  dir.write("LONG.TXT", "1\r\n2\r\n3\r\n4\r\n5\r\n");
+  Session declined = open_call({"LONG.TXT", "-S1", "-Z3"}, {local_keys("S"), local_keys("\r"), local_keys("N"),
+                                                            local_keys("Q"), local_keys("Y")});
+  EXPECT_EQ(declined.run(), 0);
+  EXPECT_THAT(declined.local, testing::HasSubstr("LONG.TXT has more lines than the limit: only the first 3 are in the text."));
+  EXPECT_THAT(declined.local, testing::HasSubstr("Save anyway? (y-N) "));
+  EXPECT_EQ(dir.read("LONG.TXT"), "1\r\n2\r\n3\r\n4\r\n5\r\n");
+  Session confirmed = open_call({"LONG.TXT", "-S1", "-Z3"}, {local_keys("S"), local_keys("\r"), local_keys("Y"),
+                                                             local_keys("Q"), local_keys("Y")});
+  EXPECT_EQ(confirmed.run(), 0);
+  EXPECT_EQ(dir.read("LONG.TXT"), "1\r\n2\r\n3\r\n");
+}
+
+// ReType of a full 80-character line, accepted unchanged, keeps every character.
+TEST(OpenCall, RetypeOfAFullLineAcceptedUnchangedLosesNothing) {
+  ScratchDir dir;
+  const std::string line = std::string(40, 'a') + " " + std::string(39, 'b');  // 80 characters
+  dir.write("NOTE.TXT", line + "\r\n");
+  // Enter takes the line back whole; its last word wraps to the next line, taken with Enter too.
+  Session s = open_call({"NOTE.TXT", "-S1"}, {local_keys("\r"), local_keys("T"), local_keys("1\r"), local_keys("\r"),
+                                              local_keys("\r"), local_keys("\r"), local_keys("S"), local_keys("\r"), local_keys("Q"),
+                                              local_keys("Y")});
+  EXPECT_EQ(s.run(), 0);
+  std::string saved = dir.read("NOTE.TXT");
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), 'a'), 40) << saved;
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), 'b'), 39) << saved;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Prompt editing: filters per mode, editing keys, template keys.
 #include "edit/line_editor.h"
 
+#include "buffer/line_buffer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -27,9 +29,13 @@ char masked_echo_char() {
 LineEditor::LineEditor(const LineEditorOptions& options, InputTemplate& input_template, std::vector<std::string>& echo)
     : opt_(options), template_(input_template) {
   if (!template_.empty()) {
-    template_.truncate(opt_.max_len);
+    // A line of text given back to be retyped is never cut: the limit grows to hold it (up to
+    // a buffer line), or accepting it unchanged would lose its end.
+    const std::size_t held = std::min(template_.size(), MAX_LINE_TEXT);
+    const std::size_t cap = opt_.mode == INPUT_TEXT ? std::max<std::size_t>(opt_.max_len, held) : opt_.max_len;
+    template_.truncate(cap);
     line_ = template_.view();
-    limit_ = opt_.max_len;
+    limit_ = static_cast<int>(cap);
     if (!line_.empty()) echo.push_back(line_);
   } else {
     limit_ = opt_.max_len - 1;

@@ -17,8 +17,14 @@
 #include "shell/settings.h"
 
 bool quoting = false;
+static std::string cut_file;  // the file whose load stopped at the line limit
 
-void reset_load() { quoting = false; }
+void reset_load() {
+  quoting = false;
+  cut_file.clear();
+}
+
+bool load_was_cut(std::string_view name) { return !cut_file.empty() && name == cut_file; }
 
 namespace {
 
@@ -173,8 +179,11 @@ void load_file(bool append) {
     }
   }
   paging_mode = 0;
+  if (!quoting) cut_file = cut ? name : "";
   if (cut) {
     send_color("\x1b[0;1;31m");
-    send_text("\nMaximum lines allowed already entered.\n");
+    if (quoting) send_text("\nMaximum lines allowed already entered.\n");
+    else print_fmt("\n%s has more lines than the limit: only the first %u are in the text.\n", name,
+                   static_cast<unsigned>(number));
   }
 }

@@ -20,6 +20,7 @@
 #include "edit/text_entry.h"
 #include "files/load.h"
 #include "files/save.h"
+#include "platform/dos_fs.h"
 #include "shell/exit.h"
 #include "shell/header.h"
 #include "shell/quit.h"
@@ -128,8 +129,14 @@ void load_or_append(bool append) {
   send_text("Enter filename: ");
   const char* answer = input_line(79, false, false, false, INPUT_PATH_MASK);
   if (!*answer) return;
+  const std::string previous(settings.message_file.view());
   settings.message_file.assign(answer);
   upper_case(settings.message_file.data());
+  if (!file_exists(settings.message_file.view())) {  // a mistyped name is no new save name
+    print_fmt("\nCan't find %s.\n", settings.message_file.c_str());
+    settings.message_file.assign(previous);
+    return;
+  }
   load_file(append);
 }
 
@@ -176,6 +183,11 @@ void save_command(bool partial) {
   upper_case(settings.message_file.data());
   redraw_status_line();
   if (!partial) {
+    if (load_was_cut(settings.message_file.view())) {
+      print_fmt("\n%s was cut when it was loaded: saving replaces all of it. Save anyway? (y-N) ",
+                settings.message_file.c_str());
+      if (input_line(1, false, true, true, INPUT_YES_NO)[0] != 'Y') return;
+    }
     save_message(1, line_count());
     return;
   }
