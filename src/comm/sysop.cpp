@@ -10,10 +10,12 @@
 #include "comm/fossil.h"
 #include "comm/keys.h"
 #include "comm/output.h"
+#include "comm/watchdog.h"
 #include "console/screen.h"
 #include "console/status_line.h"
 #include "edit/input_line.h"
 #include "platform/console_device.h"
+#include "platform/signals.h"
 #include "shell/settings.h"
 
 void sysop_chat() {
@@ -54,7 +56,14 @@ void shell_to_dos() {
   const bool have_cwd = getcwd(cwd, sizeof cwd) != nullptr;
   fossil_call(FOSSIL_DEINIT, 0);
   const char* shell = std::getenv("SHELL");
-  console_device().run_shell(shell && *shell ? shell : "/bin/sh", "\nEXIT to return to editor\n");
+  // The watchdogs go on while the shell runs: a BBS reclaiming the node or a caller hanging up
+  // ends the shell and the call, so a forgotten shell cannot hold the node.
+  const auto call_over = [] {
+    return termination_requested() || (settings.baud != 0 && !(fossil_status() & STATUS_CARRIER));
+  };
+  console_device().run_shell(shell && *shell ? shell : "/bin/sh", "\nEXIT to return to editor\n", call_over);
+  if (termination_requested()) carrier_lost();
+  check_carrier();
   fossil_call(FOSSIL_INIT, 0);
   if (have_cwd && chdir(cwd) != 0) {
     // The directory went away while the shell ran; the editor goes on where it is.

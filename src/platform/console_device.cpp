@@ -185,7 +185,7 @@ class TerminalConsole final : public ConsoleDevice {
   int key_fd() const override { return finished_ ? -1 : in_fd_; }
   int read_keys(char* buf, int max) override { return read_ready(key_fd(), buf, max); }
 
-  bool run_shell(const char* program, const char* message) override {
+  bool run_shell(const char* program, const char* message, const std::function<bool()>& stop) override {
     if (finished_) return false;
     present(true);
     termios raw{};
@@ -196,9 +196,11 @@ class TerminalConsole final : public ConsoleDevice {
     write_all(out_fd_, out.data(), out.size());
     const pid_t pid = fork();
     if (pid == 0) {
+      setpgid(0, 0);  // a group of its own, which can be ended whole
       signal(SIGINT, SIG_DFL);
       signal(SIGQUIT, SIG_DFL);
       signal(SIGTSTP, SIG_DFL);
+      signal(SIGTTOU, SIG_DFL);
       signal(SIGPIPE, SIG_DFL);
       dup2(in_fd_, 0);
       dup2(out_fd_, 1);
@@ -207,9 +209,11 @@ class TerminalConsole final : public ConsoleDevice {
       _exit(127);
     }
     if (pid > 0) {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      setpgid(pid, pid);
+      // On our controlling terminal the shell must be the foreground group to read keys.
+      const bool foreground = tcgetpgrp(in_fd_) == getpgrp() && tcsetpgrp(in_fd_, pid) == 0;
+      wait_for_shell(pid, stop);
+      if (foreground) tcsetpgrp(in_fd_, getpgrp());
     }
     tcsetattr(in_fd_, TCSADRAIN, &raw);
     shown_valid_ = false;  // the shell drew over everything
@@ -217,6 +221,27 @@ class TerminalConsole final : public ConsoleDevice {
   }
 
  private:
+  // Waits for the shell, asking stop meanwhile; a stop ends its process group (SIGHUP, then
+  // SIGKILL after a second).
+  static void wait_for_shell(pid_t pid, const std::function<bool()>& stop) {
+    int status = 0;
+    for (;;) {
+      const pid_t r = waitpid(pid, &status, WNOHANG);
+      if (r == pid || (r < 0 && errno != EINTR)) return;
+      if (stop && stop()) break;
+      poll(nullptr, 0, 100);  // a signal cuts it short
+    }
+    kill(-pid, SIGHUP);
+    kill(-pid, SIGCONT);
+    for (int i = 0; i < 10; ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) return;
+      poll(nullptr, 0, 100);
+    }
+    kill(-pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+
   int in_fd_, out_fd_;
   bool owns_;
   bool utf8_ = true;

@@ -2,6 +2,7 @@
 // on, a stream that gets every byte the ANSI interpreter is given, or none at all.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,7 +30,12 @@ class ConsoleDevice {
   virtual int read_keys(char* buf, int max) { (void)buf, (void)max; return -1; }
   // Runs the program on the console terminal with its normal settings, after writing
   // message there, and waits for it; false (at once) when there is no terminal to run it on.
-  virtual bool run_shell(const char* program, const char* message) { (void)program, (void)message; return false; }
+  // While it runs, stop is asked about ten times a second (and at once after a signal): when
+  // it says so, the program's process group is ended and the call returns.
+  virtual bool run_shell(const char* program, const char* message, const std::function<bool()>& stop) {
+    (void)program, (void)message, (void)stop;
+    return false;
+  }
 };
 
 std::unique_ptr<ConsoleDevice> make_null_console();

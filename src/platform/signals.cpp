@@ -32,6 +32,7 @@ void install_signal_handlers() {
   handle(SIGQUIT, on_break, SA_RESTART);
   handle(SIGPIPE, SIG_IGN, 0);
   handle(SIGTSTP, SIG_IGN, 0);
+  handle(SIGTTOU, SIG_IGN, 0);  // taking the terminal back from the SysOp's shell
   handle(SIGTERM, on_terminate, 0);  // no SA_RESTART: a blocked poll wakes up
   handle(SIGHUP, on_terminate, 0);
   handle(SIGWINCH, on_winch, SA_RESTART);
