@@ -153,6 +153,29 @@ TEST(Render, ClippedToTheTerminalAndAsciiWithoutUtf8) {
   EXPECT_THAT(out, testing::Not(testing::HasSubstr("...........")));  // nor right of its columns
 }
 
+// A resized console: the status row on the terminal's last row, the cursor's rows in view.
+TEST(Render, FittedToAShrunkOrGrownTerminal) {
+  Frame f;
+  f.cols = 1, f.rows = 25;
+  for (int r = 0; r < 25; ++r) f.cells.push_back(Cell{static_cast<uint8_t>('A' + r), 0x07});  // "Y": status
+  f.cursor_row = 20, f.cursor_visible = true;
+  const auto rows = [](const Frame& g) {
+    std::string s;
+    for (const Cell& c : g.cells) s += static_cast<char>(c.ch);
+    return s;
+  };
+  const Frame shrunk = fit_to_rows(f, 10);
+  EXPECT_EQ(rows(shrunk), "MNOPQRSTUY");  // window rows 12..20, the cursor's on the last of them
+  EXPECT_EQ(shrunk.cursor_row, 8);
+  f.cursor_row = 2;
+  EXPECT_EQ(rows(fit_to_rows(f, 10)), "ABCDEFGHIY");
+  EXPECT_EQ(fit_to_rows(f, 10).cursor_row, 2);
+  const Frame grown = fit_to_rows(f, 30);
+  EXPECT_EQ(rows(grown), "ABCDEFGHIJKLMNOPQRSTUVWX     Y");
+  EXPECT_EQ(grown.cursor_row, 2);
+  EXPECT_EQ(rows(fit_to_rows(f, 25)), rows(f));
+}
+
 TEST(Render, AttributesAsTerminalColours) {
   EXPECT_EQ(sgr_for_attr(0x07), "\x1b[0;37;40m");
   EXPECT_EQ(sgr_for_attr(0x1E), "\x1b[0;93;44m");

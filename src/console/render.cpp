@@ -31,6 +31,27 @@ static void move_to(std::string& out, int col, int row) {
   out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
 }
 
+Frame fit_to_rows(const Frame& f, int term_rows) {
+  if (term_rows < 2 || f.rows < 2 || term_rows == f.rows) return f;
+  Frame out;
+  out.cols = f.cols;
+  out.rows = term_rows;
+  out.cells.assign(static_cast<std::size_t>(f.cols) * term_rows, Cell{' ', 0x07});
+  const int window = f.rows - 1, room = term_rows - 1;
+  // Which window row shows first: the top, unless the cursor would fall below the room.
+  int top = 0;
+  if (window > room) top = std::clamp(f.cursor_row - (room - 1), 0, window - room);
+  for (int r = 0; r < std::min(window, room); ++r)
+    std::copy_n(f.cells.begin() + static_cast<std::ptrdiff_t>(top + r) * f.cols, f.cols,
+                out.cells.begin() + static_cast<std::ptrdiff_t>(r) * f.cols);
+  std::copy_n(f.cells.begin() + static_cast<std::ptrdiff_t>(window) * f.cols, f.cols,
+              out.cells.begin() + static_cast<std::ptrdiff_t>(room) * f.cols);
+  out.cursor_col = f.cursor_col;
+  out.cursor_row = f.cursor_row == window ? room : f.cursor_row - top;
+  out.cursor_visible = f.cursor_visible && out.cursor_row >= 0 && out.cursor_row < term_rows;
+  return out;
+}
+
 void render_frame(const Frame* shown, const Frame& next, int term_cols, int term_rows, bool utf8,
                   std::string& out) {
   if (shown && (shown->cols != next.cols || shown->rows != next.rows)) shown = nullptr;

@@ -16,6 +16,11 @@ struct Frame {
 
 Frame frame_of(const ScreenState& s);
 
+// The frame as a terminal of term_rows shows it: the status row (the grid's last) on the
+// terminal's last row, and above it as much of the text window as fits, the rows around the
+// cursor when not all of it does. A larger terminal gets blank rows between them.
+Frame fit_to_rows(const Frame& f, int term_rows);
+
 // Appends to out the bytes that turn a terminal showing `shown` (null: unknown, so all of
 // it is drawn) into `next`, clipped to a terminal of term_cols by term_rows. Glyphs go out
 // as UTF-8, or as ASCII with "?" for the rest when utf8 is false.

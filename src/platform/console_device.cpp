@@ -156,7 +156,7 @@ class TerminalConsole final : public ConsoleDevice {
     if (take_window_changed()) shown_valid_ = false;
     int cols = 80, rows = 25;
     if (!measure(cols, rows)) cols = 80, rows = 25;
-    Frame next = frame_of(screen);
+    Frame next = fit_to_rows(frame_of(screen), rows);
     std::string out;
     if (pending_bell_) out += '\a';
     pending_bell_ = false;

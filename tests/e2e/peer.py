@@ -121,6 +121,10 @@ class Tmux:
     def keys(self, *keys):
         subprocess.run(["tmux", "-S", self.sock, "send-keys", "-t", "e2e"] + list(keys), check=True)
 
+    def resize(self, cols, rows):
+        subprocess.run(["tmux", "-S", self.sock, "resize-window", "-t", "e2e", "-x", str(cols), "-y", str(rows)],
+                       check=True)
+
     def converse(self, steps, seconds=10):
         """Types each step's keys once its text is on the screen."""
         for text, keys in steps:
