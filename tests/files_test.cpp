@@ -121,6 +121,26 @@ TEST(Quote, SpaceKeepsTheLinesShown) {
   EXPECT_THAT(rig.local, testing::HasSubstr("\nNo quotes available\n"));
 }
 
+// A message from a network: each paragraph one long CR-ended line. The quote breaks it
+// between words, never inside one.
+TEST(Quote, LongParagraphsBreakBetweenWords) {
+  ScratchDir dir;
+  Rig rig;
+  std::string paragraph;
+  for (int i = 0; i < 40; ++i) paragraph += "word" + std::to_string(i) + " ";
+  paragraph.pop_back();
+  dir.write("MSGTMP", paragraph + "\r");
+  settings.message_file.assign("MSGTMP");
+  quote_message();
+  std::string joined;
+  for (LineNode* p = buffer.head; p; p = p->next) {
+    EXPECT_LE(p->text.size(), MAX_LINE_TEXT);
+    joined += std::string(p->text.view()) + (p->next ? " " : "");
+  }
+  EXPECT_EQ(joined, paragraph);  // a word cut in two would have gained a space
+  EXPECT_GT(line_count(), 2);
+}
+
 TEST(SaveMessage, RangeAndHeaderUpdateAndEmptyBuffer) {
   ScratchDir dir;
   Rig rig;
