@@ -1,6 +1,7 @@
 // A whole call driven by fuzzed caller bytes on the socketpair link, with telnet framing when
-// the first byte says so: the call ends by its own rules (an exit code 0..3), the buffer is
-// consistent, and the screen's status row and cursor invariants hold.
+// the first byte says so, and the message file's own bytes after a 0xFB: the call ends by its
+// own rules (an exit code 0..3), the buffer is consistent, no line holds an LF or more than a
+// line's worth, and the screen's status row and cursor invariants hold.
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,13 @@ static ScratchDir* dir;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!dir) dir = new ScratchDir;
   if (size == 0) return 0;
-  dir->write("MSGTMP", "A quoted line to answer.\rAnd a second one.\r");
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::size_t file_at = input.find('\xfb');
+  const std::string file =
+      file_at == std::string::npos ? "A quoted line to answer.\rAnd a second one.\r" : input.substr(file_at + 1);
+  if (file_at != std::string::npos) size = file_at;
+  dir->write("MSGTMP", file);
+  dir->write("NOTE.TXT", file);
   dir->write("MSGTMP.HDR", "FROM Someone\r\nSUBJ Fuzz\r\n");
   Session s;
   s.remote = true;
@@ -40,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int code = s.run();
   FUZZ_CHECK(code >= 0 && code <= 3);
   FUZZ_CHECK(*buffer_fault() == '\0');
+  for (const LineNode* p = buffer.head; p; p = p->next)
+    FUZZ_CHECK(p->text.size() <= MAX_LINE_TEXT && p->text.view().find('\n') == std::string_view::npos);
   FUZZ_CHECK(screen.cursor_row <= screen.screen_rows);
   clear_buffer();
   return 0;

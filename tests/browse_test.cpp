@@ -31,12 +31,13 @@ std::string file_of(int lines, bool last_line_end = true) {
 void answers(Rig& rig, std::vector<std::string> list) {
   auto queue = std::make_shared<std::vector<std::string>>(std::move(list));
   set_wait_hook([&rig, queue](WaitFor, int max_ms) {
-    if (rig.keys.empty() && !queue->empty()) {
+    if (rig.keys.empty() && !queue->empty()) {  // the next answer arrives at once
       rig.keys = queue->front();
       queue->erase(queue->begin());
-    } else if (rig.keys.empty()) {
-      rig.keys_ended = true;
+      rig.clock.ms += 1;
+      return;
     }
+    if (rig.keys.empty()) rig.keys_ended = true;
     rig.clock.ms += std::max(max_ms, 1);
   });
 }

@@ -100,6 +100,20 @@ TEST(TimeWatchdog, WarnsOnceRearmsAfterMoreTimeAndWarnsAgain) {
   EXPECT_EQ(occurrences(s.to_caller, "\r\nWARNING: 1 minutes remaining for this call.\r\n     "), 2);
 }
 
+// An idle prompt sleeps until something is due: at most one wake-up a minute (the status
+// row's minute), and the idle limit still ends the call at 241 s.
+TEST(TimeWatchdog, AnIdlePromptWakesAtMostOnceAMinute) {
+  ScratchDir dir;
+  Session s;
+  s.remote = true;
+  s.args = {"NOTE.TXT", "-B38400", "-T60"};
+  s.script = {caller("x"), wait_seconds(600)};
+  EXPECT_EQ(s.run(), 2);
+  EXPECT_THAT(s.local, testing::HasSubstr("User time-out"));
+  EXPECT_LE(s.waits, 12);  // start-up, the key, then four minutes of sleep in minute steps
+  EXPECT_EQ(s.end_ms / 1000, 241);
+}
+
 TEST(TimeWatchdog, DownArrowTakesTheLastMinuteAway) {
   ScratchDir dir;
   Session s;

@@ -27,7 +27,7 @@ void wait_for_enter() {
     }
     const uint8_t key = get_key();
     if (key == '\r' || input_interrupted) break;
-    if (key == 0) fossil_wait(WaitFor::INPUT, 1000);
+    if (key == 0) fossil_wait(WaitFor::INPUT, sleep_until_due_ms(last_activity + INPUT_IDLE_LIMIT + 1));
   }
   input_interrupted = 0;
   send_text("\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b                      \n");

@@ -1,6 +1,7 @@
 // Carrier and time watchdogs.
 #include "comm/watchdog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "comm/fossil.h"
@@ -42,6 +43,14 @@ uint8_t check_carrier() {
   status = fossil_status();  // one reading without carrier is not a loss
   if (status & STATUS_CARRIER) return static_cast<uint8_t>(status >> 8);
   carrier_lost();
+}
+
+int sleep_until_due_ms(int64_t idle_due) {
+  const int64_t now = clock_seconds();
+  int64_t due = std::min<int64_t>(idle_due, last_status_refresh + 61);
+  if (!time_warned) due = std::min(due, settings.end_time - 119);
+  due = std::min(due, settings.end_time);
+  return static_cast<int>(std::clamp<int64_t>(due - now, 0, 60) * 1000);
 }
 
 int64_t check_time_left() {

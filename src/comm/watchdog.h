@@ -16,4 +16,9 @@ int64_t check_time_left();
 // MSGTMP clean-up: the message file and its header file, when the name is an MSGTMP one.
 void remove_msgtmp_files();
 
+// How long a wait for a key may sleep: until the next moment a watchdog has work (the time
+// warning, the log-off, the status row's minute) or idle_due (seconds, the prompt's own idle
+// limit), at most a minute.
+int sleep_until_due_ms(int64_t idle_due);
+
 void reset_watchdogs();

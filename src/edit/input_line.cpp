@@ -45,7 +45,7 @@ const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_
   while (!idle_too_long()) {
     const uint8_t code = get_key();
     if (code == 0) {
-      fossil_wait(WaitFor::INPUT, 1000);
+      fossil_wait(WaitFor::INPUT, sleep_until_due_ms(last_activity + INPUT_IDLE_LIMIT + 1));
       continue;
     }
     const LineEditor::Outcome outcome = editor.key(code, echo);

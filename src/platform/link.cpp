@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "platform/clock.h"
 
@@ -45,6 +46,12 @@ std::unique_ptr<Link> Link::open(const LinkAddress& address) {
     }
     if (fd == link->out_fd_) link->is_socket_ = S_ISSOCK(st.st_mode);
   }
+  // The descriptor may be shared with the BBS, so O_NONBLOCK is never set on it; a new open
+  // file description of the same pipe or terminal can be non-blocking without touching theirs.
+  if (!link->is_socket_) {
+    const std::string self = "/proc/self/fd/" + std::to_string(link->out_fd_);
+    link->write_fd_ = ::open(self.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  }
   link->is_tty_ = isatty(link->in_fd_) && tcgetattr(link->in_fd_, &link->saved_) == 0;
   link->saved_valid_ = link->is_tty_;
   int bits = 0;
@@ -55,6 +62,7 @@ std::unique_ptr<Link> Link::open(const LinkAddress& address) {
 
 Link::~Link() {
   give_back();
+  if (write_fd_ >= 0) ::close(write_fd_);
   if (owns_fd_) ::close(in_fd_);
 }
 
@@ -158,6 +166,8 @@ void Link::write_some() {
   ssize_t n;
   if (is_socket_) {
     n = send(out_fd_, tx_.data(), tx_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  } else if (write_fd_ >= 0) {
+    n = ::write(write_fd_, tx_.data(), tx_.size());
   } else {
     pollfd p{out_fd_, POLLOUT, 0};
     const int ready = poll(&p, 1, 0);

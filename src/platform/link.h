@@ -60,6 +60,8 @@ class Link {
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }
   bool output_pending() const { return !tx_.empty(); }
+  // Bytes received and not yet read: a wait must not block while there are any.
+  bool input_buffered() const { return rx_pos_ < rx_.size(); }
 
  private:
   Link() = default;
@@ -69,6 +71,9 @@ class Link {
   void write_some();
 
   int in_fd_ = -1, out_fd_ = -1;
+  // A pipe or terminal written through an open file description of our own, non-blocking:
+  // what the line takes goes in one write. -1 where none could be had (512-byte pieces then).
+  int write_fd_ = -1;
   bool owns_fd_ = false;
   bool is_socket_ = false;
   bool is_tty_ = false;

@@ -61,6 +61,8 @@ bool local_keyboard_ended() {
 
 int64_t local_keyboard_deadline_ms() { return decoder.deadline_ms(); }
 
+bool local_key_buffered() { return !queue.empty(); }
+
 void local_keyboard_look_again() { last_look_ms = INT64_MIN; }
 
 void reset_local_keyboard() {

@@ -14,6 +14,8 @@ uint8_t local_key_read();
 bool local_keyboard_ended();
 // When a pending lone ESC becomes a key (monotonic ms), or -1.
 int64_t local_keyboard_deadline_ms();
+// Whether decoded keys are queued and not yet read (without looking at the console).
+bool local_key_buffered();
 // After a wait the keyboard is read at once (between waits at most once a millisecond).
 void local_keyboard_look_again();
 void reset_local_keyboard();

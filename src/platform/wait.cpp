@@ -22,6 +22,8 @@ void wait_for_events(Link* link, WaitFor what, int max_ms) {
   console_present(true);
   const int64_t esc_deadline = local_keyboard_deadline_ms();
   if (esc_deadline >= 0) max_ms = std::clamp<int>(static_cast<int>(esc_deadline - clock_milliseconds()), 0, max_ms);
+  // Keys already here are taken at once: no sleep.
+  if (local_key_buffered() || (link && what == WaitFor::INPUT && link->input_buffered())) max_ms = 0;
   if (hook) {
     hook(what, max_ms);
     if (link) link->look_again();

@@ -105,9 +105,12 @@ int Session::run() {
       return;
     }
     if (next == script.size()) {
+      // The hang-up (or the keyboard's end) is itself what wakes the wait; after it, time
+      // passes while nothing else can happen.
+      const bool news = (remote && !peer_closed) || !keys_ended;
       if (remote && !peer_closed) shutdown(peer, SHUT_WR), peer_closed = true, hangup_ms = clock.ms;
       keys_ended = true;
-      clock.ms += max_ms;  // time passes while nothing else can happen
+      if (!news) clock.ms += max_ms;
       return;
     }
     Step& step = script[next];
