@@ -54,6 +54,12 @@ uint16_t text_entry(uint16_t first) {
   // where the 16-bit number after a full buffer of 65535 lines wraps to: no room left.
   uint32_t lines = line_count();
   const bool room = n != 0 && lines < settings.max_lines;
+  // New lines go in behind `before` (at the head when null), each in constant time; the lines
+  // after them are numbered afresh once, when the entry ends however it ends.
+  LineNode* before = n > 1 ? line_at(static_cast<uint16_t>(n - 1)) : nullptr;
+  struct Renumber {
+    ~Renumber() { line_count(); }
+  } renumber;
   if (room) show_ruler();
   while (room && lines < settings.max_lines) {
     PendingNode node;
@@ -82,12 +88,21 @@ uint16_t text_entry(uint16_t first) {
       if (last != ' ' && lines + 1 < settings.max_lines) wrap_line(node->text.data(), carry, true);
     }
     trim_right(node->text.data());
-    if (line_at(n)) {
-      shift_line_numbers(n, +1);
+    if (before ? before->next : buffer.head) {
       send_color("\x1b[0;1;31m");
       send_text("\n(Inserting)");
     }
-    buffer.head = insert_line(node.release());
+    LineNode* added = node.release();
+    if (before) {
+      link_after(before, added);
+    } else {  // at the head
+      added->prev = nullptr;
+      added->next = buffer.head;
+      if (buffer.head) buffer.head->prev = added;
+      else buffer.tail = added;
+      buffer.head = added;
+    }
+    before = added;
     ++lines;
     if (n == 65535) break;  // the next number does not exist
     ++n;
