@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (i < size && data[i] != 0) prefill += static_cast<char>(data[i++]);
     tmpl.assign(prefill);
   }
-  std::vector<std::string> echo;
+  std::string echo;
   LineEditor e(o, tmpl, echo);
   // Characters copied from the template are not filtered again (Ctrl-V, -U, -W, -X, -Y), so
   // the filter's rules are checked only for lines typed without them.

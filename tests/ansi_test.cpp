@@ -26,13 +26,16 @@ struct AnsiCase {
 
 class Ansi : public testing::TestWithParam<AnsiCase> {
  protected:
+  // A console that shows the screen (a capture one): with none, nothing is drawn.
   void SetUp() override {
-    set_console_device(make_null_console());
+    set_console_device(make_capture_console(&shown));
     reset_settings();
     reset_screen();
     reset_console_state();
     video_init(1, 0);
   }
+  void TearDown() override { set_console_device(make_null_console()); }
+  std::string shown;
 };
 
 TEST_P(Ansi, Script) {
@@ -130,6 +133,25 @@ TEST_F(Ansi, TheCursorIsHiddenWhileDrawing) {
   ansi_write("d");
   EXPECT_EQ(screen_row(0), "abcd");
   EXPECT_EQ(screen_row(24).substr(70), "status");
+}
+
+}  // namespace
+
+namespace {
+
+// With no console nothing is drawn, but the cursor is followed (the time warning's column).
+TEST(AnsiWithoutAConsole, FollowsTheCursorAndDrawsNothing) {
+  set_console_device(make_null_console());
+  reset_settings();
+  reset_screen();
+  reset_console_state();
+  video_init(1, 0);
+  ansi_write("abc\r\nde\bf");
+  int16_t col = 0, row = 0;
+  get_cursor(col, row);
+  EXPECT_EQ(col, 2);
+  EXPECT_EQ(row, 2);  // CR and LF each start a row
+  EXPECT_EQ(screen_row(0), "");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct Typed {
 Typed type(const LineEditorOptions& o, const std::string& prefill, const std::string& keys) {
   Typed r;
   r.tmpl.assign(prefill);
-  std::vector<std::string> echo;
+  std::string echo;
   LineEditor e(o, r.tmpl, echo);
   for (const char k : keys) {
     const auto outcome = e.key(static_cast<uint8_t>(k), echo);
@@ -35,7 +35,7 @@ Typed type(const LineEditorOptions& o, const std::string& prefill, const std::st
       break;
     }
   }
-  for (auto& piece : echo) r.echo += piece;
+  r.echo = echo;
   r.line = e.line();
   return r;
 }
@@ -153,7 +153,7 @@ TEST(Editor, MaskedEchoIsOneOfTenCharacters) {
 
 TEST(Editor, TemplateKeepsErasedText) {
   InputTemplate t;
-  std::vector<std::string> echo;
+  std::string echo;
   LineEditor e(opts(20, INPUT_TEXT), t, echo);
   for (const char k : std::string("abc\b\bx")) e.key(static_cast<uint8_t>(k), echo);
   EXPECT_EQ(e.line(), "ax");

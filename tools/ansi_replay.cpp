@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   char chunk[4096];
   std::size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) data.append(chunk, got);
-  set_console_device(make_null_console());
+  std::string shown;  // a console that shows the screen: with none, nothing would be drawn
+  set_console_device(make_capture_console(&shown));
   reset_screen();
   reset_console_state();
   video_init(1, 0);

@@ -49,6 +49,15 @@ uint16_t fossil_status() {
   return ax;
 }
 
+std::size_t fossil_write_block(std::string_view bytes) {
+  if (settings.baud == 0 || !port) return bytes.size();
+  std::size_t taken = 0;
+  while (taken < bytes.size() && port->transmit(static_cast<uint8_t>(bytes[taken]))) ++taken;
+  return taken;
+}
+
+bool fossil_input_buffered() { return settings.baud != 0 && port && port->input_buffered(); }
+
 int fossil_peek() {
   if (settings.baud == 0 || !port) return -1;
   port->look_again();

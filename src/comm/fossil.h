@@ -3,7 +3,9 @@
 // reaches a driver and every result is 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/wait.h"
 
@@ -27,11 +29,16 @@ constexpr uint16_t FOSSIL_SIGNATURE = 0x1954;
 // AL after the call. Initialise that finds no driver shows "\nFossil not responding...RTFM."
 // locally and ends the program with exit code 3.
 uint8_t fossil_call(uint8_t function, uint8_t value);
+// Function 19h, the block write: as many of the bytes as the transmit buffer takes now (all
+// of them in a local call); the count taken.
+std::size_t fossil_write_block(std::string_view bytes);
 // Function 03h, issued directly (AX).
 uint16_t fossil_status();
 // Function 0Ch, the read-ahead: the caller's next byte without taking it, looking at the line
 // afresh; -1 when nothing has arrived (or in a local call).
 int fossil_peek();
+// Whether bytes from the caller are already in the receive buffer (no look at the line).
+bool fossil_input_buffered();
 // Waits (without spinning) for input from either side or for room on the line.
 void fossil_wait(WaitFor what, int max_ms);
 // The drain of the exit path: like 08h, but a carrier lost meanwhile only stops it. The call

@@ -161,8 +161,9 @@ uint8_t get_key() {
     return 0;
   }
   // What is dropped (a sequence that is no key, a NUL, the LF of CR LF) must not make the
-  // caller's next byte wait: it is looked at at once.
-  while (check_carrier() & (STATUS_INPUT_WAITING >> 8)) {
+  // caller's next byte wait: it is looked at at once. Bytes already received are taken
+  // without asking the line's status: they count even when the carrier has gone since.
+  while (fossil_input_buffered() || (check_carrier() & (STATUS_INPUT_WAITING >> 8))) {
     uint8_t b = fossil_call(FOSSIL_RECEIVE, 0);
     const bool lf_after_cr = b == '\n' && after_cr;
     after_cr = b == '\r';

@@ -20,24 +20,21 @@ void reset_output() {
   lines_sent = 0;
 }
 
-// One byte by transmit-no-wait, offered again while the driver refuses it; the carrier check
+// To the caller: LF, and a CR not followed by LF, go out as CR LF. The text goes to the
+// driver as a block, offered again while the driver's buffer is full; the carrier check
 // between tries ends a dead line, and the wait keeps the retry from spinning.
-static void transmit(uint8_t byte) {
-  while (fossil_call(FOSSIL_TRANSMIT, byte) == 0) {
+static void transmit_text(const char* text) {
+  std::string line;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n' || (*p == '\r' && p[1] != '\n')) line += "\r\n";
+    else line += *p;
+  }
+  std::string_view rest = line;
+  for (;;) {
+    rest.remove_prefix(fossil_write_block(rest));
+    if (rest.empty()) return;
     check_carrier();
     fossil_wait(WaitFor::OUTPUT, 1000);
-  }
-}
-
-// To the caller: LF, and a CR not followed by LF, go out as CR LF.
-static void transmit_text(const char* text) {
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\n' || (*p == '\r' && p[1] != '\n')) {
-      transmit('\r');
-      transmit('\n');
-    } else {
-      transmit(static_cast<uint8_t>(*p));
-    }
   }
 }
 
@@ -102,7 +99,7 @@ uint8_t send_color(const char* sequence) { return settings.graphics ? send_text(
 void clear_screen() {
   lines_sent = 0;
   if (settings.baud != 0) {
-    for (const char* p = settings.graphics ? "\x1b[0m\x1b[2J" : "\x0c"; *p; ++p) transmit(static_cast<uint8_t>(*p));
+    transmit_text(settings.graphics ? "\x1b[0m\x1b[2J" : "\x0c");
   }
   ansi_write("\x1b[0m\x1b[2J");
   lines_sent = 0;

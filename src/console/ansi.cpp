@@ -28,7 +28,12 @@ struct Params {
 int right_edge() { return screen.window_left + screen.window_width - 1; }
 int bottom_row() { return screen.window_top + screen.window_height - 1; }
 
+// False while the console shows nothing (none): the cursor is still followed, for the time
+// warning's column, but no cell is drawn and nothing scrolls.
+bool drawing = true;
+
 void scroll_window() {
+  if (!drawing) return;
   scroll_up(screen.window_left, screen.window_top, right_edge(), bottom_row(), console.text_attr);
 }
 
@@ -41,7 +46,7 @@ void new_line() {
 }
 
 void printable(uint8_t ch) {
-  put_cell(ch, console.text_attr, console.cursor_col, console.cursor_row);
+  if (drawing) put_cell(ch, console.text_attr, console.cursor_col, console.cursor_row);
   if (++console.cursor_col > right_edge()) new_line();
 }
 
@@ -164,6 +169,7 @@ int ansi_write(std::string_view text) {
   const std::size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
   console_tap(text);
+  drawing = console_device().kind() != ConsoleKind::NONE;
 
   get_cursor(console.cursor_col, console.cursor_row);
   if (console.cursor_col > right_edge()) console.cursor_col = static_cast<int16_t>(right_edge());

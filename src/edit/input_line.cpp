@@ -9,6 +9,7 @@
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/watchdog.h"
+#include "platform/local_keyboard.h"
 #include "shell/exit.h"
 #include "shell/header.h"
 #include "shell/settings.h"
@@ -23,8 +24,10 @@ void reset_input_line() {
   input_interrupted = 0;
 }
 
-static void send_all(std::vector<std::string>& echo) {
-  for (const std::string& text : echo) send_text(text.c_str());
+// The echo of a batch of keys goes out as one text: one time check, one pass to the screens.
+static void send_all(std::string& echo) {
+  if (echo.empty()) return;
+  send_text(echo.c_str());
   echo.clear();
 }
 
@@ -36,27 +39,33 @@ const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_
   LineEditorOptions options{max_len, masked, upper_case, auto_return, mode, settings.restricted,
                             std::strncmp(settings.message_file.c_str(), MSGTMP_PREFIX, 6) == 0};
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked
-  std::vector<std::string> echo;
+  std::string echo;
   LineEditor editor(options, input_template, echo);
   send_all(echo);
   last_activity = check_time_left();
 
-  bool full = false;
+  // Every key that has already arrived is taken before the echo goes out, as one text.
+  bool full = false, acted = false;
   while (!idle_too_long()) {
     const uint8_t code = get_key();
     if (code == 0) {
+      send_all(echo);
+      if (acted) last_activity = check_time_left();
+      acted = false;
       fossil_wait(WaitFor::INPUT, sleep_until_due_ms(last_activity + INPUT_IDLE_LIMIT + 1));
       continue;
     }
     const LineEditor::Outcome outcome = editor.key(code, echo);
-    send_all(echo);
     if (outcome == LineEditor::ENTER) break;
     if (outcome == LineEditor::FULL) {
       full = true;
       break;
     }
-    if (outcome == LineEditor::ACTED) last_activity = check_time_left();
+    acted = acted || outcome == LineEditor::ACTED;
+    if (local_key_waiting()) send_all(echo);  // what a SysOp key shows comes after this echo
   }
+  send_all(echo);
+  if (acted) last_activity = check_time_left();
 
   std::string line = editor.line();
   if (!full) {

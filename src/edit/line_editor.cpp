@@ -26,7 +26,7 @@ char masked_echo_char() {
   return static_cast<char>('!' + generator() % 10);
 }
 
-LineEditor::LineEditor(const LineEditorOptions& options, InputTemplate& input_template, std::vector<std::string>& echo)
+LineEditor::LineEditor(const LineEditorOptions& options, InputTemplate& input_template, std::string& echo)
     : opt_(options), template_(input_template) {
   if (!template_.empty()) {
     // A line of text given back to be retyped is never cut: the limit grows to hold it (up to
@@ -34,9 +34,10 @@ LineEditor::LineEditor(const LineEditorOptions& options, InputTemplate& input_te
     const std::size_t held = std::min(template_.size(), MAX_LINE_TEXT);
     const std::size_t cap = opt_.mode == INPUT_TEXT ? std::max<std::size_t>(opt_.max_len, held) : opt_.max_len;
     template_.truncate(cap);
+    template_changed();
     line_ = template_.view();
     limit_ = static_cast<int>(cap);
-    if (!line_.empty()) echo.push_back(line_);
+    if (!line_.empty()) echo += line_;
   } else {
     limit_ = opt_.max_len - 1;
   }
@@ -86,20 +87,24 @@ bool LineEditor::accept(uint8_t& c) const {
   }
 }
 
-void LineEditor::store(uint8_t c, std::vector<std::string>& echo) {
+void LineEditor::store(uint8_t c, std::string& echo) {
   const std::size_t pos = line_.size();
   line_ += static_cast<char>(c);
-  if (pos < template_.size()) template_.data()[pos] = static_cast<char>(c);
-  else template_.append(std::string_view(reinterpret_cast<const char*>(&c), 1));
+  if (pos < template_len_) {
+    template_.data()[pos] = static_cast<char>(c);
+  } else if (template_len_ < InputTemplate::capacity) {
+    template_.data()[template_len_++] = static_cast<char>(c);
+    template_.data()[template_len_] = '\0';
+  }
   if (opt_.mode == INPUT_YES_NO_KEY) return;
-  echo.emplace_back(1, opt_.masked ? masked_echo_char() : static_cast<char>(c));
+  echo.push_back(opt_.masked ? masked_echo_char() : static_cast<char>(c));
   const std::size_t n = line_.size();
-  if (opt_.mode == INPUT_PHONE && (n == 3 || n == 6)) echo.emplace_back("-");
-  if (opt_.mode == INPUT_DATE && (n == 2 || n == 4)) echo.emplace_back("/");
+  if (opt_.mode == INPUT_PHONE && (n == 3 || n == 6)) echo += "-";
+  if (opt_.mode == INPUT_DATE && (n == 2 || n == 4)) echo += "/";
 }
 
-void LineEditor::erase_last(std::vector<std::string>& echo) {
-  echo.emplace_back("\b \b");
+void LineEditor::erase_last(std::string& echo) {
+  echo += "\b \b";
   line_.pop_back();
 }
 
@@ -108,9 +113,9 @@ LineEditor::Outcome LineEditor::after_edit() {
   return ACTED;
 }
 
-LineEditor::Outcome LineEditor::key(uint8_t code, std::vector<std::string>& echo) {
+LineEditor::Outcome LineEditor::key(uint8_t code, std::string& echo) {
   const std::size_t len = line_.size();
-  const std::string_view tmpl = template_.view();
+  const std::string_view tmpl = this->tmpl();
   switch (code) {
     case 13: return ENTER;
     case 9:
@@ -118,13 +123,13 @@ LineEditor::Outcome LineEditor::key(uint8_t code, std::vector<std::string>& echo
       return after_edit();
     case 25:  // Ctrl-Y: the rest of the template
       if (tmpl.size() <= len) return IGNORED;
-      echo.emplace_back(tmpl.substr(len));
+      echo += tmpl.substr(len);
       line_ += tmpl.substr(len);
       return after_edit();
     case 24:  // Ctrl-X: one template character
       if (tmpl.size() <= len) return IGNORED;
       line_ += tmpl[len];
-      echo.emplace_back(1, tmpl[len]);
+      echo.push_back(tmpl[len]);
       return after_edit();
     case 26: {  // Ctrl-Z: the last word (or only the trailing spaces)
       if (tmpl.size() < len) return IGNORED;
@@ -139,8 +144,8 @@ LineEditor::Outcome LineEditor::key(uint8_t code, std::vector<std::string>& echo
     case 23: {  // Ctrl-W: the template's next word, with the spaces before it
       if (tmpl.size() <= len || tmpl.substr(len).find(' ') == std::string_view::npos) return IGNORED;
       std::size_t i = len;
-      while (i < tmpl.size() && tmpl[i] == ' ') line_ += ' ', echo.emplace_back(" "), ++i;
-      while (i < tmpl.size() && tmpl[i] != ' ') line_ += tmpl[i], echo.emplace_back(1, tmpl[i]), ++i;
+      while (i < tmpl.size() && tmpl[i] == ' ') line_ += ' ', echo.append(" "), ++i;
+      while (i < tmpl.size() && tmpl[i] != ' ') line_ += tmpl[i], echo.push_back(tmpl[i]), ++i;
       return after_edit();
     }
     case 22: {  // Ctrl-V: a space into the template at the cursor
@@ -150,6 +155,7 @@ LineEditor::Outcome LineEditor::key(uint8_t code, std::vector<std::string>& echo
       if (limit_ >= 0 && t.size() > static_cast<std::size_t>(limit_)) t.resize(static_cast<std::size_t>(limit_));
       if (limit_ < 0) t.clear();
       template_.assign(t);
+      template_changed();
       return after_edit();
     }
     case 21: {  // Ctrl-U: the template character before the cursor
@@ -157,6 +163,7 @@ LineEditor::Outcome LineEditor::key(uint8_t code, std::vector<std::string>& echo
       std::string t(tmpl);
       t.erase(len - 1, 1);
       template_.assign(t);
+      template_changed();
       return after_edit();
     }
     case 20:  // Ctrl-T: the whole line
@@ -169,7 +176,7 @@ LineEditor::Outcome LineEditor::key(uint8_t code, std::vector<std::string>& echo
       erase_last(echo);
       if ((opt_.mode == INPUT_PHONE && (before == 3 || before == 6)) ||
           (opt_.mode == INPUT_DATE && (before == 2 || before == 4)))
-        echo.emplace_back("\b \b");
+        echo += "\b \b";
       return IGNORED;  // backspace leaves the idle clock running
     }
     default: break;

@@ -1,5 +1,5 @@
 // The editing logic of a prompt, without I/O: one key at a time goes in, and out come the
-// texts to echo (each sent on its own) and whether the line is done. The mode filters and
+// the text to echo and whether the line is done. The mode filters and
 // shaping, the length rule, the template keys and the refused keys all live here.
 #pragma once
 
@@ -51,9 +51,9 @@ class LineEditor {
   };
 
   // Starts a call: the template, when not empty, pre-fills the line (and is echoed).
-  LineEditor(const LineEditorOptions& options, InputTemplate& input_template, std::vector<std::string>& echo);
+  LineEditor(const LineEditorOptions& options, InputTemplate& input_template, std::string& echo);
 
-  Outcome key(uint8_t code, std::vector<std::string>& echo);
+  Outcome key(uint8_t code, std::string& echo);
 
   const std::string& line() const { return line_; }
   int limit() const { return limit_; }
@@ -61,12 +61,14 @@ class LineEditor {
  private:
   Outcome after_edit();
   bool accept(uint8_t& c) const;
-  void store(uint8_t c, std::vector<std::string>& echo);
-  void erase_last(std::vector<std::string>& echo);
-  std::size_t template_size() const { return template_.size(); }
+  void store(uint8_t c, std::string& echo);
+  void erase_last(std::string& echo);
+  std::string_view tmpl() const { return std::string_view(template_.c_str(), template_len_); }
+  void template_changed() { template_len_ = template_.size(); }
 
   LineEditorOptions opt_;
   InputTemplate& template_;
+  std::size_t template_len_ = 0;  // kept, not measured each key
   std::string line_;
   int limit_;
 };

@@ -145,6 +145,7 @@ bool Link::carrier() {
 }
 
 bool Link::input_waiting() {
+  if (rx_pos_ < rx_.size()) return true;
   read_ahead();
   return rx_pos_ < rx_.size();
 }

@@ -28,6 +28,7 @@ void take(const DosKey& k) {
 }
 
 void pump() {
+  if (ended && decoder.deadline_ms() < 0) return;  // no keyboard, or nothing left of it
   std::vector<DosKey> keys;
   const int64_t now = clock_milliseconds();
   if (!ended && now != last_look_ms) {
