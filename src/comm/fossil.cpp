@@ -51,9 +51,7 @@ uint16_t fossil_status() {
 
 std::size_t fossil_write_block(std::string_view bytes) {
   if (settings.baud == 0 || !port) return bytes.size();
-  std::size_t taken = 0;
-  while (taken < bytes.size() && port->transmit(static_cast<uint8_t>(bytes[taken]))) ++taken;
-  return taken;
+  return port->transmit_block(bytes);
 }
 
 bool fossil_input_buffered() { return settings.baud != 0 && port && port->input_buffered(); }

@@ -46,12 +46,15 @@ const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_
 
   // Every key that has already arrived is taken before the echo goes out, as one text.
   bool full = false, acted = false;
-  while (!idle_too_long()) {
+  for (unsigned taken = 1;; ++taken) {
     const uint8_t code = get_key();
-    if (code == 0) {
+    // A flood that never pauses still meets the idle limit and the time checks.
+    if (code != 0 && taken % 256 == 0 && idle_too_long()) break;
+    if (code == 0) {  // the batch is over: its echo goes out, then the clocks are looked at
       send_all(echo);
       if (acted) last_activity = check_time_left();
       acted = false;
+      if (idle_too_long()) break;
       fossil_wait(WaitFor::INPUT, sleep_until_due_ms(last_activity + INPUT_IDLE_LIMIT + 1));
       continue;
     }
@@ -62,7 +65,7 @@ const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_
       break;
     }
     acted = acted || outcome == LineEditor::ACTED;
-    if (local_key_waiting()) send_all(echo);  // what a SysOp key shows comes after this echo
+    if (local_key_buffered()) send_all(echo);  // what a SysOp key shows comes after this echo
   }
   send_all(echo);
   if (acted) last_activity = check_time_left();

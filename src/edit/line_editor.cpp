@@ -27,7 +27,9 @@ char masked_echo_char() {
 }
 
 LineEditor::LineEditor(const LineEditorOptions& options, InputTemplate& input_template, std::string& echo)
-    : opt_(options), template_(input_template) {
+    : opt_(options),
+      template_(input_template),
+      plain_text_(options.mode == INPUT_TEXT && !options.masked && !options.upper_case) {
   if (!template_.empty()) {
     // A line of text given back to be retyped is never cut: the limit grows to hold it (up to
     // a buffer line), or accepting it unchanged would lose its end.
@@ -114,6 +116,21 @@ LineEditor::Outcome LineEditor::after_edit() {
 }
 
 LineEditor::Outcome LineEditor::key(uint8_t code, std::string& echo) {
+  // Printable text at a text prompt, the bulk of every paste: taken as the general path below
+  // would take it (no shaping, always accepted, echoed as typed), without its detours.
+  if (plain_text_ && code >= 32 && code <= 126) {
+    if (static_cast<int>(line_.size()) > limit_) return IGNORED;
+    const std::size_t pos = line_.size();
+    line_.push_back(static_cast<char>(code));
+    if (pos < template_len_) {
+      template_.data()[pos] = static_cast<char>(code);
+    } else if (template_len_ < InputTemplate::capacity) {
+      template_.data()[template_len_++] = static_cast<char>(code);
+      template_.data()[template_len_] = '\0';
+    }
+    echo.push_back(static_cast<char>(code));
+    return after_edit();
+  }
   const std::size_t len = line_.size();
   const std::string_view tmpl = this->tmpl();
   switch (code) {

@@ -69,6 +69,7 @@ class LineEditor {
   LineEditorOptions opt_;
   InputTemplate& template_;
   std::size_t template_len_ = 0;  // kept, not measured each key
+  const bool plain_text_;         // a text prompt that neither masks nor shapes
   std::string line_;
   int limit_;
 };

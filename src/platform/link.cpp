@@ -196,6 +196,19 @@ bool Link::transmit(uint8_t byte) {
   return true;
 }
 
+std::size_t Link::transmit_block(std::string_view bytes) {
+  if (gone_) return bytes.size();
+  if (telnet_) {  // IAC doubles: byte by byte
+    std::size_t taken = 0;
+    while (taken < bytes.size() && transmit(static_cast<uint8_t>(bytes[taken]))) ++taken;
+    return taken;
+  }
+  if (tx_.size() + bytes.size() > LINK_TX_CAPACITY) write_some();
+  const std::size_t taken = std::min(bytes.size(), LINK_TX_CAPACITY - std::min(tx_.size(), LINK_TX_CAPACITY));
+  tx_.append(bytes.data(), taken);
+  return taken;
+}
+
 bool Link::flush() {
   while (!tx_.empty() && !gone_) {
     const std::size_t before = tx_.size();

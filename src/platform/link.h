@@ -46,6 +46,8 @@ class Link {
   int peek();
   // Puts a byte into the transmit buffer; false while it is full and the line takes nothing.
   bool transmit(uint8_t byte);
+  // As many of the bytes as the transmit buffer takes (IAC doubled on telnet); the count.
+  std::size_t transmit_block(std::string_view bytes);
   // Sends what the line takes now; true when nothing is left (kernel queue included).
   bool flush();
   // True when nothing is waiting to go out (kernel queue included), without sending.
