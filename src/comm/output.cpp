@@ -25,9 +25,14 @@ void reset_output() {
 // between tries ends a dead line, and the wait keeps the retry from spinning.
 static void transmit_text(const char* text) {
   std::string line;
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\n' || (*p == '\r' && p[1] != '\n')) line += "\r\n";
-    else line += *p;
+  for (const char* p = text;;) {
+    const std::size_t run = std::strcspn(p, "\r\n");
+    line.append(p, run);
+    p += run;
+    if (!*p) break;
+    if (*p == '\n' || p[1] != '\n') line += "\r\n";
+    else line += '\r';
+    ++p;
   }
   std::string_view rest = line;
   for (;;) {

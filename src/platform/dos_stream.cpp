@@ -1,8 +1,11 @@
 // Buffered binary and text-mode reading with fgets semantics.
 #include "platform/dos_stream.h"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/dos_fs.h"
 
@@ -65,6 +68,16 @@ int DosStream::get_byte() {
 std::size_t DosStream::get_line(char* buf, std::size_t size) {
   std::size_t n = 0;
   while (n + 1 < size) {
+    if (pos_ < end_) {  // ordinary bytes straight from the buffer; the others one at a time below
+      const unsigned char* p = buf_ + pos_;
+      const std::size_t run = std::min(end_ - pos_, size - 1 - n);
+      std::size_t k = 0;
+      while (k < run && p[k] != '\n' && (mode_ == BINARY || (p[k] != '\r' && p[k] != 0x1A))) ++k;
+      std::memcpy(buf + n, p, k);
+      n += k;
+      pos_ += k;
+      if (k == run) continue;
+    }
     const int c = get_byte();
     if (c < 0) break;
     buf[n++] = static_cast<char>(c);
