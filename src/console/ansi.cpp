@@ -50,6 +50,21 @@ void printable(uint8_t ch) {
   if (++console.cursor_col > right_edge()) new_line();
 }
 
+// Without drawing, a run of printable bytes only moves the cursor, as printable() would.
+void advance(std::size_t count) {
+  while (count > 0) {
+    const auto room = static_cast<std::size_t>(right_edge() - console.cursor_col + 1);
+    if (room > count) {
+      console.cursor_col = static_cast<int16_t>(console.cursor_col + count);
+      return;
+    }
+    count -= room;
+    new_line();
+  }
+}
+
+bool plain_byte(uint8_t b) { return b != 27 && b != '\n' && b != '\r' && b != 7 && b != 8 && b != 9; }
+
 void text_byte(uint8_t b) {
   switch (b) {
     case '\n':
@@ -178,12 +193,21 @@ int ansi_write(std::string_view text) {
 
   AnsiState state = ANSI_TEXT;
   Params params;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto b = static_cast<uint8_t>(c);
     switch (state) {
       case ANSI_TEXT:
-        if (b == 27) state = ANSI_ESCAPE;
-        else text_byte(b);
+        if (!drawing && plain_byte(b)) {
+          std::size_t end = i + 1;
+          while (end < text.size() && plain_byte(static_cast<uint8_t>(text[end]))) ++end;
+          advance(end - i);
+          i = end - 1;
+        } else if (b == 27) {
+          state = ANSI_ESCAPE;
+        } else {
+          text_byte(b);
+        }
         break;
       case ANSI_ESCAPE:
         if (c == '[') {
