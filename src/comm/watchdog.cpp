@@ -50,7 +50,7 @@ int sleep_until_due_ms(int64_t idle_due) {
   int64_t due = std::min<int64_t>(idle_due, last_status_refresh + 61);
   if (!time_warned) due = std::min(due, settings.end_time - 119);
   due = std::min(due, settings.end_time);
-  return static_cast<int>(std::clamp<int64_t>(due - now, 0, 60) * 1000);
+  return static_cast<int>(std::clamp<int64_t>(due - now, 0, 61) * 1000);
 }
 
 int64_t check_time_left() {

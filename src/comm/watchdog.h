@@ -18,7 +18,7 @@ void remove_msgtmp_files();
 
 // How long a wait for a key may sleep: until the next moment a watchdog has work (the time
 // warning, the log-off, the status row's minute) or idle_due (seconds, the prompt's own idle
-// limit), at most a minute.
+// limit): one wake-up a minute at an idle prompt.
 int sleep_until_due_ms(int64_t idle_due);
 
 void reset_watchdogs();
