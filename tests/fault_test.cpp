@@ -10,6 +10,9 @@
 #include <cstring>
 
 #include <fstream>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();  // AddressSanitizer's run-time (compiler-rt)
+#endif
 #include <random>
 
 #include "buffer/line_buffer.h"
@@ -18,7 +21,12 @@
 
 namespace {
 
+// What the process holds; under AddressSanitizer its quarantine of freed blocks is emptied
+// first, so that the figure is the memory in use and not every block ever freed.
 long resident_kib() {
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_purge_allocator();
+#endif
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
   statm >> pages >> resident;

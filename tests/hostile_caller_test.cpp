@@ -122,7 +122,7 @@ TEST(CallerKeys, SequencesAreTakenWholeAndNoneReachesTheMenu) {
 TEST(CallerKeys, BytesBehindADroppedSequenceAreTakenAtOnce) {
   ScratchDir dir;
   dir.write("MSGTMP", "original\r");
-  Session s = reply_call({caller(std::string("\x1b[Hok\0\x1b[5~go\r", 15)), caller("\r"), caller("S")});
+  Session s = reply_call({caller(std::string("\x1b[Hok\0\x1b[5~go\r", 13)), caller("\r"), caller("S")});
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(dir.read("MSGTMP"), "okgo\r");
   EXPECT_LT(s.end_ms, 1000);

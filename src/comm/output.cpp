@@ -23,24 +23,28 @@ void reset_output() {
 // To the caller: LF, and a CR not followed by LF, go out as CR LF. The text goes to the
 // driver as a block, offered again while the driver's buffer is full; the carrier check
 // between tries ends a dead line, and the wait keeps the retry from spinning.
-static void transmit_text(const char* text) {
-  std::string line;
-  for (const char* p = text;;) {
-    const std::size_t run = std::strcspn(p, "\r\n");
-    line.append(p, run);
-    p += run;
-    if (!*p) break;
-    if (*p == '\n' || p[1] != '\n') line += "\r\n";
-    else line += '\r';
-    ++p;
-  }
-  std::string_view rest = line;
+static void transmit_block(std::string_view rest) {
   for (;;) {
     rest.remove_prefix(fossil_write_block(rest));
     if (rest.empty()) return;
     check_carrier();
     fossil_wait(WaitFor::OUTPUT, 1000);
   }
+}
+
+static void transmit_text(const char* text) {
+  char line[512];  // translated a piece at a time: no allocation per text
+  std::size_t n = 0;
+  for (const char* p = text; *p; ++p) {
+    if (n + 2 > sizeof line) transmit_block(std::string_view(line, n)), n = 0;
+    if (*p == '\n' || (*p == '\r' && p[1] != '\n')) {
+      line[n++] = '\r';
+      line[n++] = '\n';
+    } else {
+      line[n++] = *p;
+    }
+  }
+  transmit_block(std::string_view(line, n));
 }
 
 static uint8_t more_prompt() {

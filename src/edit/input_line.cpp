@@ -40,6 +40,7 @@ const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_
                             std::strncmp(settings.message_file.c_str(), MSGTMP_PREFIX, 6) == 0};
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked
   std::string echo;
+  echo.reserve(128);  // one allocation for the whole prompt, however it is typed
   LineEditor editor(options, input_template, echo);
   send_all(echo);
   last_activity = check_time_left();
@@ -70,7 +71,7 @@ const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_
   send_all(echo);
   if (acted) last_activity = check_time_left();
 
-  std::string line = editor.line();
+  bool keep = true;
   if (!full) {
     if (idle_too_long() && !input_interrupted) {
       local_print("\nUser time-out...\n");
@@ -78,11 +79,11 @@ const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_
     }
     if (input_interrupted) {
       input_interrupted = 0;
-      line.clear();
+      keep = false;
     }
   }
   input_template.clear();
-  std::strncpy(result, line.c_str(), sizeof result - 1);
+  std::strncpy(result, keep ? editor.line().c_str() : "", sizeof result - 1);
   result[sizeof result - 1] = '\0';
   return result;
 }

@@ -30,6 +30,7 @@ LineEditor::LineEditor(const LineEditorOptions& options, InputTemplate& input_te
     : opt_(options),
       template_(input_template),
       plain_text_(options.mode == INPUT_TEXT && !options.masked && !options.upper_case) {
+  line_.reserve(MAX_LINE_TEXT + 1);  // one allocation for the line, not one per doubling
   if (!template_.empty()) {
     // A line of text given back to be retyped is never cut: the limit grows to hold it (up to
     // a buffer line), or accepting it unchanged would lose its end.
