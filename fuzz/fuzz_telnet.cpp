@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "comm/telnet.h"
+#include "platform/telnet.h"
 #include "fuzz_check.h"
 
 static void decode(std::string_view in, size_t split, std::string& data, std::string& replies) {

@@ -14,7 +14,7 @@
 #include "comm/output.h"
 #include "edit/input_line.h"
 #include "platform/wait.h"
-#include "shell/exit.h"
+#include "base/exit.h"
 #include "shell/settings.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"

@@ -7,7 +7,7 @@
 
 #include "shell/header.h"
 #include "shell/settings.h"
-#include "shell/text_ops.h"
+#include "base/text_ops.h"
 #include "support/scratch_dir.h"
 
 namespace {

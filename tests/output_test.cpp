@@ -7,9 +7,9 @@
 #include "comm/output.h"
 #include "comm/watchdog.h"
 #include "console/ansi.h"
-#include "console/status_line.h"
+#include "comm/status_line.h"
 #include "console/screen.h"
-#include "shell/exit.h"
+#include "base/exit.h"
 #include "shell/settings.h"
 #include "support/session.h"
 

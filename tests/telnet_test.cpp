@@ -1,7 +1,7 @@
 // Telnet framing: every input is also fed split at every point, and must decode the same.
 #include "support/test_text.h"
 
-#include "comm/telnet.h"
+#include "platform/telnet.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "console/ansi.h"
-#include "console/status_line.h"
+#include "comm/status_line.h"
 #include "edit/input_line.h"
 #include "platform/dos_fs.h"
 #include "shell/settings.h"

@@ -9,11 +9,11 @@
 #include "comm/output.h"
 #include "comm/watchdog.h"
 #include "console/ansi.h"
-#include "console/status_line.h"
+#include "comm/status_line.h"
 #include "edit/input_line.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_stream.h"
-#include "shell/exit.h"
+#include "base/exit.h"
 #include "shell/settings.h"
 
 void wait_for_enter() {

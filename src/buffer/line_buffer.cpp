@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-LineBuffer buffer;
 
 LineNode* new_line_node() { return new (std::nothrow) LineNode; }
 void free_line_node(LineNode* node) { delete node; }

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "shell/text_field.h"
+#include "base/call.h"
+#include "base/text_field.h"
 
 constexpr std::size_t MAX_LINE_TEXT = 80;
 constexpr const char* HARD_END = "\r";     // end of a paragraph
@@ -18,12 +19,6 @@ struct LineNode {
   LineNode* prev = nullptr;
 };
 
-struct LineBuffer {
-  LineNode* tail = nullptr;
-  LineNode* head = nullptr;
-};
-
-extern LineBuffer buffer;
 
 // A fresh node, or null when memory is exhausted (callers say "Out of memory").
 LineNode* new_line_node();

@@ -9,7 +9,7 @@
 #include "platform/link.h"
 #include "platform/link_address.h"
 #include "platform/signals.h"
-#include "shell/exit.h"
+#include "base/exit.h"
 #include "shell/settings.h"
 
 namespace {

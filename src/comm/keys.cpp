@@ -10,24 +10,19 @@
 #include "comm/sysop.h"
 #include "comm/timeslice.h"
 #include "comm/watchdog.h"
-#include "console/status_line.h"
+#include "comm/status_line.h"
 #include "edit/input_line.h"
 #include "platform/clock.h"
 #include "platform/key_decoder.h"
 #include "platform/local_keyboard.h"
 #include "platform/memory.h"
 #include "platform/signals.h"
-#include "shell/exit.h"
+#include "base/exit.h"
 #include "shell/quit.h"
 #include "shell/settings.h"
 
-uint8_t chat_active = 0;
-static bool after_cr = false;  // the caller's last byte was CR: an LF right after it is dropped
-
-void reset_keys() {
-  chat_active = 0;
-  after_cr = false;
-}
+// call.after_cr: the caller's last byte was CR, so an LF right after it is dropped.
+bool& after_cr = call.after_cr;
 
 uint32_t bytes_free() {
   return static_cast<uint32_t>(std::min<uint64_t>(available_memory_bytes(), UINT32_MAX));

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-extern uint8_t chat_active;
+#include "base/call.h"
+
 
 // One key, or 0 when none is waiting.
 uint8_t get_key();
@@ -28,4 +29,3 @@ void discard_typed_ahead();
 // The figure the PgDn memory report and the statistics give: bytes free for new lines.
 uint32_t bytes_free();
 
-void reset_keys();

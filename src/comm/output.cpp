@@ -12,13 +12,6 @@
 #include "edit/input_line.h"
 #include "shell/settings.h"
 
-uint8_t paging_mode = 0;
-uint16_t lines_sent = 0;
-
-void reset_output() {
-  paging_mode = 0;
-  lines_sent = 0;
-}
 
 // To the caller: LF, and a CR not followed by LF, go out as CR LF. The text goes to the
 // driver as a block, offered again while the driver's buffer is full; the carrier check

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "base/call.h"
+
 // 0 paging off (each call resets lines_sent), 1 on, 2 suspended (neither counts nor resets).
-extern uint8_t paging_mode;
-extern uint16_t lines_sent;
 
 // 1 when this call raised the More prompt and the caller answered N; otherwise 0.
 uint8_t send_text(const char* text);
@@ -19,4 +19,3 @@ void clear_screen();
 // Formats (cut to 512 characters) and passes the text to the local screen only.
 void local_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-void reset_output();

@@ -12,7 +12,7 @@
 #include "comm/output.h"
 #include "comm/watchdog.h"
 #include "console/screen.h"
-#include "console/status_line.h"
+#include "comm/status_line.h"
 #include "edit/input_line.h"
 #include "platform/console_device.h"
 #include "platform/signals.h"

@@ -8,24 +8,17 @@
 #include "comm/output.h"
 #include "console/ansi.h"
 #include "console/screen.h"
-#include "console/status_line.h"
+#include "comm/status_line.h"
 #include "platform/clock.h"
 #include "platform/dos_fs.h"
-#include "shell/exit.h"
+#include "base/exit.h"
 #include "shell/header.h"
 #include "shell/settings.h"
 
-uint16_t time_warned = 0;
-int64_t last_status_refresh = 0;
-
-void reset_watchdogs() {
-  time_warned = 0;
-  last_status_refresh = 0;
-}
 
 void remove_msgtmp_files() {
   // The name was upper-cased at start-up, so the case-sensitive test matches what it should.
-  if (std::strncmp(settings.message_file.c_str(), MSGTMP_PREFIX, 6) != 0) return;
+  if (!reply_mode()) return;
   dos_remove(settings.message_file.view());
   dos_remove(header_file_name(settings.message_file.view()));
 }

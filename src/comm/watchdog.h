@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-extern uint16_t time_warned;
-extern int64_t last_status_refresh;
+#include "base/call.h"
+
 
 // The driver's line status (AH); does not return when the carrier is gone.
 uint8_t check_carrier();
@@ -21,4 +21,3 @@ void remove_msgtmp_files();
 // limit): one wake-up a minute at an idle prompt.
 int sleep_until_due_ms(int64_t idle_due);
 
-void reset_watchdogs();

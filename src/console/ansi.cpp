@@ -5,7 +5,7 @@
 
 #include "console/screen.h"
 #include "platform/console_device.h"
-#include "shell/text_ops.h"
+#include "base/text_ops.h"
 
 ConsoleState console;
 

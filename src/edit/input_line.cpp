@@ -10,19 +10,10 @@
 #include "comm/output.h"
 #include "comm/watchdog.h"
 #include "platform/local_keyboard.h"
-#include "shell/exit.h"
+#include "base/exit.h"
 #include "shell/header.h"
 #include "shell/settings.h"
 
-InputTemplate input_template;
-int64_t last_activity = 0;
-uint8_t input_interrupted = 0;
-
-void reset_input_line() {
-  input_template.clear();
-  last_activity = 0;
-  input_interrupted = 0;
-}
 
 // The echo of a batch of keys goes out as one text: one time check, one pass to the screens.
 static void send_all(std::string& echo) {
@@ -37,7 +28,7 @@ const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_
   static char result[INPUT_TEMPLATE_MAX + 2];
   paging_mode = 0;
   LineEditorOptions options{max_len, masked, upper_case, auto_return, mode, settings.restricted,
-                            std::strncmp(settings.message_file.c_str(), MSGTMP_PREFIX, 6) == 0};
+                            reply_mode()};
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked
   std::string echo;
   echo.reserve(128);  // one allocation for the whole prompt, however it is typed

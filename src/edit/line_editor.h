@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/text_field.h"
+#include "base/call.h"
+
+#include "base/text_field.h"
 
 enum InputMode : uint8_t {
   INPUT_ANY = 0,
@@ -28,8 +30,6 @@ enum InputMode : uint8_t {
   INPUT_YES_NO_KEY = 15,
 };
 
-constexpr std::size_t INPUT_TEMPLATE_MAX = 256;
-using InputTemplate = TextField<INPUT_TEMPLATE_MAX>;
 
 struct LineEditorOptions {
   uint8_t max_len = 1;

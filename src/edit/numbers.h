@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-#include "shell/text_ops.h"
+#include "base/text_ops.h"
 
 inline uint16_t prompt_number(const char* answer) { return static_cast<uint16_t>(atol32(answer)); }

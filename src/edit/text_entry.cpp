@@ -5,7 +5,7 @@
 
 #include "comm/keys.h"
 #include "comm/output.h"
-#include "console/status_line.h"
+#include "comm/status_line.h"
 #include "edit/input_line.h"
 #include "shell/settings.h"
 

@@ -16,15 +16,7 @@
 #include "shell/header.h"
 #include "shell/settings.h"
 
-bool quoting = false;
-static std::string cut_file;  // the file whose load stopped at the line limit
-
-void reset_load() {
-  quoting = false;
-  cut_file.clear();
-}
-
-bool load_was_cut(std::string_view name) { return !cut_file.empty() && name == cut_file; }
+bool load_was_cut(std::string_view name) { return !call.cut_file.empty() && name == call.cut_file; }
 
 namespace {
 
@@ -143,7 +135,7 @@ void load_file(bool append) {
     return;
   }
   if (quoting) paging_mode = 1;
-  const bool bbs_form = std::strncmp(name, MSGTMP_PREFIX, 6) == 0;
+  const bool bbs_form = reply_mode();
   LineNode* last = buffer.tail;  // new lines go behind it
   LineNode* first_new = nullptr;
   LineReader reader(file, bbs_form);
@@ -179,7 +171,7 @@ void load_file(bool append) {
     }
   }
   paging_mode = 0;
-  if (!quoting) cut_file = cut ? name : "";
+  if (!quoting) call.cut_file = cut ? name : "";
   if (cut) {
     send_color("\x1b[0;1;31m");
     if (quoting) send_text("\nMaximum lines allowed already entered.\n");

@@ -4,11 +4,11 @@
 
 #include <string_view>
 
-extern bool quoting;
+#include "base/call.h"
+
 
 void load_file(bool append);
 // Whether the file of that name was cut at the line limit when it was loaded: saving the text
 // over it would lose the rest.
 bool load_was_cut(std::string_view name);
 void quote_message();
-void reset_load();

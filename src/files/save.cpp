@@ -11,7 +11,7 @@
 #include "shell/header.h"
 #include "shell/settings.h"
 
-static bool bbs_form() { return std::strncmp(settings.message_file.c_str(), MSGTMP_PREFIX, 6) == 0; }
+static bool bbs_form() { return reply_mode(); }
 
 static void report_failure(const std::string& name, int error) {
   print_fmt("\nCannot save %s: %s. The text is still here.\n", name.c_str(), std::strerror(error));

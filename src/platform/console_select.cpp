@@ -10,7 +10,7 @@
 
 #include "platform/link_address.h"
 #include "shell/settings.h"
-#include "shell/text_ops.h"
+#include "base/text_ops.h"
 
 namespace {
 

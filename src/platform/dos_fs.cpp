@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "shell/text_ops.h"
+#include "base/text_ops.h"
 
 DosFindEntry last_find;
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "comm/telnet.h"
+#include "platform/telnet.h"
 #include "platform/link_address.h"
 
 constexpr std::size_t LINK_TX_CAPACITY = 4096;

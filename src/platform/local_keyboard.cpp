@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/console_device.h"
 #include "platform/key_decoder.h"
-#include "shell/exit.h"
+#include "base/exit.h"
 
 namespace {
 KeyDecoder decoder;

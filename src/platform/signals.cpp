@@ -4,7 +4,7 @@
 #include <signal.h>
 
 #include "platform/console_device.h"
-#include "shell/exit.h"
+#include "base/exit.h"
 
 namespace {
 volatile sig_atomic_t terminate_flag = 0;

@@ -6,19 +6,9 @@
 #include "buffer/line_buffer.h"
 #include "platform/dos_stream.h"
 #include "shell/settings.h"
-#include "shell/text_ops.h"
-
-MessageHeader header;
+#include "base/text_ops.h"
 
 void reset_header() { header = MessageHeader{}; }
-
-bool reply_mode() { return starts_with_nocase(settings.message_file.view(), MSGTMP_PREFIX); }
-
-std::string header_file_name(std::string_view message_file) {
-  std::string name(message_file);
-  if (name.empty() || name.back() != '.') name += '.';
-  return name + "HDR";
-}
 
 void read_drop_file() {
   char name[USER_NAME_MAX + 1] = {};

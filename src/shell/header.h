@@ -1,30 +1,13 @@
-// The reply's header: the fields of the message being answered, read from the header file
+// Reading the reply's header (the fields of the message being answered) from the header file
 // the BBS writes beside the message file, and the caller's name from the BBS drop files.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "shell/text_field.h"
-
-constexpr const char* MSGTMP_PREFIX = "MSGTMP";
-
-struct MessageHeader {
-  TextField<35> from;
-  TextField<35> to;
-  TextField<19> date;
-  TextField<71> subject;
-  TextField<35> recipient;
-};
-
-extern MessageHeader header;
+#include "base/call.h"
 
 void reset_header();
-
-// The call writes a reply when the message file name begins with MSGTMP (any case).
-bool reply_mode();
-// The message file name, "." unless it ends in one, and "HDR".
-std::string header_file_name(std::string_view message_file);
 
 // The caller's name from ONLINE.ORV (binary) or else USERINFO.ORV (text) in the current
 // directory, into settings.user_name; "Unknown User" when neither gives a name.

@@ -11,7 +11,7 @@
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/watchdog.h"
-#include "console/status_line.h"
+#include "comm/status_line.h"
 #include "edit/input_line.h"
 #include "edit/line_commands.h"
 #include "edit/numbers.h"
@@ -21,11 +21,11 @@
 #include "files/load.h"
 #include "files/save.h"
 #include "platform/dos_fs.h"
-#include "shell/exit.h"
+#include "base/exit.h"
 #include "shell/header.h"
 #include "shell/quit.h"
 #include "shell/settings.h"
-#include "shell/text_ops.h"
+#include "base/text_ops.h"
 
 namespace {
 

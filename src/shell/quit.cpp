@@ -9,7 +9,7 @@
 #include "edit/input_line.h"
 #include "files/save.h"
 #include "shell/header.h"
-#include "shell/exit.h"
+#include "base/exit.h"
 #include "shell/settings.h"
 
 void quit_editor(bool forced) {

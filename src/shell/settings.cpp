@@ -2,10 +2,9 @@
 #include "shell/settings.h"
 
 #include "comm/output.h"
-#include "shell/exit.h"
-#include "shell/text_ops.h"
+#include "base/exit.h"
+#include "base/text_ops.h"
 
-SessionSettings settings;
 
 const char HELP_TEXT[] =
     "\nCommand Line Arguments:\n\nFirst argument always filename\n"
@@ -21,10 +20,7 @@ const char HELP_TEXT[] =
     "-Z<#> Maximum#lines (default 65535)\n"
     "-H    This Help\n";
 
-void reset_settings() {
-  settings = SessionSettings{};
-  settings.user_name.assign("Unknown User");
-}
+void reset_settings() { settings = SessionSettings{}; }
 
 bool split_switch(const char* arg, SwitchArg& out) {
   if (arg[0] != '-') return false;

@@ -1,36 +1,13 @@
-// The one record of per-call settings, filled from the command line at start-up and read
-// directly by every part of the editor.
+// The command line: the switches read into the call's settings, and the help text.
 #pragma once
 
 #include <cstdint>
 
-#include "shell/text_field.h"
-
-constexpr std::size_t MESSAGE_FILE_MAX = 132;
-constexpr std::size_t USER_NAME_MAX = 35;
-
-struct SessionSettings {
-  TextField<MESSAGE_FILE_MAX> message_file;  // always upper-cased
-  bool restricted = true;
-  uint8_t graphics = 0;
-  uint8_t screen_length = 24;
-  uint8_t width = 80;
-  uint8_t comm_port = 0;
-  uint16_t baud = 0;  // 0: a local call
-  bool no_timeslice = false;
-  // Until start-up finishes, the time limit in seconds; then the absolute end of the call.
-  // 64-bit so that the clock and a large -T cannot overflow.
-  int64_t end_time = 1800;
-  uint8_t video_method = 0;
-  uint16_t max_lines = 65535;
-  TextField<USER_NAME_MAX> user_name;
-};
-
-extern SessionSettings settings;
+#include "base/call.h"
 
 extern const char HELP_TEXT[];
 
-// Puts every field back to its default (a fresh call).
+// Puts every setting back to its default (a fresh call's).
 void reset_settings();
 
 // Reads the switches from argv[2] on into settings. -H (also in the file-name position)

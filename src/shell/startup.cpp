@@ -10,7 +10,7 @@
 #include "comm/output.h"
 #include "comm/timeslice.h"
 #include "comm/watchdog.h"
-#include "console/status_line.h"
+#include "comm/status_line.h"
 #include "edit/input_line.h"
 #include "edit/text_entry.h"
 #include "files/load.h"
@@ -21,33 +21,27 @@
 #include "platform/dos_fs.h"
 #include "platform/local_keyboard.h"
 #include "platform/signals.h"
-#include "shell/exit.h"
+#include "base/exit.h"
 #include "shell/header.h"
 #include "shell/menu.h"
 #include "shell/quit.h"
 #include "shell/settings.h"
-#include "shell/text_ops.h"
+#include "base/text_ops.h"
 
 const char BANNER_PRODUCT_LINE[] = "Scrivo, the Orvel Text Editor";
 const char BUILD_DATE[] = __DATE__;
 const char BUILD_TIME[] = __TIME__;
 
+// A fresh call: the record in one assignment (its lines freed first), then the devices.
 void reset_program_state() {
-  reset_settings();
-  reset_header();
   clear_buffer();
+  call = Call{};
   reset_screen();
   reset_console_state();
-  reset_exit_state();
   reset_signal_state();
-  reset_output();
   reset_fossil();
-  reset_watchdogs();
-  reset_keys();
-  reset_input_line();
   reset_local_keyboard();
   reset_timeslice();
-  reset_load();
 }
 
 static void show_banner() {

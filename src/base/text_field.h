@@ -13,6 +13,13 @@ struct TextField {
 
   char chars[Capacity + 1] = {};
 
+  // A field holding text (cut as assign cuts): for default values.
+  static TextField of(std::string_view text) {
+    TextField f;
+    f.assign(text);
+    return f;
+  }
+
   const char* c_str() const { return chars; }
   char* data() { return chars; }
   std::size_t size() const { return std::strlen(chars); }

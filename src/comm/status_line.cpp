@@ -1,5 +1,5 @@
 // Status line parts.
-#include "console/status_line.h"
+#include "comm/status_line.h"
 
 #include "comm/keys.h"
 #include "comm/watchdog.h"

@@ -1,5 +1,5 @@
 // String helpers of the program shell: trims, case, and atol-style number reading.
-#include "shell/text_ops.h"
+#include "base/text_ops.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Telnet decoder: a small state machine, one state per position inside a command.
-#include "comm/telnet.h"
+#include "platform/telnet.h"
 
 static void send_command(std::string& out, uint8_t verb, uint8_t opt) {
   out += static_cast<char>(TELNET_IAC);

@@ -23,7 +23,6 @@ struct ProgramExit {
 // Start-up step 13: from here on every exit runs exit_cleanup.
 void register_exit_cleanup();
 bool exit_cleanup_registered();
-void reset_exit_state();
 
 // Ctrl-C and Ctrl-Break at the console: nothing happens; non-zero means "carry on".
 int break_handler();

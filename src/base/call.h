@@ -1,0 +1,109 @@
+// The call record: everything one call of the editor keeps, in one place, so that a fresh
+// call (a test's, or the program's) is one assignment. The devices (the link, the console,
+// the clock, the signal flags) are services of the platform layer and live there.
+// The short names after the record (settings, header, buffer, paging_mode, ...) are the
+// record's own fields under the names the rest of the editor uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/text_field.h"
+
+constexpr std::size_t MESSAGE_FILE_MAX = 132;
+constexpr std::size_t USER_NAME_MAX = 35;
+constexpr std::size_t INPUT_TEMPLATE_MAX = 256;
+constexpr const char* MSGTMP_PREFIX = "MSGTMP";
+
+// The per-call settings, filled from the command line at start-up.
+struct SessionSettings {
+  TextField<MESSAGE_FILE_MAX> message_file;  // always upper-cased
+  bool restricted = true;
+  uint8_t graphics = 0;
+  uint8_t screen_length = 24;
+  uint8_t width = 80;
+  uint8_t comm_port = 0;
+  uint16_t baud = 0;  // 0: a local call
+  bool no_timeslice = false;
+  // Until start-up finishes, the time limit in seconds; then the absolute end of the call.
+  // 64-bit so that the clock and a large -T cannot overflow.
+  int64_t end_time = 1800;
+  uint8_t video_method = 0;
+  uint16_t max_lines = 65535;
+  TextField<USER_NAME_MAX> user_name = TextField<USER_NAME_MAX>::of("Unknown User");
+};
+
+// The reply's header: the fields of the message being answered.
+struct MessageHeader {
+  TextField<35> from;
+  TextField<35> to;
+  TextField<19> date;
+  TextField<71> subject;
+  TextField<35> recipient;
+};
+
+struct LineNode;
+// The message text: a doubly linked list of numbered lines (the buffer layer's operations).
+struct LineBuffer {
+  LineNode* tail = nullptr;
+  LineNode* head = nullptr;
+};
+
+using InputTemplate = TextField<INPUT_TEMPLATE_MAX>;
+
+// What paging does with each text sent: nothing, count it for the More prompt, or nothing
+// while the time check itself is sending.
+enum PagingMode : uint8_t { PAGING_OFF = 0, PAGING_LINES = 1, PAGING_TIME_CHECK = 2 };
+
+struct Call {
+  SessionSettings settings;
+  MessageHeader header;
+  LineBuffer buffer;  // its nodes are freed by clear_buffer() before the record is reset
+
+  // Output and paging.
+  uint8_t paging_mode = PAGING_OFF;
+  uint16_t lines_sent = 0;
+
+  // The prompt: the pre-fill of the next one, when the caller last did something, and
+  // whether a SysOp chat or shell has just interrupted it.
+  InputTemplate input_template;
+  int64_t last_activity = 0;
+  uint8_t input_interrupted = 0;
+
+  // The watchdogs.
+  uint16_t time_warned = 0;
+  int64_t last_status_refresh = 0;
+
+  // Key input: chat on or off; the caller's last byte was a CR (an LF right after is dropped).
+  uint8_t chat_active = 0;
+  bool after_cr = false;
+
+  // Loading: the quote is being read; the file whose load stopped at the line limit.
+  bool quoting = false;
+  std::string cut_file;
+
+  // The exit clean-up runs once start-up has registered it.
+  bool cleanup_registered = false;
+};
+
+extern Call call;
+
+inline SessionSettings& settings = call.settings;
+inline MessageHeader& header = call.header;
+inline LineBuffer& buffer = call.buffer;
+inline uint8_t& paging_mode = call.paging_mode;
+inline uint16_t& lines_sent = call.lines_sent;
+inline InputTemplate& input_template = call.input_template;
+inline int64_t& last_activity = call.last_activity;
+inline uint8_t& input_interrupted = call.input_interrupted;
+inline uint16_t& time_warned = call.time_warned;
+inline int64_t& last_status_refresh = call.last_status_refresh;
+inline uint8_t& chat_active = call.chat_active;
+inline bool& quoting = call.quoting;
+
+// The call writes a reply when the message file name begins with MSGTMP (any case).
+bool reply_mode();
+// The message file name, "." unless it ends in one, and "HDR".
+std::string header_file_name(std::string_view message_file);
