@@ -48,3 +48,10 @@ bool equals_nocase(std::string_view a, std::string_view b) {
     if (upper_char(a[i]) != upper_char(b[i])) return false;
   return true;
 }
+
+bool split_switch(const char* arg, SwitchArg& out) {
+  if (arg[0] != '-') return false;
+  out.letter = upper_char(arg[1]);
+  out.value = arg[1] ? arg + 2 : arg + 1;
+  return true;
+}

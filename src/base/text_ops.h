@@ -21,3 +21,11 @@ int32_t atol32(std::string_view text);
 // True when name begins with prefix, compared without regard to ASCII case.
 bool starts_with_nocase(std::string_view name, std::string_view prefix);
 bool equals_nocase(std::string_view a, std::string_view b);
+
+// One switch letter and its value text, as the command line's parser splits an argument.
+struct SwitchArg {
+  char letter;             // upper-cased; 0 for a lone "-"
+  const char* value;       // text after the letter
+};
+// Splits an argument that starts with "-"; false for one that does not.
+bool split_switch(const char* arg, SwitchArg& out);

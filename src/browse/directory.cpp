@@ -12,7 +12,7 @@
 #include "comm/status_line.h"
 #include "edit/input_line.h"
 #include "platform/dos_fs.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 // A name as the caller may be shown it: control bytes (C0, DEL, C1) as "?", so no name can
 // send a terminal a command, and cut to its column with "~" so the layout holds.

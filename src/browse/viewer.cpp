@@ -14,7 +14,7 @@
 #include "platform/dos_fs.h"
 #include "platform/dos_stream.h"
 #include "base/exit.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 void wait_for_enter() {
   last_activity = check_time_left();

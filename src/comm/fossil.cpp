@@ -10,7 +10,7 @@
 #include "platform/link_address.h"
 #include "platform/signals.h"
 #include "base/exit.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 namespace {
 std::unique_ptr<Link> port;
@@ -65,12 +65,8 @@ int fossil_peek() {
 uint8_t fossil_call(uint8_t function, uint8_t value) {
   if (settings.baud == 0) return 0;
   switch (function) {
-    case FOSSIL_INIT:
-      if (initialise() != FOSSIL_SIGNATURE) {
-        local_print("\nFossil not responding...RTFM.");
-        end_program(EXIT_FATAL);
-      }
-      return FOSSIL_SIGNATURE & 0xFF;
+    case FOSSIL_INIT:  // what a missing driver means is the caller's to decide
+      return initialise() == FOSSIL_SIGNATURE ? (FOSSIL_SIGNATURE & 0xFF) : 0;
     case FOSSIL_DEINIT:
       if (port) port->give_back();
       return 0;

@@ -26,8 +26,8 @@ constexpr uint16_t STATUS_OUTPUT_EMPTY = 0x4000;
 constexpr uint16_t STATUS_CARRIER = 0x0080;
 constexpr uint16_t FOSSIL_SIGNATURE = 0x1954;
 
-// AL after the call. Initialise that finds no driver shows "\nFossil not responding...RTFM."
-// locally and ends the program with exit code 3.
+// AL after the call. Initialise answers the signature's low byte, or 0 when there is no
+// driver (no usable line): the caller says so and ends the call.
 uint8_t fossil_call(uint8_t function, uint8_t value);
 // Function 19h, the block write: as many of the bytes as the transmit buffer takes now (all
 // of them in a local call); the count taken.

@@ -7,22 +7,25 @@
 
 #include "comm/fossil.h"
 #include "comm/output.h"
-#include "comm/sysop.h"
 #include "comm/timeslice.h"
 #include "comm/watchdog.h"
 #include "comm/status_line.h"
-#include "edit/input_line.h"
 #include "platform/clock.h"
 #include "platform/key_decoder.h"
 #include "platform/local_keyboard.h"
 #include "platform/memory.h"
 #include "platform/signals.h"
 #include "base/exit.h"
-#include "shell/quit.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 // call.after_cr: the caller's last byte was CR, so an LF right after it is dropped.
 bool& after_cr = call.after_cr;
+
+namespace {
+SysopActions sysop_actions;
+}
+
+void set_sysop_actions(const SysopActions& actions) { sysop_actions = actions; }
 
 uint32_t bytes_free() {
   return static_cast<uint32_t>(std::min<uint64_t>(available_memory_bytes(), UINT32_MAX));
@@ -46,14 +49,14 @@ uint8_t handle_sysop_key(uint8_t scan) {
       fossil_call(FOSSIL_DTR, 0);
       end_program(EXIT_FATAL);
     case 0x24:  // Alt-J
-      shell_to_dos();
+      if (sysop_actions.shell) sysop_actions.shell();
       return scope.none();
     case 0x2D:  // Alt-X
-      quit_editor(true);
+      if (sysop_actions.quit) sysop_actions.quit();
       return scope.none();
     case 0x2E:  // Alt-C
       chat_active = static_cast<uint8_t>(1 - chat_active);
-      if (chat_active) sysop_chat();
+      if (chat_active && sysop_actions.chat) sysop_actions.chat();
       return '\r';
     case SCAN_HOME: return 0x14;
     case SCAN_UP:

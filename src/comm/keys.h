@@ -9,6 +9,15 @@
 #include "base/call.h"
 
 
+// What the SysOp's chat, shell and forced-quit keys do: the program's top layer installs
+// them, key input only calls them (none installed: the key does nothing).
+struct SysopActions {
+  void (*chat)() = nullptr;
+  void (*shell)() = nullptr;
+  void (*quit)() = nullptr;
+};
+void set_sysop_actions(const SysopActions& actions);
+
 // One key, or 0 when none is waiting.
 uint8_t get_key();
 // The local extended key with this scan code: an editing code, CR, or 0 (an action or an

@@ -9,8 +9,7 @@
 #include "comm/fossil.h"
 #include "comm/watchdog.h"
 #include "console/ansi.h"
-#include "edit/input_line.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 
 // To the caller: LF, and a CR not followed by LF, go out as CR LF. The text goes to the
@@ -40,14 +39,20 @@ static void transmit_text(const char* text) {
   transmit_block(std::string_view(line, n));
 }
 
+namespace {
+char (*read_more_answer)() = nullptr;
+}
+
+void set_more_prompt_reader(char (*reader)()) { read_more_answer = reader; }
+
 static uint8_t more_prompt() {
   paging_mode = 0;
   send_text("More? (Y-n) ");
   fossil_call(FOSSIL_DRAIN, 0);
   fossil_call(FOSSIL_PURGE_INPUT, 0);
-  const char* answer = input_line(1, false, true, true, INPUT_YES_NO_KEY);
+  const char answer = read_more_answer ? read_more_answer() : '\0';
   send_text("\b\b\b\b\b\b\b\b\b\b\b\b           \b\b\b\b\b\b\b\b\b\b\b");
-  if (answer[0] == 'N') {
+  if (answer == 'N') {
     send_text("\n");
     return 1;
   }

@@ -12,6 +12,9 @@
 
 // 1 when this call raised the More prompt and the caller answered N; otherwise 0.
 uint8_t send_text(const char* text);
+// How the More prompt reads its one-key answer (the line input, installed by the top layer:
+// output does not call up into the editing layer).
+void set_more_prompt_reader(char (*reader)());
 uint8_t print_fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The colour sequence, only when graphics is on.
 uint8_t send_color(const char* sequence);

@@ -4,7 +4,7 @@
 #include "comm/keys.h"
 #include "comm/watchdog.h"
 #include "console/screen.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 static int status_row() { return screen.screen_rows - 1; }
 

@@ -12,12 +12,10 @@
 #include "platform/clock.h"
 #include "platform/dos_fs.h"
 #include "base/exit.h"
-#include "shell/header.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 
 void remove_msgtmp_files() {
-  // The name was upper-cased at start-up, so the case-sensitive test matches what it should.
   if (!reply_mode()) return;
   dos_remove(settings.message_file.view());
   dos_remove(header_file_name(settings.message_file.view()));

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "console/screen.h"
-#include "platform/console_device.h"
 #include "base/text_ops.h"
 
 ConsoleState console;
@@ -69,7 +68,9 @@ void text_byte(uint8_t b) {
   switch (b) {
     case '\n':
     case '\r': new_line(); break;
-    case 7: console_bell(); break;
+    case 7:
+      if (screen_display().bell) screen_display().bell();
+      break;
     case 8:
       if (console.cursor_col > screen.window_left) --console.cursor_col;
       break;
@@ -183,8 +184,9 @@ void final_byte(char f, const Params& p) {
 int ansi_write(std::string_view text) {
   const std::size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
-  console_tap(text);
-  drawing = console_device().kind() != ConsoleKind::NONE;
+  const ScreenDisplay& shown = screen_display();
+  if (shown.tap) shown.tap(text);
+  drawing = shown.shown;
 
   get_cursor(console.cursor_col, console.cursor_row);
   if (console.cursor_col > right_edge()) console.cursor_col = static_cast<int16_t>(right_edge());
@@ -229,7 +231,7 @@ int ansi_write(std::string_view text) {
     }
   }
   set_cursor(console.cursor_col, console.cursor_row);
-  console_present(false);
+  if (shown.present) shown.present(false);
   return static_cast<int>(text.size());
 }
 

@@ -5,8 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/console_device.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 ScreenState screen;
 
@@ -17,7 +16,7 @@ void reset_screen() {
 
 void video_init(int reserved_rows, int top_row) {
   int cols = 80, rows = 25;
-  if (!console_measure(cols, rows)) cols = 80, rows = 25;
+  if (!screen_display().measure || !screen_display().measure(cols, rows)) cols = 80, rows = 25;
   // A narrow screen is switched to 80 columns; the grid keeps the cursor in a byte.
   cols = std::clamp(cols, 80, 255);
   rows = std::clamp(rows, reserved_rows + top_row + 1, 255);
@@ -101,3 +100,10 @@ int print_at(int col, int row, uint8_t attr, const char* format, ...) {
   va_end(args);
   return write_at(col, row, attr, text);
 }
+
+namespace {
+ScreenDisplay display;
+}
+
+void set_screen_display(const ScreenDisplay& d) { display = d; }
+const ScreenDisplay& screen_display() { return display; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 struct Cell {
@@ -46,3 +47,15 @@ int print_at(int col, int row, uint8_t attr, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
 inline Cell cell_at(int col, int row) { return screen.cells[row * screen.screen_cols + col]; }
+
+// Whatever shows the screen, as the console layer sees it: calls, not a device. The console
+// device installs them; until then nothing shows the grid, so nothing is drawn on it.
+struct ScreenDisplay {
+  void (*tap)(std::string_view bytes) = nullptr;  // every byte given to the interpreter
+  void (*bell)() = nullptr;
+  void (*present)(bool force) = nullptr;          // the grid may be shown now
+  bool (*measure)(int& cols, int& rows) = nullptr;
+  bool shown = false;  // false: nobody sees the grid (the cursor is still followed)
+};
+void set_screen_display(const ScreenDisplay& display);
+const ScreenDisplay& screen_display();

@@ -11,8 +11,7 @@
 #include "comm/watchdog.h"
 #include "platform/local_keyboard.h"
 #include "base/exit.h"
-#include "shell/header.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 
 // The echo of a batch of keys goes out as one text: one time check, one pass to the screens.

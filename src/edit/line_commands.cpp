@@ -7,7 +7,7 @@
 #include "comm/output.h"
 #include "edit/input_line.h"
 #include "edit/numbers.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 namespace {
 

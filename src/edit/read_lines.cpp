@@ -9,7 +9,7 @@
 #include "comm/output.h"
 #include "edit/input_line.h"
 #include "edit/numbers.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 // The start line the caller chooses when the text is longer than a screen.
 static uint16_t ask_start_line(uint16_t n) {

@@ -11,7 +11,7 @@
 #include "edit/input_line.h"
 #include "edit/numbers.h"
 #include "edit/text_entry.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 // A carry longer than a line holds would be cut; a new line after nxt takes the rest so no
 // word is lost.

@@ -7,7 +7,7 @@
 #include "comm/output.h"
 #include "comm/status_line.h"
 #include "edit/input_line.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 const char RULER[] = "\n    [----+----1----+----2----+----3----+----4----+----5----+----6----+----7--";
 

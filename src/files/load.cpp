@@ -13,8 +13,7 @@
 #include "comm/output.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_stream.h"
-#include "shell/header.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 bool load_was_cut(std::string_view name) { return !call.cut_file.empty() && name == call.cut_file; }
 

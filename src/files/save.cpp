@@ -8,8 +8,7 @@
 #include "comm/output.h"
 #include "platform/dos_fs.h"
 #include "platform/safe_file.h"
-#include "shell/header.h"
-#include "shell/settings.h"
+#include "base/call.h"
 
 static bool bbs_form() { return reply_mode(); }
 

@@ -278,5 +278,12 @@ std::unique_ptr<ConsoleDevice> make_terminal_console(int in_fd, int out_fd, bool
 
 void set_console_device(std::unique_ptr<ConsoleDevice> device) {
   current = device ? std::move(device) : make_null_console();
+  ScreenDisplay display;
+  display.tap = [](std::string_view bytes) { current->tap(bytes); };
+  display.bell = [] { current->bell(); };
+  display.present = [](bool force) { current->present(force); };
+  display.measure = [](int& cols, int& rows) { return current->measure(cols, rows); };
+  display.shown = current->kind() != ConsoleKind::NONE;
+  set_screen_display(display);
 }
 ConsoleDevice& console_device() { return *current; }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/link_address.h"
-#include "shell/settings.h"
+#include "base/call.h"
 #include "base/text_ops.h"
 
 namespace {

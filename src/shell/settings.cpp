@@ -22,12 +22,6 @@ const char HELP_TEXT[] =
 
 void reset_settings() { settings = SessionSettings{}; }
 
-bool split_switch(const char* arg, SwitchArg& out) {
-  if (arg[0] != '-') return false;
-  out.letter = upper_char(arg[1]);
-  out.value = arg[1] ? arg + 2 : arg + 1;
-  return true;
-}
 
 [[noreturn]] static void show_help_and_exit() {
   local_print("%s", HELP_TEXT);

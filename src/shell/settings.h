@@ -14,10 +14,3 @@ void reset_settings();
 // prints the help and ends the program with exit code 0.
 int parse_command_line(int argc, char** argv);
 
-// One switch letter and its value text, as the parser splits an argument.
-struct SwitchArg {
-  char letter;             // upper-cased; 0 for a lone "-"
-  const char* value;       // text after the letter
-};
-// Splits an argument that starts with "-"; false for one that does not.
-bool split_switch(const char* arg, SwitchArg& out);

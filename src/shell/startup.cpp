@@ -26,16 +26,35 @@
 #include "shell/menu.h"
 #include "shell/quit.h"
 #include "shell/settings.h"
+#include "shell/sysop.h"
 #include "base/text_ops.h"
 
 const char BANNER_PRODUCT_LINE[] = "Scrivo, the Orvel Text Editor";
 const char BUILD_DATE[] = __DATE__;
 const char BUILD_TIME[] = __TIME__;
 
+// The layers below call up only through these: the SysOp's keys and the More prompt's answer.
+static void install_hooks() {
+  SysopActions actions;
+  actions.chat = sysop_chat;
+  actions.shell = shell_to_dos;
+  actions.quit = [] { quit_editor(true); };
+  set_sysop_actions(actions);
+  set_more_prompt_reader([] { return input_line(1, false, true, true, INPUT_YES_NO_KEY)[0]; });
+}
+
+void take_line_or_end() {
+  if (settings.baud != 0 && fossil_call(FOSSIL_INIT, 0) != (FOSSIL_SIGNATURE & 0xFF)) {
+    local_print("\nFossil not responding...RTFM.");
+    end_program(EXIT_FATAL);
+  }
+}
+
 // A fresh call: the record in one assignment (its lines freed first), then the devices.
 void reset_program_state() {
   clear_buffer();
   call = Call{};
+  install_hooks();
   reset_screen();
   reset_console_state();
   reset_signal_state();
@@ -69,7 +88,7 @@ static void show_banner() {
   settings.end_time += clock_seconds();
   if (!settings.no_timeslice) detect_multitasker();
   if (settings.width < 32 || settings.width > 80) settings.width = 80;
-  fossil_call(FOSSIL_INIT, 0);
+  take_line_or_end();
   register_exit_cleanup();
   read_drop_file();
   check_time_left();

@@ -1,5 +1,5 @@
 // SysOp chat and the shell.
-#include "comm/sysop.h"
+#include "shell/sysop.h"
 
 #include <unistd.h>
 
@@ -16,7 +16,8 @@
 #include "edit/input_line.h"
 #include "platform/console_device.h"
 #include "platform/signals.h"
-#include "shell/settings.h"
+#include "shell/startup.h"
+#include "base/call.h"
 
 void sysop_chat() {
   input_template.clear();
@@ -64,7 +65,7 @@ void shell_to_dos() {
   console_device().run_shell(shell && *shell ? shell : "/bin/sh", "\nEXIT to return to editor\n", call_over);
   if (termination_requested()) carrier_lost();
   check_carrier();
-  fossil_call(FOSSIL_INIT, 0);
+  take_line_or_end();
   if (have_cwd && chdir(cwd) != 0) {
     // The directory went away while the shell ran; the editor goes on where it is.
   }
