@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/telnet.h"
 #include "fuzz_check.h"
+#include "platform/telnet.h"
 
 static void decode(std::string_view in, size_t split, std::string& data, std::string& replies) {
   TelnetDecoder d;

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/exit.h"
 #include "browse/directory.h"
 #include "browse/help_view.h"
 #include "browse/viewer.h"
 #include "comm/output.h"
 #include "edit/input_line.h"
 #include "platform/wait.h"
-#include "base/exit.h"
 #include "shell/settings.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"

@@ -5,9 +5,9 @@
 
 #include <fstream>
 
+#include "base/text_ops.h"
 #include "shell/header.h"
 #include "shell/settings.h"
-#include "base/text_ops.h"
 #include "support/scratch_dir.h"
 
 namespace {

@@ -2,14 +2,14 @@
 // below 4800, paging and the More prompt, and the time warning from inside print_fmt.
 #include "support/test_text.h"
 
+#include "base/exit.h"
 #include "comm/fossil.h"
 #include "comm/keys.h"
 #include "comm/output.h"
+#include "comm/status_line.h"
 #include "comm/watchdog.h"
 #include "console/ansi.h"
-#include "comm/status_line.h"
 #include "console/screen.h"
-#include "base/exit.h"
 #include "shell/settings.h"
 #include "support/session.h"
 

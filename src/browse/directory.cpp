@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/call.h"
 #include "browse/viewer.h"
 #include "comm/keys.h"
 #include "comm/output.h"
-#include "console/ansi.h"
 #include "comm/status_line.h"
+#include "console/ansi.h"
 #include "edit/input_line.h"
 #include "platform/dos_fs.h"
-#include "base/call.h"
 
 // A name as the caller may be shown it: control bytes (C0, DEL, C1) as "?", so no name can
 // send a terminal a command, and cut to its column with "~" so the layout holds.

@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/call.h"
+#include "base/exit.h"
 #include "comm/fossil.h"
 #include "comm/keys.h"
 #include "comm/output.h"
+#include "comm/status_line.h"
 #include "comm/watchdog.h"
 #include "console/ansi.h"
-#include "comm/status_line.h"
 #include "edit/input_line.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_stream.h"
-#include "base/exit.h"
-#include "base/call.h"
 
 void wait_for_enter() {
   last_activity = check_time_left();

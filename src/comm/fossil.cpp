@@ -3,14 +3,14 @@
 
 #include <memory>
 
+#include "base/call.h"
+#include "base/exit.h"
 #include "comm/output.h"
 #include "comm/timeslice.h"
 #include "comm/watchdog.h"
 #include "platform/link.h"
 #include "platform/link_address.h"
 #include "platform/signals.h"
-#include "base/exit.h"
-#include "base/call.h"
 
 namespace {
 std::unique_ptr<Link> port;

@@ -5,18 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/call.h"
+#include "base/exit.h"
 #include "comm/fossil.h"
 #include "comm/output.h"
+#include "comm/status_line.h"
 #include "comm/timeslice.h"
 #include "comm/watchdog.h"
-#include "comm/status_line.h"
 #include "platform/clock.h"
 #include "platform/key_decoder.h"
 #include "platform/local_keyboard.h"
 #include "platform/memory.h"
 #include "platform/signals.h"
-#include "base/exit.h"
-#include "base/call.h"
 
 // call.after_cr: the caller's last byte was CR, so an LF right after it is dropped.
 bool& after_cr = call.after_cr;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/call.h"
 #include "comm/fossil.h"
 #include "comm/watchdog.h"
 #include "console/ansi.h"
-#include "base/call.h"
 
 
 // To the caller: LF, and a CR not followed by LF, go out as CR LF. The text goes to the

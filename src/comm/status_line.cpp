@@ -1,10 +1,9 @@
 // Status line parts.
 #include "comm/status_line.h"
 
-#include "comm/keys.h"
-#include "comm/watchdog.h"
-#include "console/screen.h"
 #include "base/call.h"
+#include "console/screen.h"
+#include "platform/clock.h"
 
 static int status_row() { return screen.screen_rows - 1; }
 
@@ -28,7 +27,7 @@ void show_status_line(uint8_t part) {
       break;
     }
     case STATUS_TIME: {
-      const int64_t now = check_time_left();
+      const int64_t now = clock_seconds();  // the clock, not the time check: drawing never ends the call
       const auto minutes = static_cast<long>(static_cast<int32_t>(settings.end_time - now) / 60);
       print_at(screen.window_width - 9, status_row(), STATUS_ATTR, "%03ld mins", minutes);
       break;

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/call.h"
+#include "base/exit.h"
 #include "comm/fossil.h"
 #include "comm/output.h"
+#include "comm/status_line.h"
 #include "console/ansi.h"
 #include "console/screen.h"
-#include "comm/status_line.h"
 #include "platform/clock.h"
 #include "platform/dos_fs.h"
-#include "base/exit.h"
-#include "base/call.h"
 
 
 void remove_msgtmp_files() {

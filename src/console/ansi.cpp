@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "console/screen.h"
 #include "base/text_ops.h"
+#include "console/screen.h"
 
 ConsoleState console;
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "base/call.h"
+#include "base/exit.h"
 #include "comm/fossil.h"
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/watchdog.h"
 #include "platform/local_keyboard.h"
-#include "base/exit.h"
-#include "base/call.h"
 
 
 // The echo of a batch of keys goes out as one text: one time check, one pass to the screens.

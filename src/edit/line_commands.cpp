@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "base/call.h"
 #include "buffer/line_buffer.h"
 #include "comm/output.h"
 #include "edit/input_line.h"
 #include "edit/numbers.h"
-#include "base/call.h"
 
 namespace {
 

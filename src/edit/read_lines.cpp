@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/call.h"
 #include "buffer/line_buffer.h"
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "edit/input_line.h"
 #include "edit/numbers.h"
-#include "base/call.h"
 
 // The start line the caller chooses when the text is longer than a screen.
 static uint16_t ask_start_line(uint16_t n) {

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/call.h"
 #include "buffer/line_buffer.h"
 #include "comm/output.h"
 #include "edit/input_line.h"
 #include "edit/numbers.h"
 #include "edit/text_entry.h"
-#include "base/call.h"
 
 // A carry longer than a line holds would be cut; a new line after nxt takes the rest so no
 // word is lost.

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "base/call.h"
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
 #include "edit/input_line.h"
-#include "base/call.h"
 
 const char RULER[] = "\n    [----+----1----+----2----+----3----+----4----+----5----+----6----+----7--";
 

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <utility>
 
+#include "base/call.h"
 #include "buffer/line_buffer.h"
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_stream.h"
-#include "base/call.h"
 
 bool load_was_cut(std::string_view name) { return !call.cut_file.empty() && name == call.cut_file; }
 

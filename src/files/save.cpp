@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/call.h"
 #include "buffer/line_buffer.h"
 #include "comm/output.h"
 #include "platform/dos_fs.h"
 #include "platform/safe_file.h"
-#include "base/call.h"
 
 static bool bbs_form() { return reply_mode(); }
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/link_address.h"
 #include "base/call.h"
 #include "base/text_ops.h"
+#include "platform/link_address.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/telnet.h"
 #include "platform/link_address.h"
+#include "platform/telnet.h"
 
 constexpr std::size_t LINK_TX_CAPACITY = 4096;
 constexpr std::size_t LINK_RX_CAPACITY = 4096;

@@ -5,10 +5,10 @@
 #include <deque>
 #include <vector>
 
+#include "base/exit.h"
 #include "platform/clock.h"
 #include "platform/console_device.h"
 #include "platform/key_decoder.h"
-#include "base/exit.h"
 
 namespace {
 KeyDecoder decoder;

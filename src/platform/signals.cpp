@@ -3,8 +3,8 @@
 
 #include <signal.h>
 
-#include "platform/console_device.h"
 #include "base/exit.h"
+#include "platform/console_device.h"
 
 namespace {
 volatile sig_atomic_t terminate_flag = 0;

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "base/text_ops.h"
 #include "buffer/line_buffer.h"
 #include "platform/dos_stream.h"
 #include "shell/settings.h"
-#include "base/text_ops.h"
 
 void reset_header() { header = MessageHeader{}; }
 

@@ -5,13 +5,15 @@
 #include <cstring>
 #include <string>
 
+#include "base/exit.h"
+#include "base/text_ops.h"
 #include "browse/directory.h"
 #include "browse/help_view.h"
 #include "buffer/line_buffer.h"
 #include "comm/keys.h"
 #include "comm/output.h"
-#include "comm/watchdog.h"
 #include "comm/status_line.h"
+#include "comm/watchdog.h"
 #include "edit/input_line.h"
 #include "edit/line_commands.h"
 #include "edit/numbers.h"
@@ -21,11 +23,9 @@
 #include "files/load.h"
 #include "files/save.h"
 #include "platform/dos_fs.h"
-#include "base/exit.h"
 #include "shell/header.h"
 #include "shell/quit.h"
 #include "shell/settings.h"
-#include "base/text_ops.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Quit and the exit clean-up.
 #include "shell/quit.h"
 
+#include "base/exit.h"
+#include "buffer/line_buffer.h"
 #include "comm/fossil.h"
 #include "comm/output.h"
 #include "comm/watchdog.h"
 #include "console/ansi.h"
-#include "buffer/line_buffer.h"
 #include "edit/input_line.h"
 #include "files/save.h"
 #include "shell/header.h"
-#include "base/exit.h"
 #include "shell/settings.h"
 
 void quit_editor(bool forced) {

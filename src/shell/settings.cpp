@@ -1,9 +1,9 @@
 // Command-line switches: defaults, the parser and the help text.
 #include "shell/settings.h"
 
-#include "comm/output.h"
 #include "base/exit.h"
 #include "base/text_ops.h"
+#include "comm/output.h"
 
 
 const char HELP_TEXT[] =

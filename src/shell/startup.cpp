@@ -4,30 +4,30 @@
 #include <cstring>
 #include <exception>
 
+#include "base/exit.h"
+#include "base/text_ops.h"
 #include "buffer/line_buffer.h"
 #include "comm/fossil.h"
 #include "comm/keys.h"
 #include "comm/output.h"
+#include "comm/status_line.h"
 #include "comm/timeslice.h"
 #include "comm/watchdog.h"
-#include "comm/status_line.h"
+#include "console/ansi.h"
+#include "console/screen.h"
 #include "edit/input_line.h"
 #include "edit/text_entry.h"
 #include "files/load.h"
-#include "console/ansi.h"
-#include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/console_device.h"
 #include "platform/dos_fs.h"
 #include "platform/local_keyboard.h"
 #include "platform/signals.h"
-#include "base/exit.h"
 #include "shell/header.h"
 #include "shell/menu.h"
 #include "shell/quit.h"
 #include "shell/settings.h"
 #include "shell/sysop.h"
-#include "base/text_ops.h"
 
 const char BANNER_PRODUCT_LINE[] = "Scrivo, the Orvel Text Editor";
 const char BUILD_DATE[] = __DATE__;

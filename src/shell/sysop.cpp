@@ -7,17 +7,17 @@
 #include <cstring>
 #include <string>
 
+#include "base/call.h"
 #include "comm/fossil.h"
 #include "comm/keys.h"
 #include "comm/output.h"
+#include "comm/status_line.h"
 #include "comm/watchdog.h"
 #include "console/screen.h"
-#include "comm/status_line.h"
 #include "edit/input_line.h"
 #include "platform/console_device.h"
 #include "platform/signals.h"
 #include "shell/startup.h"
-#include "base/call.h"
 
 void sysop_chat() {
   input_template.clear();
