@@ -40,7 +40,7 @@ void list_directory() {
     return;
   }
   send_text("\n[Space] to halt\n");
-  paging_mode = 1;
+  paging_mode = PAGING_LINES;
   uint16_t count = 0;
   uint64_t total = 0;
   do {
@@ -58,7 +58,7 @@ void list_directory() {
     if (send_text(entry) == 1) break;
     if (get_key() == ' ') break;
   } while (dos_find_next(search));
-  paging_mode = 0;
+  paging_mode = PAGING_OFF;
   print_fmt("\n%s%u matching files found totalling %llu bytes.", settings.graphics ? "\x1b[0;1;32m" : "",
             static_cast<unsigned>(count), static_cast<unsigned long long>(total));
   if (settings.graphics) send_text("\x1b[0;1;31m");

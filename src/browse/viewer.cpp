@@ -64,7 +64,7 @@ struct Viewer {
   bool body(bool more) {
     if (!more) {
       send_color("\x1b[0;1;32m");
-      paging_mode = 1;
+      paging_mode = PAGING_LINES;
       lines_sent = 1;  // the heading
     }
     for (bool first = more;; first = false) {
@@ -84,7 +84,7 @@ struct Viewer {
   // The page prompt: false to finish; more is set for "one more line".
   bool prompt(bool& more) {
     if (file.eof()) return false;
-    paging_mode = 0;
+    paging_mode = PAGING_OFF;
     send_color("\x1b[0;1;33m");
     send_text(" [N]ext Page [P]revious Page [O]ver [M]ore [S]top: [N] ");
     fossil_call(FOSSIL_DRAIN, 0);
@@ -111,7 +111,7 @@ struct Viewer {
         case 'M':
           for (int i = 0; i < 56; ++i) send_text("\b \b");
           send_color("\x1b[0;1;32m");
-          paging_mode = 1;
+          paging_mode = PAGING_LINES;
           lines_sent = static_cast<uint16_t>(settings.screen_length - 3);
           more = true;
           return true;
@@ -139,7 +139,7 @@ void view_file(const char* name) {
     if (!v.prompt(more)) break;
     if (!more) v.heading("  -=-=Reading: %s=-=-  Page #%hu\n");
   }
-  paging_mode = 0;
+  paging_mode = PAGING_OFF;
   v.file.close();
   if (v.last_answer == 'S') return;
   wait_for_enter();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/call.h"
+#include "base/edit_keys.h"
 #include "base/exit.h"
 #include "comm/fossil.h"
 #include "comm/output.h"
@@ -34,7 +35,7 @@ uint32_t bytes_free() {
 // Restores paging_mode and restarts the idle clock on the paths that return 0.
 struct SysopKeyScope {
   uint8_t saved = paging_mode;
-  SysopKeyScope() { paging_mode = 0; }
+  SysopKeyScope() { paging_mode = PAGING_OFF; }
   ~SysopKeyScope() { paging_mode = saved; }
   uint8_t none() {
     last_activity = check_time_left();
@@ -45,27 +46,27 @@ struct SysopKeyScope {
 uint8_t handle_sysop_key(uint8_t scan) {
   SysopKeyScope scope;
   switch (scan) {
-    case 0x23:  // Alt-H: hang up
+    case SCAN_ALT_H:  // hang up
       fossil_call(FOSSIL_DTR, 0);
       end_program(EXIT_FATAL);
-    case 0x24:  // Alt-J
+    case SCAN_ALT_J:  // the shell
       if (sysop_actions.shell) sysop_actions.shell();
       return scope.none();
-    case 0x2D:  // Alt-X
+    case SCAN_ALT_X:  // forced quit
       if (sysop_actions.quit) sysop_actions.quit();
       return scope.none();
-    case 0x2E:  // Alt-C
+    case SCAN_ALT_C:  // chat
       chat_active = static_cast<uint8_t>(1 - chat_active);
       if (chat_active && sysop_actions.chat) sysop_actions.chat();
       return '\r';
-    case SCAN_HOME: return 0x14;
+    case SCAN_HOME: return KEY_ERASE_LINE;
     case SCAN_UP:
       settings.end_time += 60;
       show_status_line(STATUS_TIME);
       return scope.none();
-    case SCAN_LEFT: return 0x08;
-    case SCAN_RIGHT: return 0x18;
-    case SCAN_END: return 0x19;
+    case SCAN_LEFT: return KEY_BACKSPACE;
+    case SCAN_RIGHT: return KEY_TEMPLATE_CHAR;
+    case SCAN_END: return KEY_TEMPLATE_REST;
     case SCAN_DOWN:
       check_time_left();
       settings.end_time -= 60;
@@ -74,10 +75,10 @@ uint8_t handle_sysop_key(uint8_t scan) {
     case SCAN_PGDN:
       print_fmt("\n%c%lu bytes free.\n", 4, static_cast<unsigned long>(bytes_free()));
       return scope.none();
-    case SCAN_INS: return 0x16;
-    case SCAN_DEL: return 0x15;
-    case SCAN_CTRL_LEFT: return 0x1A;
-    case SCAN_CTRL_RIGHT: return 0x17;
+    case SCAN_INS: return KEY_TEMPLATE_SPACE;
+    case SCAN_DEL: return KEY_TEMPLATE_BACK;
+    case SCAN_CTRL_LEFT: return KEY_ERASE_WORD;
+    case SCAN_CTRL_RIGHT: return KEY_TEMPLATE_WORD;
     default: return scope.none();
   }
 }
@@ -108,19 +109,19 @@ uint8_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final) {
   const int first = fields[0];
   const bool ctrl = fields[1] > 1 && ((fields[1] - 1) & 4);
   switch (final) {
-    case 'A': return 0x14;
-    case 'B': return 0x19;
-    case 'C': return ctrl ? 0x17 : 0x18;
-    case 'D': return ctrl ? 0x1A : 0x08;
-    case 'H': return 0x14;
-    case 'F': return 0x19;
+    case 'A': return KEY_ERASE_LINE;
+    case 'B': return KEY_TEMPLATE_REST;
+    case 'C': return ctrl ? KEY_TEMPLATE_WORD : KEY_TEMPLATE_CHAR;
+    case 'D': return ctrl ? KEY_ERASE_WORD : KEY_BACKSPACE;
+    case 'H': return KEY_ERASE_LINE;
+    case 'F': return KEY_TEMPLATE_REST;
     case '~':
       if (ss3) return 0;
       switch (first) {
-        case 1: case 7: return 0x14;  // Home
-        case 2: return 0x16;          // Insert
-        case 3: return 0x15;          // Delete
-        case 4: case 8: return 0x19;  // End
+        case 1: case 7: return KEY_ERASE_LINE;  // Home
+        case 2: return KEY_TEMPLATE_SPACE;      // Insert
+        case 3: return KEY_TEMPLATE_BACK;       // Delete
+        case 4: case 8: return KEY_TEMPLATE_REST;  // End
         default: return 0;            // PgUp, PgDn, the function keys
       }
     default: return 0;

@@ -46,7 +46,7 @@ char (*read_more_answer)() = nullptr;
 void set_more_prompt_reader(char (*reader)()) { read_more_answer = reader; }
 
 static uint8_t more_prompt() {
-  paging_mode = 0;
+  paging_mode = PAGING_OFF;
   send_text("More? (Y-n) ");
   fossil_call(FOSSIL_DRAIN, 0);
   fossil_call(FOSSIL_PURGE_INPUT, 0);
@@ -56,7 +56,7 @@ static uint8_t more_prompt() {
     send_text("\n");
     return 1;
   }
-  paging_mode = 1;
+  paging_mode = PAGING_LINES;
   return 0;
 }
 
@@ -75,8 +75,8 @@ uint8_t send_text(const char* text) {
   ansi_write(local);
   if (settings.baud < 4800 && local.size() >= 2) fossil_call(FOSSIL_DRAIN, 0);
   switch (paging_mode) {
-    case 0: lines_sent = 0; return 0;
-    case 1:
+    case PAGING_OFF: lines_sent = 0; return 0;
+    case PAGING_LINES:
       ++lines_sent;
       if (lines_sent >= static_cast<uint16_t>(settings.screen_length - 1)) return more_prompt();
       return 0;

@@ -46,7 +46,7 @@ int sleep_until_due_ms(int64_t idle_due) {
 
 int64_t check_time_left() {
   const uint8_t saved_paging = paging_mode;
-  paging_mode = 2;
+  paging_mode = PAGING_TIME_CHECK;
   const int64_t now = clock_seconds();
   if (now + 120 > settings.end_time && time_warned == 0) {
     time_warned = 1;  // before the warning: sending it comes back here

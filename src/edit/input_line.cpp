@@ -25,7 +25,7 @@ static bool idle_too_long() { return check_time_left() - last_activity > INPUT_I
 
 const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_return, uint8_t mode) {
   static char result[INPUT_TEMPLATE_MAX + 2];
-  paging_mode = 0;
+  paging_mode = PAGING_OFF;
   LineEditorOptions options{max_len, masked, upper_case, auto_return, mode, settings.restricted,
                             reply_mode()};
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked

@@ -1,6 +1,7 @@
 // Prompt editing: filters per mode, editing keys, template keys.
 #include "edit/line_editor.h"
 
+#include "base/edit_keys.h"
 #include "buffer/line_buffer.h"
 
 #include <algorithm>
@@ -135,21 +136,21 @@ LineEditor::Outcome LineEditor::key(uint8_t code, std::string& echo) {
   const std::size_t len = line_.size();
   const std::string_view tmpl = this->tmpl();
   switch (code) {
-    case 13: return ENTER;
-    case 9:
+    case KEY_ENTER: return ENTER;
+    case KEY_TAB:
       for (int i = 0; i < 4 && static_cast<int>(line_.size()) <= limit_; ++i) store(' ', echo);
       return after_edit();
-    case 25:  // Ctrl-Y: the rest of the template
+    case KEY_TEMPLATE_REST:
       if (tmpl.size() <= len) return IGNORED;
       echo += tmpl.substr(len);
       line_ += tmpl.substr(len);
       return after_edit();
-    case 24:  // Ctrl-X: one template character
+    case KEY_TEMPLATE_CHAR:
       if (tmpl.size() <= len) return IGNORED;
       line_ += tmpl[len];
       echo.push_back(tmpl[len]);
       return after_edit();
-    case 26: {  // Ctrl-Z: the last word (or only the trailing spaces)
+    case KEY_ERASE_WORD: {  // the last word (or only the trailing spaces)
       if (tmpl.size() < len) return IGNORED;
       if (!line_.empty() && line_.back() == ' ') {
         while (!line_.empty() && line_.back() == ' ') erase_last(echo);
@@ -159,14 +160,14 @@ LineEditor::Outcome LineEditor::key(uint8_t code, std::string& echo) {
       }
       return after_edit();
     }
-    case 23: {  // Ctrl-W: the template's next word, with the spaces before it
+    case KEY_TEMPLATE_WORD: {  // with the spaces before it
       if (tmpl.size() <= len || tmpl.substr(len).find(' ') == std::string_view::npos) return IGNORED;
       std::size_t i = len;
       while (i < tmpl.size() && tmpl[i] == ' ') line_ += ' ', echo.append(" "), ++i;
       while (i < tmpl.size() && tmpl[i] != ' ') line_ += tmpl[i], echo.push_back(tmpl[i]), ++i;
       return after_edit();
     }
-    case 22: {  // Ctrl-V: a space into the template at the cursor
+    case KEY_TEMPLATE_SPACE: {
       if (tmpl.size() < len) return IGNORED;
       std::string t(tmpl);
       t.insert(len, 1, ' ');
@@ -176,7 +177,7 @@ LineEditor::Outcome LineEditor::key(uint8_t code, std::string& echo) {
       template_changed();
       return after_edit();
     }
-    case 21: {  // Ctrl-U: the template character before the cursor
+    case KEY_TEMPLATE_BACK: {
       if (line_.empty() || tmpl.size() < len) return IGNORED;
       std::string t(tmpl);
       t.erase(len - 1, 1);
@@ -184,11 +185,11 @@ LineEditor::Outcome LineEditor::key(uint8_t code, std::string& echo) {
       template_changed();
       return after_edit();
     }
-    case 20:  // Ctrl-T: the whole line
+    case KEY_ERASE_LINE:
       while (!line_.empty()) erase_last(echo);
       return after_edit();
-    case 8:
-    case 127: {
+    case KEY_BACKSPACE:
+    case KEY_DELETE: {
       if (line_.empty()) return IGNORED;
       const std::size_t before = line_.size();
       erase_last(echo);

@@ -38,16 +38,16 @@ uint16_t read_lines() {
   uint16_t reached = 0;
   for (LineNode* p = line_at(start); p; p = p->next) {
     reached = p->number;
-    paging_mode = 2;
+    paging_mode = PAGING_TIME_CHECK;
     send_color("\x1b[0;2;32m");
     print_fmt("%03u: ", static_cast<unsigned>(p->number));
     send_color("\x1b[0;1;32m");
     send_text(p->text.c_str());
     if (static_cast<int>(p->text.size()) > settings.width - 6) ++lines_sent;
-    paging_mode = 1;
+    paging_mode = PAGING_LINES;
     if (send_text("\n") == 1) break;
     if (get_key() == ' ') break;
   }
-  paging_mode = 0;
+  paging_mode = PAGING_OFF;
   return reached;
 }

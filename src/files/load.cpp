@@ -133,7 +133,7 @@ void load_file(bool append) {
     send_text("\nOut of memory\n");
     return;
   }
-  if (quoting) paging_mode = 1;
+  if (quoting) paging_mode = PAGING_LINES;
   const bool bbs_form = reply_mode();
   LineNode* last = buffer.tail;  // new lines go behind it
   LineNode* first_new = nullptr;
@@ -169,7 +169,7 @@ void load_file(bool append) {
       if (key == ' ') break;
     }
   }
-  paging_mode = 0;
+  paging_mode = PAGING_OFF;
   if (!quoting) call.cut_file = cut ? name : "";
   if (cut) {
     send_color("\x1b[0;1;31m");
