@@ -28,7 +28,7 @@ std::string listed_name(std::string_view name) {
 
 void list_directory() {
   send_text("\nMask? [*.*]: ");
-  std::string mask = input_line(80, false, true, false, INPUT_PATH_MASK);
+  std::string mask = input_line({.max_len = 80, .mode = INPUT_PATH_MASK, .upper_case = true});
   if (mask.empty()) {
     mask = "*.*";
     send_text("*.*");

@@ -61,7 +61,7 @@ void show_text_file(bool help) {
     }
   } else {
     send_text("\nFilename to view? ");
-    name = input_line(80, false, true, false, INPUT_PATH_MASK);
+    name = input_line({.max_len = 80, .mode = INPUT_PATH_MASK, .upper_case = true});
     send_text("\n");
   }
   if (name.empty()) return;
@@ -82,7 +82,7 @@ void show_text_file(bool help) {
   bool typed = false;
   if (!help) {
     send_text("\n[T]yped || [P]aged? [P] ");
-    typed = input_line(1, false, true, true, INPUT_ALPHA)[0] == 'T';
+    typed = ask_key(INPUT_ALPHA) == 'T';
   }
   if (typed) {
     show_typed(file);

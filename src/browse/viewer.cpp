@@ -91,7 +91,7 @@ struct Viewer {
     fossil_call(FOSSIL_PURGE_INPUT, 0);
     page_starts[page + 1] = static_cast<int32_t>(file.tell());
     for (;;) {
-      const char answer = input_line(1, false, true, true, INPUT_ALPHA)[0];
+      const char answer = ask_key(INPUT_ALPHA);
       last_answer = answer;
       more = false;
       switch (answer) {

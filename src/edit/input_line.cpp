@@ -23,11 +23,11 @@ static void send_all(std::string& echo) {
 
 static bool idle_too_long() { return check_time_left() - last_activity > INPUT_IDLE_LIMIT; }
 
-const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_return, uint8_t mode) {
-  static char result[INPUT_TEMPLATE_MAX + 2];
+std::string input_line(const Prompt& prompt) {
+  const uint8_t mode = prompt.mode;
   paging_mode = PAGING_OFF;
-  LineEditorOptions options{max_len, masked, upper_case, auto_return, mode, settings.restricted,
-                            reply_mode()};
+  LineEditorOptions options{prompt.max_len, prompt.masked, prompt.upper_case, prompt.auto_return, mode,
+                            settings.restricted, reply_mode()};
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked
   std::string echo;
   echo.reserve(128);  // one allocation for the whole prompt, however it is typed
@@ -73,7 +73,9 @@ const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_
     }
   }
   input_template.clear();
-  std::strncpy(result, keep ? editor.line().c_str() : "", sizeof result - 1);
-  result[sizeof result - 1] = '\0';
-  return result;
+  return keep ? editor.line() : std::string();
+}
+
+char ask_key(uint8_t mode) {
+  return input_line({.max_len = 1, .mode = mode, .upper_case = true, .auto_return = true})[0];
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/call.h"
 
@@ -11,7 +12,17 @@
 constexpr int INPUT_IDLE_LIMIT = 240;
 
 
-// The line typed (valid until the next call). Ends the program after INPUT_IDLE_LIMIT
-// seconds without a key.
-const char* input_line(uint8_t max_len, bool masked, bool upper_case, bool auto_return, uint8_t mode);
+// A prompt's options, by name: input_line({.max_len = 5, .mode = INPUT_DIGITS}).
+struct Prompt {
+  uint8_t max_len;
+  uint8_t mode = INPUT_TEXT;
+  bool upper_case = false;
+  bool auto_return = false;  // the line returns by itself once it is full
+  bool masked = false;
+};
+
+// The line typed. Ends the program after INPUT_IDLE_LIMIT seconds without a key.
+std::string input_line(const Prompt& prompt);
+// One key, upper-cased, answered at once: the menu's and the questions'; '\0' for Enter.
+char ask_key(uint8_t mode);
 

@@ -11,13 +11,12 @@
 
 namespace {
 
-const char* read_number() { return input_line(5, false, false, false, INPUT_DIGITS); }
 
 // The second number of a range after "-#"; false (after "\nAborted") when it is out of range.
 bool read_range_end(uint16_t first, uint16_t& last) {
   send_text("-#");
-  const char* answer = read_number();
-  if (!*answer) {
+  const std::string answer = read_line_number();
+  if (answer.empty()) {
     last = first;
     print_fmt("%u", static_cast<unsigned>(last));
     return true;
@@ -56,9 +55,9 @@ void delete_lines() {
   if (n == 0) return;
   send_color("\x1b[0;1;37m");
   print_fmt("Delete line (1-%u) #", static_cast<unsigned>(n));
-  const char* answer = read_number();
+  const std::string answer = read_line_number();
   uint16_t first, last;
-  if (!*answer) {
+  if (answer.empty()) {
     first = last = n;
     print_fmt("%u-#%u", static_cast<unsigned>(n), static_cast<unsigned>(n));
   } else {
@@ -78,8 +77,8 @@ void move_lines() {
   if (n < 2) return;
   send_color("\x1b[0;1;37m");
   print_fmt("Move line (1-%u) #", static_cast<unsigned>(n));
-  const char* answer = read_number();
-  if (!*answer) {
+  const std::string answer = read_line_number();
+  if (answer.empty()) {
     send_text("\nAborted\n");
     return;
   }
@@ -93,7 +92,7 @@ void move_lines() {
     if (!read_range_end(first, last)) return;
   }
   send_text(" to which #");
-  const uint16_t t = prompt_number(read_number());
+  const uint16_t t = prompt_number(read_line_number());
   if (t < 1 || t > n || (t >= first && t <= last)) {
     send_text("\nAborted");
     return;
@@ -113,7 +112,7 @@ void alter_line(uint16_t n) {
   if (!line) return;
   const int w = settings.width;
   send_text("\nString to alter? ");
-  const std::string s = input_line(static_cast<uint8_t>(w - 7), false, false, false, INPUT_TEXT);
+  const std::string s = input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT});
   if (s.empty()) return;
   const std::string text(line->text.view());
   const std::size_t at = text.find(s);
@@ -127,10 +126,10 @@ void alter_line(uint16_t n) {
   send_text("\nText to replace string? ");
   const int bound = (w - 7) - static_cast<int>(text.size() - s.size());
   // No character can be typed when nothing fits (a line longer than a typed one).
-  const std::string r = input_line(static_cast<uint8_t>(bound > 0 ? bound : 0), false, false, false, INPUT_TEXT);
+  const std::string r = input_line({.max_len = static_cast<uint8_t>(bound > 0 ? bound : 0), .mode = INPUT_TEXT});
   if (r.empty()) {
     send_text("\nDelete string from line? (y-N) ");
-    if (input_line(1, false, false, false, INPUT_YES_NO)[0] != 'Y') return;
+    if (input_line({.max_len = 1, .mode = INPUT_YES_NO})[0] != 'Y') return;
   }
   line->text.assign(text.substr(0, at) + r + text.substr(at + s.size()));
   print_fmt("\nLine #%03u now reads:\n%s", static_cast<unsigned>(n), line->text.c_str());

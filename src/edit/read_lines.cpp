@@ -15,7 +15,7 @@
 static uint16_t ask_start_line(uint16_t n) {
   send_color("\x1b[0;1;37m");
   print_fmt("\nRead from line # (1-%u): ", static_cast<unsigned>(n));
-  const std::string answer = input_line(5, false, false, false, INPUT_DIGITS);
+  const std::string answer = input_line({.max_len = 5, .mode = INPUT_DIGITS});
   uint16_t start = 1;
   if (answer.empty()) {
     send_text("1");

@@ -48,8 +48,8 @@ void reformat_paragraph() {
   if (n < 2) return;
   send_color("\x1b[0;1;35m");
   print_fmt("\n(%u-%u) Reformat paragraph from which line #: ", 1u, static_cast<unsigned>(n - 1));
-  const char* answer = input_line(5, false, false, false, INPUT_DIGITS);
-  if (!*answer) {
+  const std::string answer = read_line_number();
+  if (answer.empty()) {
     send_text("\nAborted\n");
     return;
   }

@@ -72,7 +72,7 @@ uint16_t text_entry(uint16_t first) {
     send_color("\x1b[0;1;32m");
     if (!carry.empty()) input_template.assign(carry);
     carry.clear();
-    node->text.assign(input_line(static_cast<uint8_t>(w - 7), false, false, true, INPUT_TEXT));
+    node->text.assign(input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT, .auto_return = true}));
     // An empty line ends the entry only when nothing follows it: in a paste the text that has
     // already arrived behind it is more text (an empty line between paragraphs), not commands.
     if (node->text.empty() && !typed_ahead()) return n;

@@ -46,15 +46,15 @@ void statistics() {
   if (!header.subject.empty()) {
     print_fmt("Subject:\n %s\n", header.subject.c_str());
     send_text("New SUBJ:\n -> ");
-    const char* answer = input_line(72, false, false, false, INPUT_CAPITALISED);
-    if (std::strlen(answer) > 2) header.subject.assign(answer);
+    const std::string answer = input_line({.max_len = 72, .mode = INPUT_CAPITALISED});
+    if (answer.size() > 2) header.subject.assign(answer);
     send_text("\n");
   }
   if (!header.recipient.empty()) {
     print_fmt("This msg to %s\n", header.recipient.c_str());
     send_text("New TO: ");
-    const char* answer = input_line(36, false, false, false, INPUT_PERSON_NAME);
-    if (*answer) header.recipient.assign(answer);
+    const std::string answer = input_line({.max_len = 36, .mode = INPUT_PERSON_NAME});
+    if (!answer.empty()) header.recipient.assign(answer);
     send_text("\n");
   }
 }
@@ -72,8 +72,8 @@ void edit_or_retype(bool retype) {
   if (n == 0) return;
   send_text(retype ? "\nReType" : "\nEdit");
   print_fmt(" which line # (1-%u): ", static_cast<unsigned>(n));
-  const char* answer = input_line(5, false, false, false, INPUT_DIGITS);
-  if (*answer) n = prompt_number(answer);
+  const std::string answer = read_line_number();
+  if (!answer.empty()) n = prompt_number(answer);
   if (n == 0) {
     send_text("\nAborted");
     return;
@@ -104,7 +104,7 @@ void insert_lines() {
     return;
   }
   print_fmt("Begin insertion at line # (1-%u): ", static_cast<unsigned>(n));
-  const uint16_t k = prompt_number(input_line(5, false, false, false, INPUT_DIGITS));
+  const uint16_t k = prompt_number(read_line_number());
   if (k == 0 || (k != 1 && !line_at(k))) {
     send_text("\nAborted");
     return;
@@ -119,7 +119,7 @@ void insert_lines() {
 void erase_text() {
   if (line_count() == 0) return;
   send_text("Erase & start over...are you sure? (Y-n) ");
-  if (input_line(1, false, true, true, INPUT_YES_NO)[0] == 'N') return;
+  if (ask_key(INPUT_YES_NO) == 'N') return;
   clear_buffer();
   text_entry(1);
 }
@@ -127,8 +127,8 @@ void erase_text() {
 void load_or_append(bool append) {
   if (append && line_count() == 0) return;
   send_text("Enter filename: ");
-  const char* answer = input_line(79, false, false, false, INPUT_PATH_MASK);
-  if (!*answer) return;
+  const std::string answer = input_line({.max_len = 79, .mode = INPUT_PATH_MASK});
+  if (answer.empty()) return;
   const std::string previous(settings.message_file.view());
   settings.message_file.assign(answer);
   upper_case(settings.message_file.data());
@@ -144,8 +144,8 @@ void partial_range() {
   send_color("\x1b[0;1;37m");
   const uint16_t count = line_count();
   print_fmt("Save line (1-%u) #", static_cast<unsigned>(count));
-  const char* answer = input_line(5, false, false, false, INPUT_DIGITS);
-  if (!*answer) {
+  std::string answer = read_line_number();
+  if (answer.empty()) {
     send_text("\nAborted\n");
     return;
   }
@@ -155,9 +155,9 @@ void partial_range() {
     return;
   }
   send_text("-#");
-  answer = input_line(5, false, false, false, INPUT_DIGITS);
+  answer = read_line_number();
   uint16_t last = first;
-  if (*answer) last = prompt_number(answer);
+  if (!answer.empty()) last = prompt_number(answer);
   else print_fmt("%u", static_cast<unsigned>(last));
   if (last < first || last > count) {
     send_text("\nAborted");
@@ -177,8 +177,8 @@ void save_command(bool partial) {
   send_text("Enter filename: ");
   const std::string previous(settings.message_file.view());
   if (!previous.empty()) print_fmt("[%s] ", previous.c_str());
-  const char* answer = input_line(79, false, false, false, INPUT_PATH_MASK);
-  if (*answer) settings.message_file.assign(answer);
+  const std::string answer = input_line({.max_len = 79, .mode = INPUT_PATH_MASK});
+  if (!answer.empty()) settings.message_file.assign(answer);
   if (settings.message_file.empty()) return;
   upper_case(settings.message_file.data());
   redraw_status_line();
@@ -186,7 +186,7 @@ void save_command(bool partial) {
     if (load_was_cut(settings.message_file.view())) {
       print_fmt("\n%s was cut when it was loaded: saving replaces all of it. Save anyway? (y-N) ",
                 settings.message_file.c_str());
-      if (input_line(1, false, true, true, INPUT_YES_NO)[0] != 'Y') return;
+      if (ask_key(INPUT_YES_NO) != 'Y') return;
     }
     save_message(1, line_count());
     return;
@@ -216,7 +216,7 @@ char menu_prompt() {
   for (;;) {
     input_template.clear();
     send_text("\b \b");
-    const char key = input_line(1, false, true, true, INPUT_TEXT)[0];
+    const char key = ask_key(INPUT_TEXT);
     if (key != '\0' && !std::strchr(COMMAND_KEYS, key)) continue;
     if (key != '\0' && file_command(key) && settings.restricted) continue;
     return key;

@@ -15,8 +15,7 @@
 void quit_editor(bool forced) {
   if (!forced) {
     send_text("Quit (abort)...are you sure? (Y-n) ");
-    const char* answer = input_line(1, false, true, true, INPUT_YES_NO);
-    if (answer[0] == 'N') {
+    if (ask_key(INPUT_YES_NO) == 'N') {
       send_text("\n");
       return;
     }

@@ -40,7 +40,7 @@ static void install_hooks() {
   actions.shell = shell_to_dos;
   actions.quit = [] { quit_editor(true); };
   set_sysop_actions(actions);
-  set_more_prompt_reader([] { return input_line(1, false, true, true, INPUT_YES_NO_KEY)[0]; });
+  set_more_prompt_reader([] { return ask_key(INPUT_YES_NO_KEY); });
 }
 
 void take_line_or_end() {

@@ -25,7 +25,7 @@ void sysop_chat() {
   send_text("\n\nChat mode engaged\n\n");
   const int w = settings.width;
   while (chat_active) {
-    std::string line = input_line(static_cast<uint8_t>(w - 1), false, false, true, INPUT_TEXT);
+    std::string line = input_line({.max_len = static_cast<uint8_t>(w - 1), .mode = INPUT_TEXT, .auto_return = true});
     if (!chat_active) break;
     if (static_cast<int>(line.size()) < w - 2) {
       send_text("\n\n");
