@@ -65,7 +65,7 @@ void show_text_file(bool help) {
     send_text("\n");
   }
   if (name.empty()) return;
-  send_color("\x1b[0;1;33m");
+  send_color(COLOR_VIEWING);
   if (!file_exists(name)) {
     print_fmt("\nCan't find %s\n", name.c_str());
     return;

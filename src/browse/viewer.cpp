@@ -50,7 +50,7 @@ struct Viewer {
 
   void heading(const char* format) {
     clear_screen();
-    send_color("\x1b[0;1;33m");
+    send_color(COLOR_VIEWING);
     print_fmt(format, shown_name(), static_cast<unsigned short>(page + 1));
   }
 
@@ -63,7 +63,7 @@ struct Viewer {
   // Lines until the page is full (true) or the listing is over (false).
   bool body(bool more) {
     if (!more) {
-      send_color("\x1b[0;1;32m");
+      send_color(COLOR_TEXT);
       paging_mode = PAGING_LINES;
       lines_sent = 1;  // the heading
     }
@@ -85,7 +85,7 @@ struct Viewer {
   bool prompt(bool& more) {
     if (file.eof()) return false;
     paging_mode = PAGING_OFF;
-    send_color("\x1b[0;1;33m");
+    send_color(COLOR_VIEWING);
     send_text(" [N]ext Page [P]revious Page [O]ver [M]ore [S]top: [N] ");
     fossil_call(FOSSIL_DRAIN, 0);
     fossil_call(FOSSIL_PURGE_INPUT, 0);
@@ -110,7 +110,7 @@ struct Viewer {
           return true;
         case 'M':
           for (int i = 0; i < 56; ++i) send_text("\b \b");
-          send_color("\x1b[0;1;32m");
+          send_color(COLOR_TEXT);
           paging_mode = PAGING_LINES;
           lines_sent = static_cast<uint16_t>(settings.screen_length - 3);
           more = true;

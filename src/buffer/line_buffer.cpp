@@ -99,6 +99,23 @@ void link_after(LineNode* pos, LineNode* node) {
   pos->next = node;
 }
 
+void unlink_block(LineNode* a, LineNode* b) {
+  if (a->prev) a->prev->next = b->next;
+  else buffer.head = b->next;
+  if (b->next) b->next->prev = a->prev;
+  else buffer.tail = a->prev;
+}
+
+void link_block_before(LineNode* a, LineNode* b, LineNode* p) {
+  LineNode* before = p ? p->prev : buffer.tail;
+  a->prev = before;
+  b->next = p;
+  if (before) before->next = a;
+  else buffer.head = a;
+  if (p) p->prev = b;
+  else buffer.tail = b;
+}
+
 void clear_buffer() {
   while (buffer.head) {
     LineNode* p = buffer.head;

@@ -62,6 +62,10 @@ void delete_lines_from(uint16_t n, uint32_t count);
 void unlink_line(LineNode* node);
 // Links node in behind pos, without renumbering.
 void link_after(LineNode* pos, LineNode* node);
+// Unlinks the block first..last (its own inner links kept), without renumbering.
+void unlink_block(LineNode* first, LineNode* last);
+// Links the block first..last in front of p (null: at the end), without renumbering.
+void link_block_before(LineNode* first, LineNode* last, LineNode* p);
 void shift_line_numbers(uint16_t first, int amount);
 void clear_buffer();
 char* trim_right(char* text);

@@ -12,6 +12,15 @@
 
 // 1 when this call raised the More prompt and the caller answered N; otherwise 0.
 uint8_t send_text(const char* text);
+
+// The caller's colours (sent only with -G1, through send_color).
+constexpr const char* COLOR_PROMPT = "\x1b[0;1;37m";       // bright white: prompts
+constexpr const char* COLOR_LINE_NUMBER = "\x1b[0;2;32m";  // dim green: line numbers
+constexpr const char* COLOR_TEXT = "\x1b[0;1;32m";         // bright green: message text
+constexpr const char* COLOR_LIMIT = "\x1b[0;1;31m";        // bright red: limits and "(Inserting)"
+constexpr const char* COLOR_MENU = "\x1b[0;1;36m";         // cyan: the menu
+constexpr const char* COLOR_LOADING = "\x1b[0;1;35m";      // magenta: reformat and loading
+constexpr const char* COLOR_VIEWING = "\x1b[0;1;33m";      // yellow: file viewing
 // How the More prompt reads its one-key answer (the line input, installed by the top layer:
 // output does not call up into the editing layer).
 void set_more_prompt_reader(char (*reader)());

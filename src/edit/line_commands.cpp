@@ -29,31 +29,12 @@ bool read_range_end(uint16_t first, uint16_t& last) {
   return true;
 }
 
-// Unlinks first..last from the list, leaving the block's own inner links as they were.
-void unlink_block(LineNode* a, LineNode* b) {
-  if (a->prev) a->prev->next = b->next;
-  else buffer.head = b->next;
-  if (b->next) b->next->prev = a->prev;
-  else buffer.tail = a->prev;
-}
-
-// Links the block a..b in front of node p (null: at the end).
-void link_block_before(LineNode* a, LineNode* b, LineNode* p) {
-  LineNode* before = p ? p->prev : buffer.tail;
-  a->prev = before;
-  b->next = p;
-  if (before) before->next = a;
-  else buffer.head = a;
-  if (p) p->prev = b;
-  else buffer.tail = b;
-}
-
 }  // namespace
 
 void delete_lines() {
   const uint16_t n = line_count();
   if (n == 0) return;
-  send_color("\x1b[0;1;37m");
+  send_color(COLOR_PROMPT);
   print_fmt("Delete line (1-%u) #", static_cast<unsigned>(n));
   const std::string answer = read_line_number();
   uint16_t first, last;
@@ -75,7 +56,7 @@ void delete_lines() {
 void move_lines() {
   const uint16_t n = line_count();
   if (n < 2) return;
-  send_color("\x1b[0;1;37m");
+  send_color(COLOR_PROMPT);
   print_fmt("Move line (1-%u) #", static_cast<unsigned>(n));
   const std::string answer = read_line_number();
   if (answer.empty()) {

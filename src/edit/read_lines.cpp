@@ -13,7 +13,7 @@
 
 // The start line the caller chooses when the text is longer than a screen.
 static uint16_t ask_start_line(uint16_t n) {
-  send_color("\x1b[0;1;37m");
+  send_color(COLOR_PROMPT);
   print_fmt("\nRead from line # (1-%u): ", static_cast<unsigned>(n));
   const std::string answer = input_line({.max_len = 5, .mode = INPUT_DIGITS});
   uint16_t start = 1;
@@ -39,9 +39,9 @@ uint16_t read_lines() {
   for (LineNode* p = line_at(start); p; p = p->next) {
     reached = p->number;
     paging_mode = PAGING_TIME_CHECK;
-    send_color("\x1b[0;2;32m");
+    send_color(COLOR_LINE_NUMBER);
     print_fmt("%03u: ", static_cast<unsigned>(p->number));
-    send_color("\x1b[0;1;32m");
+    send_color(COLOR_TEXT);
     send_text(p->text.c_str());
     if (static_cast<int>(p->text.size()) > settings.width - 6) ++lines_sent;
     paging_mode = PAGING_LINES;

@@ -46,7 +46,7 @@ static bool split_after_long_word(char* joined, std::string& carry) {
 void reformat_paragraph() {
   const uint16_t n = line_count();
   if (n < 2) return;
-  send_color("\x1b[0;1;35m");
+  send_color(COLOR_LOADING);
   print_fmt("\n(%u-%u) Reformat paragraph from which line #: ", 1u, static_cast<unsigned>(n - 1));
   const std::string answer = read_line_number();
   if (answer.empty()) {

@@ -12,12 +12,12 @@
 const char RULER[] = "\n    [----+----1----+----2----+----3----+----4----+----5----+----6----+----7--";
 
 void show_ruler() {
-  send_color("\x1b[0;1;37m");
+  send_color(COLOR_PROMPT);
   std::string ruler = RULER;
   const std::size_t max = static_cast<std::size_t>(settings.width - 1);
   if (ruler.size() > max) ruler.resize(max);
   print_fmt("%s]", ruler.c_str());
-  send_color("\x1b[0;1;32m");
+  send_color(COLOR_TEXT);
 }
 
 void wrap_line(char* text, std::string& carry, bool echo) {
@@ -67,9 +67,9 @@ uint16_t text_entry(uint16_t first) {
       send_text("\nOut of memory\n");
       return 0;
     }
-    send_color("\x1b[0;2;32m");
+    send_color(COLOR_LINE_NUMBER);
     print_fmt("\n%03u: ", static_cast<unsigned>(n));
-    send_color("\x1b[0;1;32m");
+    send_color(COLOR_TEXT);
     if (!carry.empty()) input_template.assign(carry);
     carry.clear();
     node->text.assign(input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT, .auto_return = true}));
@@ -89,25 +89,18 @@ uint16_t text_entry(uint16_t first) {
     }
     trim_right(node->text.data());
     if (before ? before->next : buffer.head) {
-      send_color("\x1b[0;1;31m");
+      send_color(COLOR_LIMIT);
       send_text("\n(Inserting)");
     }
     LineNode* added = node.release();
-    if (before) {
-      link_after(before, added);
-    } else {  // at the head
-      added->prev = nullptr;
-      added->next = buffer.head;
-      if (buffer.head) buffer.head->prev = added;
-      else buffer.tail = added;
-      buffer.head = added;
-    }
+    if (before) link_after(before, added);
+    else link_block_before(added, added, buffer.head);  // at the head
     before = added;
     ++lines;
     if (n == 65535) break;  // the next number does not exist
     ++n;
   }
-  send_color("\x1b[0;1;31m");
+  send_color(COLOR_LIMIT);
   send_text("\nMaximum lines allowed already entered.\n");
   return 0;
 }

@@ -116,7 +116,7 @@ void load_file(bool append) {
     print_fmt("\nCannot open %s.\n", name);
     return;
   }
-  send_color("\x1b[0;1;35m");
+  send_color(COLOR_LOADING);
   uint16_t number = 0;
   if (append && line_count() != 0) {
     number = line_count();
@@ -135,8 +135,6 @@ void load_file(bool append) {
   }
   if (quoting) paging_mode = PAGING_LINES;
   const bool bbs_form = reply_mode();
-  LineNode* last = buffer.tail;  // new lines go behind it
-  LineNode* first_new = nullptr;
   LineReader reader(file, bbs_form);
   // No more lines than the line limit (at most 65535: line numbers are 16 bits).
   bool cut = false;
@@ -152,13 +150,8 @@ void load_file(bool append) {
       if (print_fmt("%03u: %s\n", static_cast<unsigned>(node->number), node->text.c_str()) == 1) break;
     }
     ++number;
-    node->prev = last;
-    node->next = nullptr;
-    if (last) last->next = node.get();
-    last = node.release();
-    if (!first_new) first_new = last;
-    buffer.tail = last;  // consistent after every line, whatever ends the reading
-    if (!buffer.head) buffer.head = first_new;
+    LineNode* added = node.release();
+    link_block_before(added, added, nullptr);  // at the end: consistent after every line
     node.renew();
     if (!node) {
       send_text("\nOut of memory\n");
@@ -172,7 +165,7 @@ void load_file(bool append) {
   paging_mode = PAGING_OFF;
   if (!quoting) call.cut_file = cut ? name : "";
   if (cut) {
-    send_color("\x1b[0;1;31m");
+    send_color(COLOR_LIMIT);
     if (quoting) send_text("\nMaximum lines allowed already entered.\n");
     else print_fmt("\n%s has more lines than the limit: only the first %u are in the text.\n", name,
                    static_cast<unsigned>(number));

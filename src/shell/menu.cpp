@@ -34,7 +34,7 @@ long minutes_left() { return static_cast<int32_t>(settings.end_time - check_time
 bool file_command(char key) { return std::strchr("L$APV", key) != nullptr; }
 
 void statistics() {
-  send_color("\x1b[0;1;37m");
+  send_color(COLOR_PROMPT);
   print_fmt("\n%lu bytes free.\n", static_cast<unsigned long>(bytes_free()));
   print_fmt("Filename: %s\n", settings.message_file.c_str());
   print_fmt("%ld minutes remaining\n", minutes_left());
@@ -61,7 +61,7 @@ void statistics() {
 
 void continue_entry() {
   if (LineNode* p = line_at(line_count())) {
-    send_color("\x1b[0;2;32m");
+    send_color(COLOR_LINE_NUMBER);
     print_fmt("\n%03u: %s", static_cast<unsigned>(p->number), p->text.c_str());
   }
   text_entry(static_cast<uint16_t>(line_count() + 1));
@@ -83,7 +83,7 @@ void edit_or_retype(bool retype) {
     print_fmt("\nCan't find line #%u\n", static_cast<unsigned>(n));
     return;
   }
-  send_color("\x1b[0;1;32m");
+  send_color(COLOR_TEXT);
   print_fmt("\nLine #%u now reads:\n%03u: %s", static_cast<unsigned>(n), static_cast<unsigned>(n), p->text.c_str());
   if (!retype) {
     alter_line(n);
@@ -99,7 +99,7 @@ void insert_lines() {
   const uint16_t n = line_count();
   if (n == 0) return;
   if (n >= settings.max_lines) {
-    send_color("\x1b[0;1;31m");
+    send_color(COLOR_LIMIT);
     send_text("\nMaximum lines allowed already entered.\n");
     return;
   }
@@ -110,7 +110,7 @@ void insert_lines() {
     return;
   }
   if (LineNode* before = line_at(static_cast<uint16_t>(k - 1))) {
-    send_color("\x1b[0;1;32m");
+    send_color(COLOR_TEXT);
     print_fmt("\nPrevious line reads:\n%03u: %s", static_cast<unsigned>(k - 1), before->text.c_str());
   }
   text_entry(k);
@@ -141,7 +141,7 @@ void load_or_append(bool append) {
 }
 
 void partial_range() {
-  send_color("\x1b[0;1;37m");
+  send_color(COLOR_PROMPT);
   const uint16_t count = line_count();
   print_fmt("Save line (1-%u) #", static_cast<unsigned>(count));
   std::string answer = read_line_number();
@@ -201,7 +201,7 @@ void save_command(bool partial) {
 
 char menu_prompt() {
   input_template.clear();
-  send_color("\x1b[0;1;36m");
+  send_color(COLOR_MENU);
   print_fmt("\n%ld minutes left.", minutes_left());
   send_text("\n[C]ontinue [I]nsert [D]elete [R]ead ");
   if (settings.width < 79) send_text("\n");

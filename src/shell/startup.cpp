@@ -94,10 +94,10 @@ static void show_banner() {
   check_time_left();
   clear_screen();
   redraw_status_line();
-  send_color("\x1b[0;1;37m");
+  send_color(COLOR_PROMPT);
   print_fmt("Orvel Text Editor (Scrivo) v%s\nWords will wrap at end of lines\n[Enter] on a blank line for options\n",
             "1.06");
-  send_color("\x1b[0;1;32m");
+  send_color(COLOR_TEXT);
   if (!reply_mode()) {
     if (!file_exists(settings.message_file.view()))
       print_fmt("\n%s is a new file.\n", settings.message_file.c_str());
