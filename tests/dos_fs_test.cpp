@@ -37,7 +37,7 @@ TEST(DosFs, NamesWithoutRegardToCase) {
   EXPECT_EQ(dos_path("SUB\\NOTES.TXT"), "Sub/Notes.Txt");
   EXPECT_EQ(dos_path("NEW.TXT"), "NEW.TXT");
   EXPECT_TRUE(file_exists("sub/notes.txt"));
-  EXPECT_EQ(last_find.size, 5u);
+  EXPECT_EQ(find_file("sub/notes.txt")->size, 5u);
   EXPECT_FALSE(file_exists("SUB"));  // a directory is not an ordinary file
   EXPECT_EQ(dos_open_read("SUB"), -1);
   EXPECT_TRUE(dos_remove("SUB\\NOTES.TXT"));

@@ -70,14 +70,15 @@ struct Call {
   // whether a SysOp chat or shell has just interrupted it.
   InputTemplate input_template;
   int64_t last_activity = 0;
-  uint8_t input_interrupted = 0;
+  bool input_interrupted = false;
 
   // The watchdogs.
+  bool checking_time = false;  // inside check_time_left: what it sends does not check again
   uint16_t time_warned = 0;
   int64_t last_status_refresh = 0;
 
   // Key input: chat on or off; the caller's last byte was a CR (an LF right after is dropped).
-  uint8_t chat_active = 0;
+  bool chat_active = false;
   bool after_cr = false;
 
   // Loading: the quote is being read; the file whose load stopped at the line limit.
@@ -97,10 +98,10 @@ inline uint8_t& paging_mode = call.paging_mode;
 inline uint16_t& lines_sent = call.lines_sent;
 inline InputTemplate& input_template = call.input_template;
 inline int64_t& last_activity = call.last_activity;
-inline uint8_t& input_interrupted = call.input_interrupted;
+inline bool& input_interrupted = call.input_interrupted;
 inline uint16_t& time_warned = call.time_warned;
 inline int64_t& last_status_refresh = call.last_status_refresh;
-inline uint8_t& chat_active = call.chat_active;
+inline bool& chat_active = call.chat_active;
 inline bool& quoting = call.quoting;
 
 // The call writes a reply when the message file name begins with MSGTMP (any case).

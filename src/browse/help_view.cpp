@@ -17,8 +17,8 @@
 
 std::string find_help_file() {
   char cwd[PATH_MAX];
-  if (file_exists(HELP_FILE_NAME))
-    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + last_find.name : std::string(last_find.name);
+  if (const auto here = find_file(HELP_FILE_NAME))
+    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + here->name : here->name;
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "";
   std::size_t start = 0;
@@ -66,11 +66,12 @@ void show_text_file(bool help) {
   }
   if (name.empty()) return;
   send_color(COLOR_VIEWING);
-  if (!file_exists(name)) {
+  const auto found = find_file(name);
+  if (!found) {
     print_fmt("\nCan't find %s\n", name.c_str());
     return;
   }
-  if (last_find.size == 0) {
+  if (found->size == 0) {
     send_text("\nNull-length file\n");
     return;
   }

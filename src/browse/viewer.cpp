@@ -29,7 +29,7 @@ void wait_for_enter() {
     if (key == '\r' || input_interrupted) break;
     if (key == 0) fossil_wait(WaitFor::INPUT, sleep_until_due_ms(last_activity + INPUT_IDLE_LIMIT + 1));
   }
-  input_interrupted = 0;
+  input_interrupted = false;
   send_text("\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b                      \n");
   lines_sent = 0;
 }
@@ -129,7 +129,8 @@ struct Viewer {
 
 void view_file(const char* name) {
   Viewer v(name);
-  if (!file_exists(name) || last_find.size == 0 || !v.file.open(name, DosStream::TEXT)) {
+  const auto found = find_file(name);
+  if (!found || found->size == 0 || !v.file.open(name, DosStream::TEXT)) {
     print_fmt("\nCan't read %s\n", name);
     return;
   }

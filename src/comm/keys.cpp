@@ -56,7 +56,7 @@ uint8_t handle_sysop_key(uint8_t scan) {
       if (sysop_actions.quit) sysop_actions.quit();
       return scope.none();
     case SCAN_ALT_C:  // chat
-      chat_active = static_cast<uint8_t>(1 - chat_active);
+      chat_active = !chat_active;
       if (chat_active && sysop_actions.chat) sysop_actions.chat();
       return '\r';
     case SCAN_HOME: return KEY_ERASE_LINE;

@@ -45,11 +45,24 @@ int sleep_until_due_ms(int64_t idle_due) {
 }
 
 int64_t check_time_left() {
-  const uint8_t saved_paging = paging_mode;
-  paging_mode = PAGING_TIME_CHECK;
   const int64_t now = clock_seconds();
+  // What the check sends goes through send_text, which checks the time again: that inner
+  // check only tells the time. The guard is the call's, so an ending call leaves it reset.
+  if (call.checking_time) return now;
+  struct Guard {
+    uint8_t saved_paging = paging_mode;
+    Guard() { call.checking_time = true, paging_mode = PAGING_TIME_CHECK; }
+    ~Guard() { call.checking_time = false, paging_mode = saved_paging; }
+  } guard;
+  // Time up comes first: a call with no time left logs off without a warning.
+  if (now + 1 > settings.end_time) {
+    settings.end_time = now + 240;  // the checks made while logging off find time left
+    send_text("\nSorry, time to logoff...\n");
+    fossil_call(FOSSIL_DRAIN, 0);
+    end_program_time_up();
+  }
   if (now + 120 > settings.end_time && time_warned == 0) {
-    time_warned = 1;  // before the warning: sending it comes back here
+    time_warned = 1;
     int16_t col, row;
     get_cursor(col, row);
     const int x = col + 1;  // 1-based, as the console reports it
@@ -59,16 +72,9 @@ int64_t check_time_left() {
     for (int i = 0; i < x - 1; ++i) send_text(" ");
   }
   if (now + 121 < settings.end_time && time_warned) time_warned = 0;
-  if (now + 1 > settings.end_time) {
-    settings.end_time = now + 240;  // the checks made while logging off find time left
-    send_text("\nSorry, time to logoff...\n");
-    fossil_call(FOSSIL_DRAIN, 0);
-    end_program_time_up();
-  }
   if (now - last_status_refresh > 60) {
     last_status_refresh = now;
     redraw_status_line();
   }
-  paging_mode = saved_paging;
   return now;
 }

@@ -68,7 +68,7 @@ std::string input_line(const Prompt& prompt) {
       end_program(EXIT_DROPPED);
     }
     if (input_interrupted) {
-      input_interrupted = 0;
+      input_interrupted = false;
       keep = false;
     }
   }

@@ -103,11 +103,12 @@ void quote_message() {
 void load_file(bool append) {
   if (settings.message_file.empty()) return;
   const char* name = settings.message_file.c_str();
-  if (!file_exists(settings.message_file.view())) {
+  const auto found = find_file(settings.message_file.view());
+  if (!found) {
     print_fmt("\nCan't find %s.\n", name);
     return;
   }
-  if (last_find.size == 0) {
+  if (found->size == 0) {
     send_text("\nNull-length file.\n");
     return;
   }

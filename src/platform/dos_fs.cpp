@@ -11,7 +11,6 @@
 
 #include "base/text_ops.h"
 
-DosFindEntry last_find;
 
 // Splits a path at its last separator: directory part ("" for the current one) and name.
 static void split_path(const std::string& path, std::string& dir, std::string& name) {
@@ -168,9 +167,10 @@ bool dos_find_next(DosFind& search) {
   return true;
 }
 
-bool file_exists(std::string_view name) {
+std::optional<DosFindEntry> find_file(std::string_view name) {
   DosFind search;
-  if (!dos_find_first(name, search)) return false;
-  last_find = search.found;
-  return true;
+  if (!dos_find_first(name, search)) return std::nullopt;
+  return search.found;
 }
+
+bool file_exists(std::string_view name) { return find_file(name).has_value(); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,9 +45,7 @@ struct DosFind {
 bool dos_find_first(std::string_view mask, DosFind& search);
 bool dos_find_next(DosFind& search);
 
-// The search record shared by the file commands: what file_exists last found.
-extern DosFindEntry last_find;
-
-// True when a directory search for name finds an ordinary file; its size and date go to
-// last_find.
+// The ordinary file a directory search for name finds (its name, size and date), if any.
+std::optional<DosFindEntry> find_file(std::string_view name);
+// True when a directory search for name finds an ordinary file.
 bool file_exists(std::string_view name);

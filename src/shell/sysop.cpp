@@ -44,7 +44,7 @@ void sysop_chat() {
     send_text("\n");
   }
   send_text("\nChat mode ended\n");
-  ++input_interrupted;
+  input_interrupted = true;
   input_template.clear();
   redraw_status_line();
 }
@@ -69,7 +69,7 @@ void shell_to_dos() {
   if (have_cwd && chdir(cwd) != 0) {
     // The directory went away while the shell ran; the editor goes on where it is.
   }
-  input_interrupted = 1;
+  input_interrupted = true;
   send_text("\nThe SysOp has returned...please continue...\n");
   redraw_status_line();
   local_print("\x1b[%d;1H\n", screen.window_height);
