@@ -8,7 +8,8 @@
 
 #include "base/call.h"
 
-// 0 paging off (each call resets lines_sent), 1 on, 2 suspended (neither counts nor resets).
+// paging_mode (the call record's): PAGING_OFF (each text resets lines_sent), PAGING_LINES (each
+// text counts a line), PAGING_TIME_CHECK (neither counts nor resets).
 
 // 1 when this call raised the More prompt and the caller answered N; otherwise 0.
 uint8_t send_text(const char* text);
