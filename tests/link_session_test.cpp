@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/link_address.h"
 #include "shell/settings.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
@@ -230,6 +231,50 @@ TEST(SysopKeys, EditingKeysAndMemoryReport) {
   EXPECT_EQ(s.run(), 1);
   EXPECT_THAT(s.local, testing::HasSubstr("\n\x04"));
   EXPECT_THAT(s.local, testing::HasSubstr(" bytes free.\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// The link's addresses, as SCRIVO_COM<n> or -C gives them.
+TEST(LinkAddressForms, ParsedOrRefused) {
+  struct {
+    const char* value;
+    bool ok;
+    LinkAddress::Kind kind;
+    bool telnet;
+    const char* path;
+    int fd;
+    const char* port;
+  } cases[] = {
+      {"/dev/ttyS1", true, LinkAddress::PATH, false, "/dev/ttyS1", -1, ""},
+      {"fd:7", true, LinkAddress::FD, false, "", 7, ""},
+      {"telnet:fd:7", true, LinkAddress::FD, true, "", 7, ""},
+      {"stdio", true, LinkAddress::STDIO, false, "", -1, ""},
+      {"telnet:stdio", true, LinkAddress::STDIO, true, "", -1, ""},
+      {"tcp:127.0.0.1:2300", true, LinkAddress::TCP, false, "127.0.0.1", -1, "2300"},
+      {"telnet:tcp:localhost:23", true, LinkAddress::TCP, true, "localhost", -1, "23"},
+      {"tcp:[::1]:2300", true, LinkAddress::TCP, false, "::1", -1, "2300"},
+      {"tcp:127.0.0.1", false, LinkAddress::TCP, false, "", -1, ""},
+      {"tcp::2300", false, LinkAddress::TCP, false, "", -1, ""},
+      {"fd:", false, LinkAddress::FD, false, "", -1, ""},
+      {"fd:x", false, LinkAddress::FD, false, "", -1, ""},
+      {"", false, LinkAddress::PATH, false, "", -1, ""},
+  };
+  for (const auto& c : cases) {
+    LinkAddress a;
+    EXPECT_EQ(parse_link_address(c.value, a), c.ok) << c.value;
+    if (!c.ok) continue;
+    EXPECT_EQ(a.kind, c.kind) << c.value;
+    EXPECT_EQ(a.telnet, c.telnet) << c.value;
+    EXPECT_EQ(a.path, c.path) << c.value;
+    EXPECT_EQ(a.fd, c.fd) << c.value;
+    EXPECT_EQ(a.port, c.port) << c.value;
+  }
+  EXPECT_TRUE(is_port_number("1"));
+  EXPECT_TRUE(is_port_number(""));
+  EXPECT_FALSE(is_port_number("fd:3"));
 }
 
 }  // namespace

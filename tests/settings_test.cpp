@@ -53,6 +53,17 @@ const SwitchCase SWITCH_CASES[] = {
      }},
     {"B70000KeepsLow16Bits", {"-B70000"}, [] { EXPECT_EQ(settings.baud, 4464); }},
     {"LaterSwitchWins", {"-L10", "-l12"}, [] { EXPECT_EQ(settings.screen_length, 12); }},
+    {"TSeconds", {"-T90s"}, [] { EXPECT_EQ(settings.end_time, 90); }},
+    {"TSecondsUpperCase", {"-T600S"}, [] { EXPECT_EQ(settings.end_time, 600); }},
+    {"CLinkAddress", {"-Ctelnet:fd:5"}, [] {
+       EXPECT_EQ(settings.link.view(), "telnet:fd:5");
+       EXPECT_EQ(settings.comm_port, 0);
+     }},
+    {"CStdio", {"-Cstdio"}, [] { EXPECT_EQ(settings.link.view(), "stdio"); }},
+    {"CNumberStaysAPort", {"-C2x"}, [] {
+       EXPECT_EQ(settings.comm_port, 2);
+       EXPECT_TRUE(settings.link.empty());
+     }},
 };
 
 TEST_P(Switches, Apply) {

@@ -15,6 +15,7 @@
 constexpr std::size_t MESSAGE_FILE_MAX = 132;
 constexpr std::size_t USER_NAME_MAX = 35;
 constexpr std::size_t INPUT_TEMPLATE_MAX = 256;
+constexpr std::size_t LINK_ADDRESS_MAX = 255;
 constexpr const char* MSGTMP_PREFIX = "MSGTMP";
 
 // The per-call settings, filled from the command line at start-up.
@@ -25,6 +26,9 @@ struct SessionSettings {
   uint8_t screen_length = 24;
   uint8_t width = 80;
   uint8_t comm_port = 0;
+  // The link named on the command line (-Cfd:N, -Cstdio, -Ctcp:HOST:PORT, ...), in place of
+  // SCRIVO_COM<n>; empty when -C gave a port number or nothing.
+  TextField<LINK_ADDRESS_MAX> link;
   uint16_t baud = 0;  // 0: a local call
   bool no_timeslice = false;
   // Until start-up finishes, the time limit in seconds; then the absolute end of the call.

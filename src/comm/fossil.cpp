@@ -19,7 +19,7 @@ bool line_gone = false;
 uint16_t initialise() {
   if (!port) {
     LinkAddress address;
-    if (parse_link_address(link_value_for_port(settings.comm_port), address)) port = Link::open(address);
+    if (parse_link_address(link_value(settings.link.view(), settings.comm_port), address)) port = Link::open(address);
   }
   return (port && port->take()) ? FOSSIL_SIGNATURE : 0;
 }

@@ -44,6 +44,7 @@ DeviceId id_of_path(const std::string& path) {
 // The link this call will use, as the switches and the environment name it.
 struct LinkLookahead {
   bool remote = false;
+  bool named = false;  // by -C on the command line: a door command, run by the BBS
   bool stdio = false;
   DeviceId id;
 };
@@ -53,17 +54,22 @@ LinkLookahead look_ahead_at_link(int argc, char** argv) {
   if (argc < 2 || equals_nocase(argv[1], "-H")) return link;
   uint16_t baud = 0;
   uint8_t port = 0;
+  std::string named;
   for (int i = 2; i < argc; ++i) {
     SwitchArg sw{};
     if (!split_switch(argv[i], sw)) continue;
     if (sw.letter == 'H') break;
     if (sw.letter == 'B') baud = static_cast<uint16_t>(atol32(sw.value));
-    if (sw.letter == 'C') port = static_cast<uint8_t>(atol32(sw.value));
+    if (sw.letter == 'C') {
+      if (is_port_number(sw.value)) port = static_cast<uint8_t>(atol32(sw.value)), named.clear();
+      else named = sw.value;
+    }
   }
   if (baud == 0) return link;
   link.remote = true;
+  link.named = !named.empty();
   LinkAddress address;
-  if (!parse_link_address(link_value_for_port(port), address)) return link;
+  if (!parse_link_address(link_value(named, port), address)) return link;
   if (address.kind == LinkAddress::STDIO) link.stdio = true;
   else if (address.kind == LinkAddress::FD) link.id = id_of_fd(address.fd), link.stdio = address.fd <= 1;
   else link.id = id_of_path(address.path);
@@ -99,5 +105,7 @@ std::unique_ptr<ConsoleDevice> choose_console(int argc, char** argv) {
   if (value != "stream" && both_terminals()) {
     if (auto device = make_terminal_console(0, 1, false)) return device;
   }
+  // A door command naming its link, its output not a terminal: the BBS's log, not a screen.
+  if (value.empty() && link.named && !isatty(1)) return make_null_console();
   return make_stream_console(1, 0);
 }

@@ -2,6 +2,7 @@
 #include "platform/link.h"
 
 #include <fcntl.h>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -13,6 +14,31 @@
 #include <string>
 
 #include "platform/clock.h"
+
+// A connection out to HOST:PORT (a door whose BBS names a loopback port), within a few
+// seconds; -1 when none can be made.
+static int connect_to(const std::string& host, const std::string& port) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return -1;
+  int fd = -1;
+  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+    fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) continue;
+    bool connected = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+    if (!connected && errno == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      int error = 0;
+      socklen_t len = sizeof error;
+      connected = poll(&p, 1, 5000) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+    }
+    if (!connected) ::close(fd), fd = -1;
+  }
+  freeaddrinfo(found);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // our own socket: sends use MSG_DONTWAIT
+  return fd;
+}
 
 std::unique_ptr<Link> Link::open(const LinkAddress& address) {
   std::unique_ptr<Link> link(new Link);
@@ -35,6 +61,11 @@ std::unique_ptr<Link> Link::open(const LinkAddress& address) {
       if (fcntl(0, F_GETFD) < 0 || fcntl(1, F_GETFD) < 0) return nullptr;
       link->in_fd_ = 0;
       link->out_fd_ = 1;
+      break;
+    case LinkAddress::TCP:
+      link->in_fd_ = link->out_fd_ = connect_to(address.path, address.port);
+      if (link->in_fd_ < 0) return nullptr;
+      link->owns_fd_ = true;
       break;
   }
   // A line is a terminal device, a socket or a pipe: never a regular file, whose bytes would

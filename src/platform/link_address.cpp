@@ -26,9 +26,30 @@ bool parse_link_address(std::string_view value, LinkAddress& out) {
     out.fd = fd;
     return true;
   }
+  constexpr std::string_view TCP = "tcp:";
+  if (value.substr(0, TCP.size()) == TCP) {  // tcp:HOST:PORT, the port after the last colon
+    value.remove_prefix(TCP.size());
+    const std::size_t colon = value.rfind(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == value.size()) return false;
+    out.kind = LinkAddress::TCP;
+    out.path = std::string(value.substr(0, colon));
+    out.port = std::string(value.substr(colon + 1));
+    if (out.path.size() > 2 && out.path.front() == '[' && out.path.back() == ']')
+      out.path = out.path.substr(1, out.path.size() - 2);  // [::1]
+    return true;
+  }
   out.kind = LinkAddress::PATH;
   out.path = std::string(value);
   return !out.path.empty();
+}
+
+bool is_port_number(std::string_view value) {
+  return value.empty() || (value[0] >= '0' && value[0] <= '9') || value[0] == '-' || value[0] == '+' ||
+         value[0] == ' ';
+}
+
+std::string link_value(std::string_view named, int port) {
+  return named.empty() ? link_value_for_port(port) : std::string(named);
 }
 
 std::string link_value_for_port(int port) {

@@ -1,9 +1,12 @@
 // Command-line switches: defaults, the parser and the help text.
 #include "shell/settings.h"
 
+#include <cstring>
+
 #include "base/exit.h"
 #include "base/text_ops.h"
 #include "comm/output.h"
+#include "platform/link_address.h"
 
 
 const char HELP_TEXT[] =
@@ -28,6 +31,12 @@ void reset_settings() { settings = SessionSettings{}; }
   end_program(EXIT_OK);
 }
 
+// -T<n>s: the BBS passes the time left in seconds.
+static bool in_seconds(const char* value) {
+  const std::size_t n = std::strlen(value);
+  return n > 0 && (value[n - 1] == 's' || value[n - 1] == 'S');
+}
+
 // Applies one switch; false when the letter is not a switch.
 static bool apply_switch(const SwitchArg& sw) {
   const int32_t number = atol32(sw.value);
@@ -38,11 +47,14 @@ static bool apply_switch(const SwitchArg& sw) {
     case 'G': settings.graphics = low8; return true;
     case 'L': settings.screen_length = low8; return true;
     case 'W': settings.width = low8; return true;
-    case 'C': settings.comm_port = low8; return true;
+    case 'C':  // a port number, as ever, or the link's own address
+      if (is_port_number(sw.value)) settings.comm_port = low8;
+      else settings.link.assign(sw.value);
+      return true;
     case 'B': settings.baud = low16; return true;
     case 'M': settings.no_timeslice = true; return true;
-    case 'T':  // minutes to seconds in the 32-bit arithmetic of the time limit
-      settings.end_time = static_cast<int32_t>(static_cast<uint32_t>(number) * 60u);
+    case 'T':  // minutes (or seconds, -T<n>s) in the 32-bit arithmetic of the time limit
+      settings.end_time = in_seconds(sw.value) ? number : static_cast<int32_t>(static_cast<uint32_t>(number) * 60u);
       return true;
     case 'V': settings.video_method = low8; return true;
     case 'Z': settings.max_lines = low16 ? low16 : 65535; return true;
