@@ -156,11 +156,17 @@ TEST(SaveMessage, RangeAndHeaderUpdateAndEmptyBuffer) {
   EXPECT_EQ(dir.read("MSGTMP.HDR"), "NEWTO Ann\r\n");
   EXPECT_EQ(save_message(1, 3), 0);
   EXPECT_EQ(dir.read("MSGTMP"), "a \x8d" "b \x8d" "c\r");
+  // A path's own name decides: a reply in a folder of its own is still a reply.
   settings.message_file.assign("DIR\\MSGTMP");
   mkdir("dir", 0755);
   EXPECT_EQ(save_message(1, 3), 0);
-  EXPECT_EQ(dir.read("dir/MSGTMP"), "a \r\nb\r\nc\r\n");  // plain form: the prefix is not at the start
-  EXPECT_FALSE(dir.exists("dir/MSGTMP.HDR"));
+  EXPECT_EQ(dir.read("dir/MSGTMP"), "a \x8d" "b \x8d" "c\r");
+  EXPECT_TRUE(dir.exists("dir/MSGTMP.HDR"));
+  settings.message_file.assign("MSGTMPS\\NOTE.TXT");
+  mkdir("msgtmps", 0755);
+  EXPECT_EQ(save_message(1, 3), 0);
+  EXPECT_EQ(dir.read("msgtmps/NOTE.TXT"), "a \r\nb\r\nc\r\n");  // plain form: a folder's name does not count
+  EXPECT_FALSE(dir.exists("msgtmps/NOTE.TXT.HDR"));
 }
 
 TEST(SafeFileTest, OldFileStaysUntilCommitAndPermissionsCarryOver) {

@@ -31,8 +31,9 @@ TEST(ReplyMode, PrefixWithoutRegardToCase) {
   struct {
     const char* name;
     bool reply;
-  } cases[] = {{"MSGTMP", true}, {"msgtmp.txt", true}, {"MSGTMP1", true}, {"C:\\MSGTMP", false},
-               {"DIR/MSGTMP", false}, {"MSGTM", false}};
+  } cases[] = {{"MSGTMP", true},       {"msgtmp.txt", true},    {"MSGTMP1", true},
+               {"C:\\MSGTMP", true},   {"DIR/MSGTMP", true},    {"/bbs/temp/msgtmp", true},
+               {"MSGTMP/NOTE.TXT", false}, {"MSGTM", false}};  // the file's own name decides
   for (auto& c : cases) {
     settings.message_file.assign(c.name);
     EXPECT_EQ(reply_mode(), c.reply) << c.name;

@@ -37,7 +37,8 @@ TEST(Save, UnrestrictedPlainFileWithTheNameShown) {
   s.script = {local_keys(WRAPPED), local_keys("end.\r"), local_keys("\r"), local_keys("S"), local_keys("\r"),
               local_keys("Q"), local_keys("\r")};
   EXPECT_EQ(s.run(), 0);
-  EXPECT_EQ(dir.read("NOTES.TXT"), std::string(60, 'a') + "\r\n" + std::string(11, 'b') + "end.\r\n");
+  // A new file is created under exactly the name given.
+  EXPECT_EQ(dir.read("notes.txt"), std::string(60, 'a') + "\r\n" + std::string(11, 'b') + "end.\r\n");
   EXPECT_THAT(s.local, testing::HasSubstr("Enter filename: [NOTES.TXT] "));
   EXPECT_THAT(s.local, testing::HasSubstr("\nSaving NOTES.TXT...\n"));
   EXPECT_FALSE(dir.exists("NOTES.TXT.HDR"));

@@ -5,7 +5,17 @@
 
 Call call;
 
-bool reply_mode() { return starts_with_nocase(settings.message_file.view(), MSGTMP_PREFIX); }
+std::string_view base_name(std::string_view path) {
+  const std::size_t sep = path.find_last_of("/\\");
+  return sep == std::string_view::npos ? path : path.substr(sep + 1);
+}
+
+bool reply_mode() { return starts_with_nocase(base_name(settings.message_file.view()), MSGTMP_PREFIX); }
+
+std::string save_name() {
+  const bool as_given = equals_nocase(settings.message_file.c_str(), settings.given_name.c_str());
+  return std::string(as_given ? settings.given_name.view() : settings.message_file.view());
+}
 
 std::string header_file_name(std::string_view message_file) {
   std::string name(message_file);

@@ -21,6 +21,9 @@ constexpr const char* MSGTMP_PREFIX = "MSGTMP";
 // The per-call settings, filled from the command line at start-up.
 struct SessionSettings {
   TextField<MESSAGE_FILE_MAX> message_file;  // always upper-cased
+  // The message file's name as the BBS gave it: a file that does not exist yet is created
+  // under exactly this name (BBS packages look for the name they passed, often in lower case).
+  TextField<MESSAGE_FILE_MAX> given_name;
   bool restricted = true;
   uint8_t graphics = 0;
   uint8_t screen_length = 24;
@@ -108,7 +111,12 @@ inline int64_t& last_status_refresh = call.last_status_refresh;
 inline bool& chat_active = call.chat_active;
 inline bool& quoting = call.quoting;
 
-// The call writes a reply when the message file name begins with MSGTMP (any case).
+// The last component of a path (either separator).
+std::string_view base_name(std::string_view path);
+// The call writes a reply when the message file's own name begins with MSGTMP (any case).
 bool reply_mode();
+// The name to write the message file under: the BBS's own spelling while it is the file the
+// call was started on, else the name the user gave.
+std::string save_name();
 // The message file name, "." unless it ends in one, and "HDR".
 std::string header_file_name(std::string_view message_file);

@@ -17,7 +17,7 @@ static void report_failure(const std::string& name, int error) {
 }
 
 static bool write_header_update() {
-  const std::string name = header_file_name(settings.message_file.view());
+  const std::string name = header_file_name(save_name());
   SafeFile file;
   bool ok = file.open(name);
   if (ok) {
@@ -36,7 +36,7 @@ uint16_t save_message(uint16_t first, uint16_t last) {
     return 1;
   }
   SafeFile file;
-  if (!file.open(settings.message_file.view())) {
+  if (!file.open(save_name())) {
     print_fmt("\nCannot open file %s\n", settings.message_file.c_str());
     return 1;
   }

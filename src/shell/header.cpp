@@ -5,17 +5,28 @@
 
 #include "base/text_ops.h"
 #include "buffer/line_buffer.h"
+#include "platform/dos_fs.h"
 #include "platform/dos_stream.h"
 #include "shell/settings.h"
 
 void reset_header() { header = MessageHeader{}; }
 
+std::string companion_file(std::string_view name) {
+  const std::string_view message = settings.given_name.view();
+  const std::size_t sep = message.find_last_of("/\\");
+  if (sep != std::string_view::npos) {
+    const std::string beside = std::string(message.substr(0, sep + 1)) + std::string(name);
+    if (file_exists(beside)) return beside;
+  }
+  return std::string(name);
+}
+
 void read_drop_file() {
   char name[USER_NAME_MAX + 1] = {};
   DosStream file;
-  if (file.open("ONLINE.ORV", DosStream::BINARY)) {
+  if (file.open(companion_file("ONLINE.ORV"), DosStream::BINARY)) {
     file.get_line(name, sizeof name);
-  } else if (file.open("USERINFO.ORV", DosStream::TEXT)) {
+  } else if (file.open(companion_file("USERINFO.ORV"), DosStream::TEXT)) {
     file.get_line(name, sizeof name);
   }
   name[std::strcspn(name, "\r\n")] = '\0';  // the name is the first line, without its end

@@ -36,7 +36,9 @@ bool file_command(char key) { return std::strchr("L$APV", key) != nullptr; }
 void statistics() {
   send_color(COLOR_PROMPT);
   print_fmt("\n%lu bytes free.\n", static_cast<unsigned long>(bytes_free()));
-  print_fmt("Filename: %s\n", settings.message_file.c_str());
+  // A restricted caller is not shown where on the server the file lives.
+  const std::string_view file = settings.message_file.view();
+  print_fmt("Filename: %s\n", std::string(settings.restricted ? base_name(file) : file).c_str());
   print_fmt("%ld minutes remaining\n", minutes_left());
   print_fmt("%u lines remaining\n", static_cast<unsigned>(static_cast<uint16_t>(settings.max_lines - line_count())));
   const char* original = "Original msg ";

@@ -83,6 +83,7 @@ static void show_banner() {
     end_program(EXIT_FATAL);
   }
   settings.message_file.assign(argv[1]);
+  settings.given_name.assign(argv[1]);
   upper_case(settings.message_file.data());
   parse_command_line(argc, argv);
   settings.end_time += clock_seconds();
