@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include "base/call.h"
+#include "files/quote_text.h"
+#include "shell/editor_info.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -53,6 +55,139 @@ TEST(MessagePath, ARestrictedCallerSeesNoServerPath) {
   s.run();
   EXPECT_THAT(s.to_caller, testing::HasSubstr("Filename: MSGTMP\r\n"));
   EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr(dir.path())));
+}
+
+}  // namespace
+
+namespace {
+
+const std::string WWIV_QUOTES =
+    "Alice Caller #1 @0\r\nWed Dec 23 12:00:00 2026\r\n\x04" "0R: 1\r\n"
+    "\x03" "1Hello there, this is the message being answered.\r\nA second \x03" "2line.\r\n";
+
+// Synchronet, QuickBBS files: MSGINF of eight lines and QUOTES.TXT as plain text.
+TEST(Handover, SynchronetMsginfQuotedSavedWithResultEd) {
+  ScratchDir dir;
+  dir.write("MSGINF", "Bob Caller\r\nAlice Caller\r\nRe: Lunch\r\n42\r\nGeneral\r\nNO\r\n\r\nCP437\r\n");
+  dir.write("QUOTES.TXT", "Shall we have lunch on Friday?\r\n");
+  Session s;
+  s.remote = true;
+  s.args = {"MSGTMP", "-B38400"};
+  s.script = {caller("\r"), caller(">"), caller("C"), caller("Yes.\r"), caller("\r"), caller("S")};
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("\r\nQuotes in buffer\r\n"));
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("001:  AC> Shall we have lunch on Friday?\r\n"));
+  EXPECT_EQ(dir.read("MSGTMP"), " AC> Shall we have lunch on Friday?\r\nYes.\r\n");  // CR LF, no 8Dh
+  EXPECT_EQ(dir.read("result.ed"), "0\nRe: Lunch\nScrivo 1.06\n");
+  EXPECT_FALSE(dir.exists("MSGTMP.HDR"));
+  EXPECT_EQ(settings.user_name.view(), "Bob Caller");
+}
+
+// WWIV, QuickBBS files: msginf, msgtmp pre-filled with the original, quotes.txt with its
+// header, control lines and colour codes; the name passed in lower case.
+TEST(Handover, WwivQuotesCleanedAndTheNameKept) {
+  ScratchDir dir;
+  dir.write("msginf", "Bob Caller\r\nAlice Caller #1 @0\r\nRe: Hello\r\n1\r\nGeneral\r\nNO\r\n");
+  dir.write("msgtmp", "Hello there, this is the message being answered.\r\nA second line.\r\n");
+  dir.write("quotes.txt", WWIV_QUOTES);
+  Session s;
+  s.remote = true;
+  s.args = {"msgtmp", "-B38400"};
+  s.script = {caller("\r"), caller(">"), caller("S")};
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("msgtmp"), " AC> Hello there, this is the message being answered.\r\n AC> A second line.\r\n");
+  EXPECT_EQ(dir.read("result.ed"), "0\nRe: Hello\nScrivo 1.06\n");
+}
+
+// WWIV's EDITOR.INF (nine LF lines, no recipient) with input.msg; a quit removes the file.
+TEST(Handover, WwivEditorInfQuitRemovesTheMessageFile) {
+  ScratchDir dir;
+  dir.write("editor.inf", "Re: Hello\nGeneral\n1\nBOB\nBob Caller\n10\n0\n1\n0\n");
+  dir.write("input.msg", "");
+  Session s;
+  s.remote = true;
+  s.args = {"input.msg", "-B38400"};
+  s.script = {caller("Typed.\r"), caller("\r"), caller("Q"), caller("Y")};
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("\r\nNo Quotes available\r\n"));
+  EXPECT_FALSE(dir.exists("input.msg"));
+  EXPECT_FALSE(dir.exists("result.ed"));
+  EXPECT_EQ(settings.user_name.view(), "BOB");
+}
+
+// A caller lost in a hand-over: the message file goes, so no half message is posted.
+TEST(Handover, ALostCallerRemovesTheMessageFile) {
+  ScratchDir dir;
+  dir.write("EDITOR.INF", "Subject\r\nAlice\r\n1\r\nBob\r\nBob Caller\r\n10\r\n");
+  dir.write("INPUT.MSG", "old");
+  Session s;
+  s.remote = true;
+  s.args = {"INPUT.MSG", "-B38400"};
+  s.script = {caller("half a li")};
+  EXPECT_EQ(s.run(), 2);
+  EXPECT_FALSE(dir.exists("INPUT.MSG"));
+}
+
+// A save always leaves a modification time later, in whole seconds, than the file had.
+TEST(Handover, ASaveMovesTheModificationTimeOnByAWholeSecond) {
+  ScratchDir dir;
+  dir.write("msginf", "Bob\r\nAlice\r\nSubj\r\n1\r\nArea\r\nNO\r\n");
+  dir.write("msgtmp", "");
+  struct stat before{};
+  stat("msgtmp", &before);
+  Session s;
+  s.remote = true;
+  s.args = {"msgtmp", "-B38400"};
+  s.script = {caller("Quick.\r"), caller("\r"), caller("S")};
+  EXPECT_EQ(s.run(), 0);
+  struct stat after{};
+  stat("msgtmp", &after);
+  EXPECT_GT(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+}
+
+// Editor-info files that are empty, binary, huge or not files at all give what they can and
+// never stop the call.
+TEST(Handover, BadInfoFilesFallBack) {
+  const std::string binary(3000, '\xff');
+  const std::string huge(200000, 'x');
+  for (const std::string& content : {std::string(), binary, huge, std::string("only one line")}) {
+    ScratchDir dir;
+    dir.write("MSGINF", content);
+    Session s;
+    s.remote = true;
+    s.args = {"MSGTMP", "-B38400"};
+    s.script = {caller("Text.\r"), caller("\r"), caller("S")};
+    EXPECT_EQ(s.run(), 0) << content.size();
+    EXPECT_EQ(dir.read("MSGTMP"), "Text.\r\n") << content.size();
+  }
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo("MSGINF", 0600), 0);  // a FIFO is no file: the family's own interface
+  Session s;
+  s.remote = true;
+  s.args = {"MSGTMP", "-B38400"};
+  s.script = {caller("Text.\r"), caller("\r"), caller("S")};
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("MSGTMP"), "Text.\r");
+}
+
+TEST(QuoteText, PrefixesAndCleaning) {
+  EXPECT_EQ(quote_prefix("Alice Caller #1 @0"), " AC> ");
+  EXPECT_EQ(quote_prefix("sysop"), " S> ");
+  EXPECT_EQ(quote_prefix(""), " > ");
+  std::string author;
+  const auto lines = clean_quotes(WWIV_QUOTES, author);
+  EXPECT_EQ(author, "Alice Caller");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "A second line.");
+  const std::string long_line = std::string(50, 'a') + " " + std::string(40, 'b');
+  EXPECT_EQ(prefixed_quote({long_line}, " > "), " > " + std::string(50, 'a') + "\r\n > " + std::string(40, 'b') + "\r\n");
+  const EditorInfo wwiv = parse_editor_inf("T\nA\n1\nALIAS\nReal\n10\n0\n1\n0\n");
+  EXPECT_EQ(wwiv.from, "ALIAS");
+  EXPECT_EQ(wwiv.to, "");
+  EXPECT_EQ(wwiv.subject, "T");
+  const EditorInfo sbbs = parse_editor_inf("Subj\r\nTo Whom\r\n1\r\nFrom Me\r\nReal\r\n10\r\n");
+  EXPECT_EQ(sbbs.to, "To Whom");
+  EXPECT_EQ(sbbs.from, "From Me");
 }
 
 }  // namespace

@@ -60,6 +60,11 @@ struct LineBuffer {
 
 using InputTemplate = TextField<INPUT_TEMPLATE_MAX>;
 
+// How the BBS handed the message over: the family's own files (MSGTMP, MSGTMP.HDR, the 8Dh
+// form), or an editor-info file of today's packages (MSGINF, EDITOR.INF) with CR LF text and
+// RESULT.ED.
+enum Handover : uint8_t { HANDOVER_FAMILY = 0, HANDOVER_MSGINF = 1, HANDOVER_EDITOR_INF = 2 };
+
 // What paging does with each text sent: nothing, count it for the More prompt, or nothing
 // while the time check itself is sending.
 enum PagingMode : uint8_t { PAGING_OFF = 0, PAGING_LINES = 1, PAGING_TIME_CHECK = 2 };
@@ -94,6 +99,11 @@ struct Call {
 
   // The exit clean-up runs once start-up has registered it.
   bool cleanup_registered = false;
+
+  // An editor-info hand-over: how, the file the quote comes from, and its lines' prefix.
+  uint8_t handover = HANDOVER_FAMILY;
+  std::string quote_source;
+  std::string quote_prefix;
 };
 
 extern Call call;
@@ -115,6 +125,11 @@ inline bool& quoting = call.quoting;
 std::string_view base_name(std::string_view path);
 // The call writes a reply when the message file's own name begins with MSGTMP (any case).
 bool reply_mode();
+// The message file goes back to the BBS after the call (a reply, or any editor-info
+// hand-over): it is removed when the call is abandoned, saved at the time limit.
+bool message_for_bbs();
+// The family's own form: 8Dh soft breaks and the NEWTO/NEWSUBJ header update.
+bool family_form();
 // The name to write the message file under: the BBS's own spelling while it is the file the
 // call was started on, else the name the user gave.
 std::string save_name();

@@ -55,3 +55,10 @@ bool split_switch(const char* arg, SwitchArg& out) {
   out.value = arg[1] ? arg + 2 : arg + 1;
   return true;
 }
+
+std::string trimmed_copy(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  return std::string(text.substr(b, e - b));
+}

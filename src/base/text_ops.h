@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Skips spaces and tabs at the start of text, moving the rest down in place.
@@ -21,6 +22,8 @@ int32_t atol32(std::string_view text);
 // True when name begins with prefix, compared without regard to ASCII case.
 bool starts_with_nocase(std::string_view name, std::string_view prefix);
 bool equals_nocase(std::string_view a, std::string_view b);
+// The text without its leading and trailing spaces and tabs.
+std::string trimmed_copy(std::string_view text);
 
 // One switch letter and its value text, as the command line's parser splits an argument.
 struct SwitchArg {

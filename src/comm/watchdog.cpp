@@ -16,9 +16,9 @@
 
 
 void remove_msgtmp_files() {
-  if (!reply_mode()) return;
+  if (!message_for_bbs()) return;
   dos_remove(settings.message_file.view());
-  dos_remove(header_file_name(settings.message_file.view()));
+  if (family_form()) dos_remove(header_file_name(settings.message_file.view()));
 }
 
 void carrier_lost() {

@@ -3,6 +3,9 @@
 // are broken between words.
 #include "files/load.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,8 +15,11 @@
 #include "buffer/line_buffer.h"
 #include "comm/keys.h"
 #include "comm/output.h"
+#include "files/quote_text.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_stream.h"
+
+constexpr std::size_t QUOTE_FILE_MAX = 1024 * 1024;  // the text being answered
 
 bool load_was_cut(std::string_view name) { return !call.cut_file.empty() && name == call.cut_file; }
 
@@ -90,7 +96,31 @@ class LineReader {
 
 }  // namespace
 
+// A hand-over's quote: the text being answered, cleaned and behind its prefix, read from
+// memory through the same listing as any quote.
+static void quote_handover() {
+  std::string author;
+  const std::string text =
+      prefixed_quote(clean_quotes(read_file_text(call.quote_source, QUOTE_FILE_MAX), author), call.quote_prefix);
+  const int fd = memfd_create("scrivo-quote", MFD_CLOEXEC);
+  if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || lseek(fd, 0, SEEK_SET) != 0) {
+    if (fd >= 0) ::close(fd);
+    send_text("\nNo quotes available\n");
+    return;
+  }
+  DosStream file;
+  file.attach(fd, DosStream::BINARY);
+  quoting = true;
+  load_stream(file, true, "Quotes", false);
+  quoting = false;
+}
+
 void quote_message() {
+  if (call.handover != HANDOVER_FAMILY) {
+    if (call.quote_source.empty()) send_text("\nNo quotes available\n");
+    else quote_handover();
+    return;
+  }
   if (!file_exists(settings.message_file.view())) {
     send_text("\nNo quotes available\n");
     return;
@@ -117,6 +147,10 @@ void load_file(bool append) {
     print_fmt("\nCannot open %s.\n", name);
     return;
   }
+  load_stream(file, append, name, family_form());
+}
+
+void load_stream(DosStream& file, bool append, const char* name, bool bbs_form) {
   send_color(COLOR_LOADING);
   uint16_t number = 0;
   if (append && line_count() != 0) {
@@ -135,7 +169,6 @@ void load_file(bool append) {
     return;
   }
   if (quoting) paging_mode = PAGING_LINES;
-  const bool bbs_form = reply_mode();
   LineReader reader(file, bbs_form);
   // No more lines than the line limit (at most 65535: line numbers are 16 bits).
   bool cut = false;

@@ -10,7 +10,7 @@
 #include "platform/dos_fs.h"
 #include "platform/safe_file.h"
 
-static bool bbs_form() { return reply_mode(); }
+static bool bbs_form() { return family_form(); }
 
 static void report_failure(const std::string& name, int error) {
   print_fmt("\nCannot save %s: %s. The text is still here.\n", name.c_str(), std::strerror(error));
@@ -28,6 +28,12 @@ static bool write_header_update() {
   if (!ok) report_failure(name, file.error());
   return ok;
 }
+
+namespace {
+bool (*saved_hook)() = nullptr;
+}
+
+void set_after_save(bool (*hook)()) { saved_hook = hook; }
 
 uint16_t save_message(uint16_t first, uint16_t last) {
   if (settings.message_file.empty()) return 0;
@@ -53,5 +59,6 @@ uint16_t save_message(uint16_t first, uint16_t last) {
     return 1;
   }
   if (bbs && !write_header_update()) return 1;
+  if (call.handover != HANDOVER_FAMILY && saved_hook && !saved_hook()) return 1;
   return 0;
 }

@@ -174,3 +174,15 @@ std::optional<DosFindEntry> find_file(std::string_view name) {
 }
 
 bool file_exists(std::string_view name) { return find_file(name).has_value(); }
+
+std::string read_file_text(std::string_view name, std::size_t max) {
+  const int fd = dos_open_read(name);
+  if (fd < 0) return "";
+  std::string text;
+  char buf[8192];
+  ssize_t n;
+  while (text.size() < max && (n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  if (text.size() > max) text.resize(max);
+  return text;
+}

@@ -47,5 +47,7 @@ bool dos_find_next(DosFind& search);
 
 // The ordinary file a directory search for name finds (its name, size and date), if any.
 std::optional<DosFindEntry> find_file(std::string_view name);
+// A whole ordinary file, at most max bytes of it; empty when it cannot be read.
+std::string read_file_text(std::string_view name, std::size_t max);
 // True when a directory search for name finds an ordinary file.
 bool file_exists(std::string_view name);

@@ -67,7 +67,15 @@ bool SafeFile::commit() {
   if (ok && fsync(fd_) != 0) ok = false, error_ = errno;
   if (::close(fd_) != 0 && ok) ok = false, error_ = errno;
   fd_ = -1;
+  struct stat before{};
+  const bool existed = stat(target_.c_str(), &before) == 0;
   if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) ok = false, error_ = errno;
+  // A BBS that compares modification times in whole seconds must see the save as new.
+  struct stat after{};
+  if (ok && existed && stat(target_.c_str(), &after) == 0 && after.st_mtim.tv_sec <= before.st_mtim.tv_sec) {
+    timespec times[2] = {after.st_atim, {before.st_mtim.tv_sec + 1, 0}};
+    utimensat(AT_FDCWD, target_.c_str(), times, 0);
+  }
   if (!ok) ::unlink(temp_.c_str());
   return ok;
 }

@@ -29,7 +29,7 @@ void quit_editor(bool forced) {
 
 int time_limit_exit_code() {
   paging_mode = PAGING_OFF;  // no More prompt while the call ends
-  if (!reply_mode()) return EXIT_OK;
+  if (!message_for_bbs()) return EXIT_OK;
   // Exit 0 with MSGTMP unchanged would post the message being answered as this caller's reply.
   if (line_count() > 0 && save_message(1, line_count()) == 0) return EXIT_OK;
   remove_msgtmp_files();

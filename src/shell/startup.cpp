@@ -18,11 +18,13 @@
 #include "edit/input_line.h"
 #include "edit/text_entry.h"
 #include "files/load.h"
+#include "files/save.h"
 #include "platform/clock.h"
 #include "platform/console_device.h"
 #include "platform/dos_fs.h"
 #include "platform/local_keyboard.h"
 #include "platform/signals.h"
+#include "shell/editor_info.h"
 #include "shell/header.h"
 #include "shell/menu.h"
 #include "shell/quit.h"
@@ -41,6 +43,7 @@ static void install_hooks() {
   actions.quit = [] { quit_editor(true); };
   set_sysop_actions(actions);
   set_more_prompt_reader([] { return ask_key(INPUT_YES_NO_KEY); });
+  set_after_save(write_result_ed);
 }
 
 void take_line_or_end() {
@@ -99,7 +102,12 @@ static void show_banner() {
   print_fmt("Orvel Text Editor (Scrivo) v%s\nWords will wrap at end of lines\n[Enter] on a blank line for options\n",
             "1.06");
   send_color(COLOR_TEXT);
-  if (!reply_mode()) {
+  // Today's packages write MSGINF or EDITOR.INF where the family writes its header file.
+  const bool family_header = reply_mode() && file_exists(header_file_name(settings.message_file.view()));
+  if (!family_header && read_editor_info()) {
+    redraw_status_line();
+    send_text(call.quote_source.empty() ? "\nNo Quotes available\n" : "\nQuotes in buffer\n");
+  } else if (!reply_mode()) {
     if (!file_exists(settings.message_file.view()))
       print_fmt("\n%s is a new file.\n", settings.message_file.c_str());
     else

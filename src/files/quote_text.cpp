@@ -1,0 +1,90 @@
+// Cleaning and quoting the text being answered.
+#include "files/quote_text.h"
+
+#include "base/text_ops.h"
+#include "buffer/line_buffer.h"
+
+namespace {
+
+
+}  // namespace
+
+std::vector<std::string> text_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(start, end - start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string plain_name(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ' ' && i + 1 < name.size() && (name[i + 1] == '#' || name[i + 1] == '@')) break;
+    out += name[i];
+  }
+  return trimmed_copy(out);
+}
+
+std::vector<std::string> clean_quotes(std::string_view text, std::string& author) {
+  auto lines = text_lines(text);
+  // WWIV's header: the author as "Name #1 @0", then the date.
+  const bool wwiv_header = !lines.empty() && lines[0].find(" #") != std::string::npos &&
+                           lines[0].find(" @") != std::string::npos;
+  std::vector<std::string> out;
+  for (std::size_t i = wwiv_header ? 2 : 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (!line.empty() && line[0] == '\x04') continue;  // a control line
+    std::string clean;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      if (line[k] == '\x03') {  // Ctrl-C and its colour digit
+        ++k;
+        continue;
+      }
+      if (static_cast<unsigned char>(line[k]) >= 32 || line[k] == '\t') clean += line[k];
+    }
+    out.push_back(std::move(clean));
+  }
+  if (wwiv_header) author = plain_name(lines[0]);
+  return out;
+}
+
+std::string quote_prefix(std::string_view author) {
+  std::string initials;
+  const std::string name = plain_name(author);
+  std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return " > ";
+  initials += upper_char(name[first]);
+  const std::size_t last_space = name.find_last_of(' ');
+  if (last_space != std::string::npos && last_space + 1 < name.size() && last_space > first)
+    initials += upper_char(name[last_space + 1]);
+  return " " + initials + "> ";
+}
+
+std::string prefixed_quote(const std::vector<std::string>& lines, const std::string& prefix) {
+  const std::size_t room = MAX_LINE_TEXT > prefix.size() + 20 ? MAX_LINE_TEXT - prefix.size() : 60;
+  std::string out;
+  for (const std::string& paragraph : lines) {
+    std::string_view rest = paragraph;
+    do {
+      std::string_view piece = rest;
+      if (piece.size() > room) {
+        const std::size_t space = rest.rfind(' ', room);
+        piece = rest.substr(0, space == std::string_view::npos || space == 0 ? room : space);
+      }
+      out += prefix;
+      out += piece;
+      out += "\r\n";
+      rest.remove_prefix(piece.size());
+      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    } while (!rest.empty());
+  }
+  return out;
+}
+

@@ -1,0 +1,20 @@
+// The text being answered in today's packages' hand-overs (QUOTES.TXT or the pre-filled
+// message file): cleaned of WWIV's header, control lines and colour codes, and quoted behind
+// a FidoNet-style prefix. Text in, text out.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The lines of a text, ended by LF or CR LF (a last line without an end counts).
+std::vector<std::string> text_lines(std::string_view text);
+// WWIV's header (the author as "Name #1 @0", the date) and its Ctrl-D control lines dropped,
+// Ctrl-C colour codes and other control bytes stripped; author set when the text names one.
+std::vector<std::string> clean_quotes(std::string_view text, std::string& author);
+// A name without WWIV's " #1 @0" tail.
+std::string plain_name(std::string_view name);
+// " AC> " for Alice Caller, " > " when nobody is named.
+std::string quote_prefix(std::string_view author);
+// The quoted lines as CR LF text, each behind the prefix, paragraphs broken between words.
+std::string prefixed_quote(const std::vector<std::string>& lines, const std::string& prefix);

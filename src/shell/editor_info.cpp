@@ -1,0 +1,80 @@
+// MSGINF, EDITOR.INF, QUOTES.TXT and RESULT.ED.
+#include "shell/editor_info.h"
+
+#include "base/call.h"
+#include "base/text_ops.h"
+#include "platform/dos_fs.h"
+#include "files/quote_text.h"
+#include "platform/safe_file.h"
+#include "shell/header.h"
+
+namespace {
+
+constexpr std::size_t INFO_FILE_MAX = 64 * 1024;     // an info file is a few lines
+
+
+std::string line_or_empty(const std::vector<std::string>& lines, std::size_t i) {
+  return i < lines.size() ? trimmed_copy(lines[i]) : std::string();
+}
+
+// The folder of the message file, with its separator ("" for the working folder).
+std::string message_folder() {
+  const std::string_view given = settings.given_name.view();
+  const std::size_t sep = given.find_last_of("/\\");
+  return sep == std::string_view::npos ? "" : std::string(given.substr(0, sep + 1));
+}
+
+}  // namespace
+
+EditorInfo parse_msginf(std::string_view text) {
+  const auto lines = text_lines(text);
+  return EditorInfo{line_or_empty(lines, 0), line_or_empty(lines, 1), line_or_empty(lines, 2)};
+}
+
+EditorInfo parse_editor_inf(std::string_view text) {
+  const auto lines = text_lines(text);
+  if (lines.size() >= 9) return EditorInfo{line_or_empty(lines, 3), "", line_or_empty(lines, 0)};  // WWIV
+  return EditorInfo{line_or_empty(lines, 3), line_or_empty(lines, 1), line_or_empty(lines, 0)};
+}
+
+bool read_editor_info() {
+  const std::string folder = message_folder();
+  EditorInfo info;
+  const std::string msginf = companion_file("MSGINF");
+  const std::string editor_inf = companion_file("EDITOR.INF");
+  if (file_exists(msginf)) {
+    info = parse_msginf(read_file_text(msginf, INFO_FILE_MAX));
+    call.handover = HANDOVER_MSGINF;
+  } else if (file_exists(editor_inf)) {
+    info = parse_editor_inf(read_file_text(editor_inf, INFO_FILE_MAX));
+    call.handover = HANDOVER_EDITOR_INF;
+  } else {
+    return false;
+  }
+  if (equals_nocase(settings.user_name.c_str(), "Unknown User") && !info.from.empty())
+    settings.user_name.assign(plain_name(info.from));
+  header.to.assign(info.to);
+  header.subject.assign(info.subject);
+  std::string author = plain_name(info.to);
+  const std::string quotes = companion_file("QUOTES.TXT");
+  const auto message = find_file(settings.given_name.view());
+  if (file_exists(quotes)) call.quote_source = quotes;
+  else if (message && message->size > 0) call.quote_source = std::string(settings.given_name.view());
+  if (!call.quote_source.empty()) {
+    std::string named;
+    clean_quotes(read_file_text(call.quote_source, 4096), named);
+    if (!named.empty()) author = named;
+  }
+  call.quote_prefix = quote_prefix(author);
+  return true;
+}
+
+bool write_result_ed() {
+  SafeFile file;
+  if (!file.open(message_folder() + "result.ed")) return false;
+  file.write("0\n");
+  file.write(header.subject.view());
+  file.write("\nScrivo 1.06\n");
+  return file.commit();
+}
+
