@@ -1,5 +1,6 @@
-// The header file and drop file readers on any bytes: every field stays within its capacity
-// and NUL-terminated, and the name is never empty.
+// The header file, drop file and editor-info readers on any bytes: every field stays within
+// its capacity and NUL-terminated, the name is never empty, and a quote made of the bytes has
+// lines of at most a buffer line, each behind its prefix, with no control byte left.
 #include <unistd.h>
 
 #include <cstdint>
@@ -7,6 +8,9 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "buffer/line_buffer.h"
+#include "files/quote_text.h"
+#include "shell/editor_info.h"
 #include "shell/header.h"
 #include "shell/settings.h"
 #include "support/scratch_dir.h"
@@ -37,5 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(header.date);
   check(header.subject);
   check(header.recipient);
+
+  const EditorInfo a = parse_msginf(bytes), b = parse_editor_inf(bytes);
+  FUZZ_CHECK(a.from.size() <= bytes.size() && b.subject.size() <= bytes.size());
+  std::string author;
+  const std::string prefix = quote_prefix(a.to);
+  const std::string quote = prefixed_quote(clean_quotes(bytes, author), prefix);
+  for (const std::string& line : text_lines(quote)) {
+    FUZZ_CHECK(line.compare(0, prefix.size(), prefix) == 0);
+    FUZZ_CHECK(line.size() <= MAX_LINE_TEXT + prefix.size());
+    for (const char c : line) FUZZ_CHECK(static_cast<unsigned char>(c) >= 32 || c == '\t');
+  }
   return 0;
 }

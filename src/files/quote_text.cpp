@@ -1,6 +1,8 @@
 // Cleaning and quoting the text being answered.
 #include "files/quote_text.h"
 
+#include <vector>
+
 #include "base/text_ops.h"
 #include "buffer/line_buffer.h"
 
@@ -56,14 +58,18 @@ std::vector<std::string> clean_quotes(std::string_view text, std::string& author
 }
 
 std::string quote_prefix(std::string_view author) {
+  // The first letter of the first word and of the last one; only letters and digits count,
+  // so nothing the BBS's file holds can reach the caller as a control byte.
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  std::vector<char> firsts;
+  bool in_word = false;
+  for (const char c : plain_name(author)) {
+    if (c == ' ') in_word = false;
+    else if (!in_word) in_word = true, firsts.push_back(c);
+  }
   std::string initials;
-  const std::string name = plain_name(author);
-  std::size_t first = name.find_first_not_of(' ');
-  if (first == std::string::npos) return " > ";
-  initials += upper_char(name[first]);
-  const std::size_t last_space = name.find_last_of(' ');
-  if (last_space != std::string::npos && last_space + 1 < name.size() && last_space > first)
-    initials += upper_char(name[last_space + 1]);
+  if (!firsts.empty() && letter(firsts.front())) initials += upper_char(firsts.front());
+  if (firsts.size() > 1 && letter(firsts.back())) initials += upper_char(firsts.back());
   return " " + initials + "> ";
 }
 
