@@ -6,6 +6,7 @@
 
 #include "base/call.h"
 #include "files/quote_text.h"
+#include "shell/door_files.h"
 #include "shell/editor_info.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
@@ -188,6 +189,70 @@ TEST(QuoteText, PrefixesAndCleaning) {
   const EditorInfo sbbs = parse_editor_inf("Subj\r\nTo Whom\r\n1\r\nFrom Me\r\nReal\r\n10\r\n");
   EXPECT_EQ(sbbs.to, "To Whom");
   EXPECT_EQ(sbbs.from, "From Me");
+}
+
+}  // namespace
+
+namespace {
+
+std::string lines_of_text(std::vector<std::string> lines, const char* end) {
+  std::string s;
+  for (const auto& l : lines) s += l + end;
+  return s;
+}
+
+TEST(DoorFiles, ParsedAsEachPackageWritesThem) {
+  const DoorInfo d32 = parse_door32_sys(lines_of_text(
+      {"2", "5", "38400", "Synchronet 3.20", "12", "Robert Caller", "Bob", "50", "45", "1", "3"}, "\r\n"));
+  EXPECT_TRUE(d32.found);
+  EXPECT_EQ(d32.name, "Bob");
+  EXPECT_EQ(d32.minutes, 45);
+  EXPECT_EQ(d32.ansi, 1);
+  // WWIV writes seconds where minutes belong; ENiGMA always 546.
+  EXPECT_EQ(parse_door32_sys(lines_of_text({"2", "5", "38400", "WWIV 5.9", "1", "R", "", "10", "2700", "1", "1"}, "\n"))
+                .minutes, 45);
+  EXPECT_EQ(parse_door32_sys(lines_of_text({"2", "5", "0", "ENiGMA 1/2 v0.0.13", "1", "R", "A", "10", "546", "1", "1"},
+                                           "\n")).minutes, -1);
+  EXPECT_EQ(parse_door32_sys(lines_of_text({"2", "5", "0", "X", "1", "Real Name", "", "10", "5", "0", "1"}, "\n")).name,
+            "Real Name");
+
+  std::vector<std::string> door(36, "");
+  door[0] = "COM1:", door[1] = "38400", door[3] = "2", door[9] = "Robert Caller", door[17] = "1500",
+  door[18] = "25", door[19] = "GR", door[20] = "30", door[35] = "Bob";
+  const DoorInfo ds = parse_door_sys(lines_of_text(door, "\r\n"));
+  EXPECT_TRUE(ds.found);
+  EXPECT_EQ(ds.name, "Bob");
+  EXPECT_EQ(ds.minutes, 25);
+  EXPECT_EQ(ds.ansi, 1);
+  EXPECT_EQ(ds.screen_length, 30);
+
+  const DoorInfo di = parse_dorinfo_def(lines_of_text(
+      {"My BBS", "SYSOP", "NAME", "COM1", "38400 BAUD,N,8,1", "0", "ROBERT", "CALLER", "Town", "1", "50", "33"}, "\n"));
+  EXPECT_TRUE(di.found);
+  EXPECT_EQ(di.name, "ROBERT CALLER");
+  EXPECT_EQ(di.ansi, 1);
+  EXPECT_EQ(di.minutes, 33);
+
+  for (const std::string& bad : {std::string(), std::string(5000, '\xff'), std::string("COM1:\n1\n")}) {
+    EXPECT_FALSE(parse_door32_sys(bad).found && parse_door32_sys(bad).minutes > 100000);
+    EXPECT_FALSE(parse_door_sys(bad).found);
+    EXPECT_FALSE(parse_dorinfo_def(bad).found);
+  }
+}
+
+// A drop file fills in what the command line left unsaid; a switch given always wins.
+TEST(DoorFiles, FillInWhatTheCommandLineLeftUnsaid) {
+  ScratchDir dir;
+  dir.write("door32.sys", lines_of_text({"2", "5", "38400", "Mystic 1.12", "1", "Robert Caller", "Bob", "10", "3",
+                                         "1", "1"}, "\r\n"));
+  Session s;
+  s.remote = true;
+  s.args = {"NOTE.TXT", "-B38400", "-S1", "-G0"};
+  s.script = {caller("x\r"), caller("\r"), caller("!")};
+  s.run();
+  EXPECT_EQ(settings.user_name.view(), "Bob");
+  EXPECT_EQ(settings.graphics, 0);  // -G0 was given
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("3 minutes left."));  // from the file: no -T
 }
 
 }  // namespace

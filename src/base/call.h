@@ -40,6 +40,9 @@ struct SessionSettings {
   uint8_t video_method = 0;
   uint16_t max_lines = 65535;
   TextField<USER_NAME_MAX> user_name = TextField<USER_NAME_MAX>::of("Unknown User");
+  // The switches given on the command line, by letter: what they set, a drop file never does.
+  uint32_t given = 0;
+  bool was_given(char letter) const { return letter >= 'A' && letter <= 'Z' && (given >> (letter - 'A')) & 1u; }
 };
 
 // The reply's header: the fields of the message being answered.

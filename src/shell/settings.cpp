@@ -73,6 +73,7 @@ int parse_command_line(int argc, char** argv) {
       continue;
     }
     if (!apply_switch(sw)) local_print("\nUnknown switch `%s'\n", argv[i]);
+    else if (sw.letter >= 'A' && sw.letter <= 'Z') settings.given |= 1u << (sw.letter - 'A');
   }
   return 1;
 }

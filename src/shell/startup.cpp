@@ -24,6 +24,7 @@
 #include "platform/dos_fs.h"
 #include "platform/local_keyboard.h"
 #include "platform/signals.h"
+#include "shell/door_files.h"
 #include "shell/editor_info.h"
 #include "shell/header.h"
 #include "shell/menu.h"
@@ -89,6 +90,8 @@ static void show_banner() {
   settings.given_name.assign(argv[1]);
   upper_case(settings.message_file.data());
   parse_command_line(argc, argv);
+  const DoorInfo door = read_door_file();  // what the switches leave unsaid
+  apply_door_settings(door);
   settings.end_time += clock_seconds();
   if (!settings.no_timeslice) detect_multitasker();
   if (settings.width < 32 || settings.width > 80) settings.width = 80;
@@ -117,6 +120,7 @@ static void show_banner() {
     if (header.recipient.empty()) header.recipient.assign(header.from.view());
     send_text(file_exists(settings.message_file.view()) ? "\nQuotes in buffer\n" : "\nNo Quotes available\n");
   }
+  if (apply_door_name(door)) redraw_status_line();  // the name the files above left unsaid
   text_entry(static_cast<uint16_t>(line_count() + 1));
   dos_remove("0");
   run_command_loop();
