@@ -1,7 +1,10 @@
 // A whole call driven by fuzzed caller bytes on the socketpair link, with telnet framing when
-// the first byte says so, and the message file's own bytes after a 0xFB: the call ends by its
-// own rules (an exit code 0..3), the buffer is consistent, no line holds an LF or more than a
-// line's worth, and the screen's status row and cursor invariants hold.
+// the first byte says so, today's hand-over files in place of the header when bit 4 is set,
+// and the message file's own bytes after a 0xFB: the call ends by its own rules (an exit code
+// 0..3), the buffer is consistent, no line holds an LF or more than a line's worth, and the
+// screen's status row and cursor invariants hold.
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 
@@ -23,7 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (file_at != std::string::npos) size = file_at;
   dir->write("MSGTMP", file);
   dir->write("NOTE.TXT", file);
-  dir->write("MSGTMP.HDR", "FROM Someone\r\nSUBJ Fuzz\r\n");
+  // Bit 4: today's packages' hand-over (MSGINF and QUOTES.TXT) in place of the family's header.
+  unlink("MSGTMP.HDR");
+  unlink("MSGINF");
+  unlink("QUOTES.TXT");
+  if (data[0] & 0x10) {
+    dir->write("MSGINF", "Bob Caller\r\nAlice Caller #1 @0\r\nRe: Fuzz\r\n1\r\nArea\r\nNO\r\n");
+    dir->write("QUOTES.TXT", file);
+  } else {
+    dir->write("MSGTMP.HDR", "FROM Someone\r\nSUBJ Fuzz\r\n");
+  }
   Session s;
   s.remote = true;
   s.telnet = data[0] & 1;
