@@ -7,6 +7,8 @@ import subprocess
 import sys
 import time
 
+os.environ["SCRIVO_DRAFTS"] = "none"  # no benchmark keeps drafts in the home folder
+
 
 def start_call(command, args, work):
     """Starts command (scrivo, perhaps behind a wrapper) with args, its link on a socketpair;

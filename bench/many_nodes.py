@@ -19,6 +19,7 @@ import tempfile
 import time
 
 SCRIVO = os.path.abspath(sys.argv[1])
+os.environ["SCRIVO_DRAFTS"] = "none"  # the nodes hang up by the hundred: no drafts in the home folder
 SIZES = [int(a) for a in sys.argv[2:]] or [50, 200, 500]
 IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "5"))
 PASTE_LINES = 100

@@ -103,6 +103,10 @@ struct Call {
   // The exit clean-up runs once start-up has registered it.
   bool cleanup_registered = false;
 
+  // Drafts: text entry has begun (an unsaved ending keeps a draft); the text was saved.
+  bool entry_started = false;
+  bool text_saved = false;
+
   // An editor-info hand-over: how, the file the quote comes from, and its lines' prefix.
   uint8_t handover = HANDOVER_FAMILY;
   std::string quote_source;

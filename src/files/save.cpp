@@ -6,6 +6,7 @@
 
 #include "base/call.h"
 #include "buffer/line_buffer.h"
+#include "files/drafts.h"
 #include "comm/output.h"
 #include "platform/dos_fs.h"
 #include "platform/safe_file.h"
@@ -60,5 +61,9 @@ uint16_t save_message(uint16_t first, uint16_t last) {
   }
   if (bbs && !write_header_update()) return 1;
   if (call.handover != HANDOVER_FAMILY && saved_hook && !saved_hook()) return 1;
+  if (first == 1 && last >= line_count()) {  // the whole text is safe: its draft has done its work
+    call.text_saved = true;
+    forget_draft();
+  }
   return 0;
 }

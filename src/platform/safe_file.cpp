@@ -16,6 +16,11 @@ SafeFile::~SafeFile() {
   }
 }
 
+bool SafeFile::open(std::string_view name, unsigned mode) {
+  forced_mode_ = static_cast<int>(mode);
+  return open(name);
+}
+
 bool SafeFile::open(std::string_view name) {
   target_ = dos_path(name);
   struct stat st{};
@@ -32,7 +37,9 @@ bool SafeFile::open(std::string_view name) {
     return false;
   }
   mode_t mode;
-  if (stat(target_.c_str(), &st) == 0) {
+  if (forced_mode_ >= 0) {
+    mode = static_cast<mode_t>(forced_mode_);
+  } else if (stat(target_.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;  // the old file's permissions carry over
   } else {
     const mode_t mask = umask(0);

@@ -15,6 +15,8 @@ class SafeFile {
 
   // Starts the replacement of name (a DOS-style name); false when no file can be created.
   bool open(std::string_view name);
+  // The same, the new file getting exactly this mode (a private file: 0600).
+  bool open(std::string_view name, unsigned mode);
   void write(std::string_view bytes);
   // Writes out, syncs and renames; false (old file untouched) when anything failed.
   bool commit();
@@ -27,6 +29,7 @@ class SafeFile {
   std::string target_, temp_;
   int fd_ = -1;
   bool failed_ = false;
+  int forced_mode_ = -1;
   int error_ = 0;
   std::string buffer_;
 };

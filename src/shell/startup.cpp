@@ -18,6 +18,7 @@
 #include "edit/input_line.h"
 #include "edit/text_entry.h"
 #include "files/load.h"
+#include "files/drafts.h"
 #include "files/save.h"
 #include "platform/clock.h"
 #include "platform/console_device.h"
@@ -29,6 +30,7 @@
 #include "shell/header.h"
 #include "shell/menu.h"
 #include "shell/quit.h"
+#include "shell/resume.h"
 #include "shell/settings.h"
 #include "shell/sysop.h"
 
@@ -121,6 +123,8 @@ static void show_banner() {
     send_text(file_exists(settings.message_file.view()) ? "\nQuotes in buffer\n" : "\nNo Quotes available\n");
   }
   if (apply_door_name(door)) redraw_status_line();  // the name the files above left unsaid
+  offer_draft(clock_seconds());
+  call.entry_started = true;  // from here on an unsaved ending keeps a draft
   text_entry(static_cast<uint16_t>(line_count() + 1));
   dos_remove("0");
   run_command_loop();
@@ -147,6 +151,13 @@ static int ending_at_time_limit() {
   }
 }
 
+static void keep_draft_safely() {
+  try {
+    keep_draft(clock_seconds());
+  } catch (...) {
+  }
+}
+
 int scrivo_main(int argc, char** argv) {
   reset_program_state();
   int code = EXIT_OK;
@@ -160,6 +171,8 @@ int scrivo_main(int argc, char** argv) {
   } catch (...) {
     code = unexpected_ending("unknown error");
   }
+  // A call lost, reclaimed, idle or broken keeps the caller's unsaved text for the next call.
+  if ((code == EXIT_DROPPED || code == EXIT_FATAL) && call.entry_started && !call.text_saved) keep_draft_safely();
   // The clean-up may itself end the program (a carrier lost while draining): its code wins.
   if (exit_cleanup_registered()) {
     try {

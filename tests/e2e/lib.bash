@@ -1,6 +1,7 @@
 # Shared by the end-to-end scripts: a scratch directory, a private tmux server, and checks.
 set -u
 SCRIVO=$(readlink -f "$1")
+export SCRIVO_DRAFTS=none  # no test keeps drafts in the home folder
 WORK=$(mktemp -d /tmp/scrivo-e2e-XXXXXX)
 TMUX_SOCKET="$WORK/tmux.sock"
 cleanup() {

@@ -9,6 +9,7 @@ import tempfile
 import time
 
 SCRIVO = os.path.abspath(sys.argv[1])
+os.environ["SCRIVO_DRAFTS"] = "none"  # no test keeps drafts in the home folder
 
 
 def fail(message):

@@ -17,6 +17,9 @@
 #include "platform/wait.h"
 #include "shell/startup.h"
 
+// No test keeps drafts in the home folder: a test that wants them names a folder of its own.
+static const bool drafts_off_by_default = (setenv("SCRIVO_DRAFTS", "none", 1), true);
+
 void fresh_program(std::string* local) {
   set_console_device(make_capture_console(local));
   reset_program_state();

@@ -1,0 +1,45 @@
+// Drafts: the text of a call that ended without a save (a lost line, the BBS reclaiming the
+// node, the idle limit, an error), kept privately for the same caller's next call. One file a
+// caller in the draft folder, written atomically; the folder is 0700, each file 0600.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int64_t DRAFT_MAX_AGE = 7 * 24 * 3600;  // older drafts are never offered
+
+struct DraftLine {
+  std::string text;
+  bool soft = false;  // a word-wrapped line end (SOFT_END), else a paragraph's
+};
+
+struct Draft {
+  int64_t saved_at = 0;  // seconds on the program's clock
+  std::string caller;
+  std::vector<DraftLine> lines;
+};
+
+// The folder: SCRIVO_DRAFTS, else $XDG_STATE_HOME/scrivo/drafts, else
+// ~/.local/state/scrivo/drafts; empty when drafts are off (SCRIVO_DRAFTS=none) or no folder
+// can be named.
+std::string draft_folder();
+// The file a caller's draft lives in: the name without regard to case, reduced to letters,
+// digits, "-" and "_", cut, and told apart by a hash of the whole name; never a path.
+std::string draft_file_name(std::string_view caller);
+
+// Writes the draft (the folder made if need be); false and errno's text in error on failure.
+bool write_draft(const std::string& folder, const Draft& draft, std::string& error);
+// The caller's draft, if there is one that is theirs.
+std::optional<Draft> read_draft(const std::string& folder, std::string_view caller);
+void remove_draft(const std::string& folder, std::string_view caller);
+
+// The buffer's lines as a draft for the current caller (none when the buffer is empty).
+std::optional<Draft> draft_of_buffer(int64_t now);
+// At the end of a call that was not saved: keeps the buffer's text as the caller's draft,
+// saying on the local screen when it cannot.
+void keep_draft(int64_t now);
+// Once the caller's text has been saved the draft has done its work.
+void forget_draft();
