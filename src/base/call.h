@@ -39,6 +39,8 @@ struct SessionSettings {
   int64_t end_time = 1800;
   uint8_t video_method = 0;
   uint16_t max_lines = 65535;
+  // -U: the caller's charset: 0 CP437, 1 UTF-8, 2 ask the terminal (then 0 or 1).
+  uint8_t charset = 0;
   TextField<USER_NAME_MAX> user_name = TextField<USER_NAME_MAX>::of("Unknown User");
   // The switches given on the command line, by letter: what they set, a drop file never does.
   uint32_t given = 0;
@@ -95,6 +97,12 @@ struct Call {
   // Key input: chat on or off; the caller's last byte was a CR (an LF right after is dropped).
   bool chat_active = false;
   bool after_cr = false;
+  // A UTF-8 caller's character being put together across reads: its bits so far and the
+  // continuation bytes still due.
+  uint32_t utf8_code = 0;
+  int utf8_left = 0;
+  // The message file is UTF-8 (the BBS said so, or it was when loaded): saved as UTF-8.
+  bool file_utf8 = false;
 
   // Loading: the quote is being read; the file whose load stopped at the line limit.
   bool quoting = false;

@@ -29,6 +29,11 @@ uint8_t read_arrow_sequence();
 // The editing code of "ESC [ params final" (ss3: "ESC O final"), or 0 for any other key.
 uint8_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final);
 constexpr int CALLER_SEQUENCE_MAX = 64;  // bytes after "ESC [" before a sequence is given up
+// A UTF-8 caller's byte: 0 while a character is being put together (or for a malformed byte,
+// dropped), else the key: ASCII as it is, another character as its code page 437 byte, "?"
+// for one code page 437 lacks. The state lives in the call record, so a character split
+// across reads is joined.
+uint8_t utf8_key(uint8_t byte);
 // Whether a byte from the caller has already arrived (without waiting or taking it).
 bool typed_ahead();
 // Drops whatever the caller has sent and the program has not read: it was sent before the

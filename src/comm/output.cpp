@@ -8,6 +8,7 @@
 
 #include "base/call.h"
 #include "comm/fossil.h"
+#include "console/cp437.h"
 #include "comm/watchdog.h"
 #include "console/ansi.h"
 
@@ -24,14 +25,19 @@ static void transmit_block(std::string_view rest) {
   }
 }
 
+// A UTF-8 caller gets every code page 437 glyph (128..255) as its Unicode character.
 static void transmit_text(const char* text) {
   char line[512];  // translated a piece at a time: no allocation per text
   std::size_t n = 0;
+  const bool utf8 = settings.charset == 1;
   for (const char* p = text; *p; ++p) {
-    if (n + 2 > sizeof line) transmit_block(std::string_view(line, n)), n = 0;
+    if (n + 4 > sizeof line) transmit_block(std::string_view(line, n)), n = 0;
+    const auto b = static_cast<uint8_t>(*p);
     if (*p == '\n' || (*p == '\r' && p[1] != '\n')) {
       line[n++] = '\r';
       line[n++] = '\n';
+    } else if (utf8 && b >= 0x80) {
+      for (const char c : cp437_utf8(b)) line[n++] = c;
     } else {
       line[n++] = *p;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The Unicode code point of the glyph the PC shows for byte b (control bytes included).
@@ -10,3 +11,10 @@ uint32_t cp437_code_point(uint8_t b);
 std::string_view cp437_utf8(uint8_t b);
 // The code page 437 byte (128..255) whose glyph is code point cp; 0 when there is none.
 uint8_t cp437_from_code_point(uint32_t cp);
+
+// Whether text is well-formed UTF-8 with at least one character beyond ASCII.
+bool is_utf8_text(std::string_view text);
+// UTF-8 text as code page 437 bytes: "?" for a character the code page lacks.
+std::string utf8_to_cp437(std::string_view text);
+// Code page 437 text as UTF-8.
+std::string cp437_to_utf8(std::string_view text);

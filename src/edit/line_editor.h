@@ -39,6 +39,9 @@ struct LineEditorOptions {
   uint8_t mode = INPUT_ANY;
   bool restricted = false;  // INPUT_TEXT takes only 32..126
   bool msgtmp = false;      // Ctrl-A is refused as well
+  // A UTF-8 caller's keys 128..255 are characters decoded into their code page 437 glyphs
+  // (accented letters and the like), which a restricted text prompt takes too.
+  bool decoded_letters = false;
 };
 
 class LineEditor {

@@ -15,11 +15,13 @@
 #include "buffer/line_buffer.h"
 #include "comm/keys.h"
 #include "comm/output.h"
+#include "console/cp437.h"
 #include "files/quote_text.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_stream.h"
 
 constexpr std::size_t QUOTE_FILE_MAX = 1024 * 1024;  // the text being answered
+constexpr std::size_t UTF8_LOAD_MAX = 8 * 1024 * 1024;  // 65535 lines of 80 characters, in UTF-8
 
 bool load_was_cut(std::string_view name) { return !call.cut_file.empty() && name == call.cut_file; }
 
@@ -96,22 +98,29 @@ class LineReader {
 
 }  // namespace
 
-// A hand-over's quote: the text being answered, cleaned and behind its prefix, read from
-// memory through the same listing as any quote.
-static void quote_handover() {
-  std::string author;
-  const std::string text =
-      prefixed_quote(clean_quotes(read_file_text(call.quote_source, QUOTE_FILE_MAX), author), call.quote_prefix);
-  const int fd = memfd_create("scrivo-quote", MFD_CLOEXEC);
+// Text prepared in memory (a decoded file, a hand-over's quote) read as a file is; false when
+// no memory file could be had.
+static bool load_text(const std::string& text, bool append, const char* name) {
+  const int fd = memfd_create("scrivo-text", MFD_CLOEXEC);
   if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || lseek(fd, 0, SEEK_SET) != 0) {
     if (fd >= 0) ::close(fd);
-    send_text("\nNo quotes available\n");
-    return;
+    return false;
   }
   DosStream file;
   file.attach(fd, DosStream::BINARY);
+  load_stream(file, append, name, false);
+  return true;
+}
+
+// A hand-over's quote: the text being answered, cleaned and behind its prefix, listed as any
+// quote is (decoded first when it is UTF-8).
+static void quote_handover() {
+  std::string raw = read_file_text(call.quote_source, QUOTE_FILE_MAX);
+  if (is_utf8_text(raw)) raw = utf8_to_cp437(raw);
+  std::string author;
+  const std::string text = prefixed_quote(clean_quotes(raw, author), call.quote_prefix);
   quoting = true;
-  load_stream(file, true, "Quotes", false);
+  if (!load_text(text, true, "Quotes")) send_text("\nNo quotes available\n");
   quoting = false;
 }
 
@@ -142,11 +151,20 @@ void load_file(bool append) {
     send_text("\nNull-length file.\n");
     return;
   }
+  // A UTF-8 file is decoded into the editor's code page, and saved as UTF-8 again.
+  if (!family_form()) {
+    const std::string text = read_file_text(settings.message_file.view(), UTF8_LOAD_MAX);
+    if (is_utf8_text(text) && load_text(utf8_to_cp437(text), append, name)) {
+      if (!append) call.file_utf8 = true;
+      return;
+    }
+  }
   DosStream file;
   if (!file.open(settings.message_file.view(), DosStream::BINARY)) {
     print_fmt("\nCannot open %s.\n", name);
     return;
   }
+  if (!append) call.file_utf8 = false;
   load_stream(file, append, name, family_form());
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/call.h"
 #include "buffer/line_buffer.h"
+#include "console/cp437.h"
 #include "files/drafts.h"
 #include "comm/output.h"
 #include "platform/dos_fs.h"
@@ -51,8 +52,12 @@ uint16_t save_message(uint16_t first, uint16_t last) {
   if (!settings.restricted) send_text(settings.message_file.c_str());
   send_text("...\n");
   const bool bbs = bbs_form();
+  // One charset a file: UTF-8 where the BBS said so or the file was, and for a plain file a
+  // UTF-8 caller writes in an open call; code page 437 everywhere else.
+  const bool utf8 = !bbs && (call.file_utf8 || (settings.charset == 1 && !message_for_bbs()));
   for (LineNode* p = line_at(first); p && p->number <= last; p = p->next) {
-    file.write(p->text.view());
+    if (utf8) file.write(cp437_to_utf8(p->text.view()));
+    else file.write(p->text.view());
     file.write(bbs ? p->line_end.view() : "\r\n");
   }
   if (!file.commit()) {  // the old file is left as it was

@@ -4,6 +4,7 @@
 #include "base/call.h"
 #include "base/text_ops.h"
 #include "platform/dos_fs.h"
+#include "console/cp437.h"
 #include "files/quote_text.h"
 #include "platform/safe_file.h"
 #include "shell/header.h"
@@ -28,7 +29,8 @@ std::string message_folder() {
 
 EditorInfo parse_msginf(std::string_view text) {
   const auto lines = text_lines(text);
-  return EditorInfo{line_or_empty(lines, 0), line_or_empty(lines, 1), line_or_empty(lines, 2)};
+  return EditorInfo{line_or_empty(lines, 0), line_or_empty(lines, 1), line_or_empty(lines, 2),
+                    equals_nocase(line_or_empty(lines, 7), "UTF-8")};
 }
 
 EditorInfo parse_editor_inf(std::string_view text) {
@@ -50,6 +52,11 @@ bool read_editor_info() {
     call.handover = HANDOVER_EDITOR_INF;
   } else {
     return false;
+  }
+  if (info.utf8) {  // the BBS takes UTF-8 back, and its caller speaks it unless -U says else
+    call.file_utf8 = true;
+    if (!settings.was_given('U')) settings.charset = 1;
+    for (std::string* field : {&info.from, &info.to, &info.subject}) *field = utf8_to_cp437(*field);
   }
   if (equals_nocase(settings.user_name.c_str(), "Unknown User") && !info.from.empty())
     settings.user_name.assign(plain_name(info.from));
@@ -73,7 +80,7 @@ bool write_result_ed() {
   SafeFile file;
   if (!file.open(message_folder() + "result.ed")) return false;
   file.write("0\n");
-  file.write(header.subject.view());
+  file.write(call.file_utf8 ? cp437_to_utf8(header.subject.view()) : std::string(header.subject.view()));
   file.write("\nScrivo 1.06\n");
   return file.commit();
 }

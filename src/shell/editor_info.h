@@ -12,6 +12,7 @@ struct EditorInfo {
   std::string from;     // the caller
   std::string to;       // the recipient
   std::string subject;
+  bool utf8 = false;  // MSGINF line 8 reads UTF-8
 };
 
 // MSGINF: From, To, Subject, message number, area, private[, tagline file, charset].

@@ -58,6 +58,7 @@ static bool apply_switch(const SwitchArg& sw) {
       return true;
     case 'V': settings.video_method = low8; return true;
     case 'Z': settings.max_lines = low16 ? low16 : 65535; return true;
+    case 'U': settings.charset = low8 <= 2 ? low8 : 0; return true;
     case 'H': show_help_and_exit();
     default: return false;
   }

@@ -1,8 +1,10 @@
 // The start-up sequence and the outer frame that turns every ending into an exit code.
 #include "shell/startup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "base/exit.h"
 #include "base/text_ops.h"
@@ -73,6 +75,28 @@ static void show_banner() {
   local_print("\n\x1b[0;1;37m%s\nCompiled: %s  %s\x1b[0m\n", BANNER_PRODUCT_LINE, BUILD_DATE, BUILD_TIME);
 }
 
+// -U2: the terminal tells. "é" as UTF-8 on a fresh line moves a UTF-8 terminal's cursor one
+// column and a code page 437 one's two; the cursor report says which. No answer within a
+// second, or no ANSI: code page 437.
+static void ask_charset() {
+  if (settings.charset != 2) return;
+  settings.charset = 0;
+  if (settings.baud == 0 || !settings.graphics) return;
+  fossil_write_block("\r\xc3\xa9\x1b[6n");
+  std::string reply;
+  const int64_t deadline = clock_milliseconds() + 1000;
+  while (clock_milliseconds() < deadline && reply.size() < 64) {
+    while (fossil_peek() >= 0 && reply.size() < 64) reply += static_cast<char>(fossil_call(FOSSIL_RECEIVE, 0));
+    if (reply.find('R') != std::string::npos) break;
+    fossil_wait(WaitFor::INPUT, static_cast<int>(std::max<int64_t>(1, deadline - clock_milliseconds())));
+  }
+  const std::size_t csi = reply.find("\x1b["), semi = reply.find(';', csi), end = reply.find('R', csi);
+  if (csi != std::string::npos && semi != std::string::npos && end != std::string::npos && semi < end &&
+      atol32(reply.substr(semi + 1, end - semi - 1).c_str()) == 2)
+    settings.charset = 1;
+  fossil_write_block("\r  \r");  // what the probe drew, blanked
+}
+
 [[noreturn]] static void start_up(int argc, char** argv) {
   video_init(1, 0);
   install_signal_handlers();
@@ -101,6 +125,7 @@ static void show_banner() {
   register_exit_cleanup();
   read_drop_file();
   check_time_left();
+  ask_charset();
   clear_screen();
   redraw_status_line();
   send_color(COLOR_PROMPT);

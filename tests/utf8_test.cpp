@@ -1,0 +1,118 @@
+// Callers on UTF-8 terminals: one character one key, code page 437 inside, UTF-8 out; the
+// terminal asked with -U2; one charset a saved file.
+#include "support/test_text.h"
+
+#include "base/call.h"
+#include "comm/keys.h"
+#include "console/cp437.h"
+#include "support/scratch_dir.h"
+#include "support/session.h"
+
+namespace {
+
+Session utf8_call(std::vector<std::string> args, std::vector<Step> script) {
+  Session s;
+  s.remote = true;
+  s.args = std::move(args);
+  s.script = std::move(script);
+  return s;
+}
+
+// "Café crème": the accents survive, Backspace takes a whole character, a character split
+// across reads is joined, and the caller sees UTF-8.
+TEST(Utf8Caller, OneCharacterOneKeyAndUtf8Back) {
+  ScratchDir dir;
+  Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U1"},
+                        {caller("Caf\xc3"), caller("\xa9 cr\xc3\xa8me x\xc3\xa9\b\bx\r"), caller("\r"), caller("S"),
+                         caller("\r"), caller("Q"), caller("Y")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "Caf\xc3\xa9 cr\xc3\xa8me x\r\n");  // a plain file by a UTF-8 caller: UTF-8
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("Caf\xc3\xa9"));
+  EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr("Caf\x82")));
+}
+
+// In a reply the BBS's own form stays code page 437.
+TEST(Utf8Caller, AReplyIsSavedInCodePage437) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "Quoted\r");
+  Session s = utf8_call({"MSGTMP", "-B38400", "-U1"}, {caller("Caf\xc3\xa9\r"), caller("\r"), caller("S")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("MSGTMP"), "Caf\x82\r");
+}
+
+TEST(Utf8Caller, KeysFromBytes) {
+  struct {
+    const char* name;
+    std::string bytes;
+    std::string keys;
+  } cases[] = {
+      {"Ascii", "ab", "ab"},
+      {"TwoBytes", "\xc3\xa9", "\x82"},
+      {"ThreeBytesInTheCodePage", "\xe2\x96\x88", "\xdb"},  // a full block
+      {"NotInTheCodePage", "\xe2\x82\xac", "?"},           // the euro sign
+      {"StrayContinuation", "\xa9x", "x"},
+      {"BrokenOff", "\xc3x", "x"},
+      {"Overlong", "\xc0\xaf", ""},
+      {"NeverALeadByte", "\xff", ""},
+  };
+  for (const auto& c : cases) {
+    call = Call{};
+    std::string keys;
+    for (const char b : c.bytes)
+      if (const uint8_t k = utf8_key(static_cast<uint8_t>(b))) keys += static_cast<char>(k);
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
+  call = Call{};
+}
+
+// -U2 asks the terminal where the cursor went after "é".
+TEST(Utf8Caller, TheTerminalIsAsked) {
+  struct {
+    const char* name;
+    std::vector<Step> answer;
+    bool utf8;
+  } cases[] = {
+      {"Column2IsUtf8", {caller("\x1b[5;2R")}, true},
+      {"Column3IsCodePage437", {caller("\x1b[5;3R")}, false},
+      {"NoAnswerIsCodePage437", {wait_ms(1500)}, false},
+  };
+  for (auto& c : cases) {
+    ScratchDir dir;
+    std::vector<Step> script = c.answer;
+    script.push_back(caller("\xc3\xa9\r"));
+    Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-G1", "-U2"}, script);
+    s.run();
+    EXPECT_EQ(s.to_caller.rfind("\r\xc3\xa9\x1b[6n", 0), 0u) << c.name;  // the probe comes first
+    EXPECT_EQ(settings.charset, c.utf8 ? 1 : 0) << c.name;
+  }
+  ScratchDir dir;
+  Session plain = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U2"}, {});  // no ANSI: nothing asked
+  plain.run();
+  EXPECT_THAT(plain.to_caller, testing::Not(testing::HasSubstr("\x1b[6n")));
+  EXPECT_EQ(settings.charset, 0);
+}
+
+// A UTF-8 file loaded in an open call stays UTF-8; MSGINF's "UTF-8" means a UTF-8 caller and
+// a UTF-8 file.
+TEST(Utf8Files, OneCharsetAFile) {
+  {
+    ScratchDir dir;
+    dir.write("NOTE.TXT", "Caf\xc3\xa9\r\n");
+    Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1"}, {caller("\r"), caller("S"), caller("\r"), caller("Q"),
+                                                         caller("Y")});
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(dir.read("NOTE.TXT"), "Caf\xc3\xa9\r\n");
+  }
+  ScratchDir dir;
+  dir.write("MSGINF", "Bob\r\nAlice\r\nCr\xc3\xa8me\r\n1\r\nArea\r\nNO\r\n\r\nUTF-8\r\n");
+  Session s = utf8_call({"MSGTMP", "-B38400"}, {caller("Caf\xc3\xa9\r"), caller("\r"), caller("S")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(settings.charset, 1);
+  EXPECT_EQ(dir.read("MSGTMP"), "Caf\xc3\xa9\r\n");
+  EXPECT_EQ(dir.read("result.ed"), "0\nCr\xc3\xa8me\nScrivo 1.06\n");
+  EXPECT_TRUE(is_utf8_text("Caf\xc3\xa9"));
+  EXPECT_FALSE(is_utf8_text("Caf\x82"));
+  EXPECT_FALSE(is_utf8_text("plain"));
+}
+
+}  // namespace
