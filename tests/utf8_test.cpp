@@ -31,13 +31,21 @@ TEST(Utf8Caller, OneCharacterOneKeyAndUtf8Back) {
   EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr("Caf\x82")));
 }
 
-// In a reply the BBS's own form stays code page 437.
-TEST(Utf8Caller, AReplyIsSavedInCodePage437) {
+// A restricted caller types characters above 127 where 8Dh is no line break (a hand-over),
+// and not in the family's own BBS form, where it is.
+TEST(Utf8Caller, RestrictedCallsTakeHighCharactersWhere8DhIsNoLineBreak) {
+  {
+    ScratchDir dir;
+    dir.write("MSGTMP", "Quoted\r");
+    Session s = utf8_call({"MSGTMP", "-B38400", "-U1"}, {caller("Caf\xc3\xa9\r"), caller("\r"), caller("S")});
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(dir.read("MSGTMP"), "Caf\r");  // the family's form: refused as ever
+  }
   ScratchDir dir;
-  dir.write("MSGTMP", "Quoted\r");
-  Session s = utf8_call({"MSGTMP", "-B38400", "-U1"}, {caller("Caf\xc3\xa9\r"), caller("\r"), caller("S")});
+  dir.write("MSGINF", "Bob\r\nAlice\r\nSubj\r\n1\r\nArea\r\nNO\r\n");
+  Session s = utf8_call({"MSGTMP", "-B38400"}, {caller("Caf\x82 \xdb\xff\r"), caller("\r"), caller("S")});
   EXPECT_EQ(s.run(), 0);
-  EXPECT_EQ(dir.read("MSGTMP"), "Caf\x82\r");
+  EXPECT_EQ(dir.read("MSGTMP"), "Caf\x82 \xdb\r\n");  // a code page 437 caller: 128..254 taken, 255 not
 }
 
 TEST(Utf8Caller, KeysFromBytes) {
@@ -75,6 +83,8 @@ TEST(Utf8Caller, TheTerminalIsAsked) {
       {"Column2IsUtf8", {caller("\x1b[5;2R")}, true},
       {"Column3IsCodePage437", {caller("\x1b[5;3R")}, false},
       {"NoAnswerIsCodePage437", {wait_ms(1500)}, false},
+      {"GarbageIsCodePage437", {caller("xyz\x1b[;R")}, false},
+      {"LateIsCodePage437", {wait_ms(1500), caller("\x1b[5;2R")}, false},
   };
   for (auto& c : cases) {
     ScratchDir dir;

@@ -27,7 +27,7 @@ std::string input_line(const Prompt& prompt) {
   const uint8_t mode = prompt.mode;
   paging_mode = PAGING_OFF;
   LineEditorOptions options{prompt.max_len, prompt.masked, prompt.upper_case, prompt.auto_return, mode,
-                            settings.restricted, reply_mode(), settings.charset == 1};
+                            settings.restricted, reply_mode(), !family_form()};
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked
   std::string echo;
   echo.reserve(128);  // one allocation for the whole prompt, however it is typed

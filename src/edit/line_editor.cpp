@@ -56,7 +56,7 @@ bool LineEditor::accept(uint8_t& c) const {
   const auto capitalise = [&] { c = (first || in_set(before, " .-")) ? to_upper(c) : to_lower(c); };
   switch (opt_.mode) {
     case INPUT_ANY: return true;
-    case INPUT_TEXT: return !opt_.restricted || (c >= 32 && c <= 126) || (opt_.decoded_letters && c >= 128);
+    case INPUT_TEXT: return !opt_.restricted || (c >= 32 && c <= 126) || (opt_.high_characters && c >= 128 && c <= 254);
     case INPUT_ALPHA: return is_letter(c) || c == ' ';
     case INPUT_DIGITS:
     case INPUT_PHONE:

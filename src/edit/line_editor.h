@@ -39,9 +39,10 @@ struct LineEditorOptions {
   uint8_t mode = INPUT_ANY;
   bool restricted = false;  // INPUT_TEXT takes only 32..126
   bool msgtmp = false;      // Ctrl-A is refused as well
-  // A UTF-8 caller's keys 128..255 are characters decoded into their code page 437 glyphs
-  // (accented letters and the like), which a restricted text prompt takes too.
-  bool decoded_letters = false;
+  // Where 8Dh is no line break (today's packages' hand-overs, plain files) a restricted text
+  // prompt takes the code page's printable characters 128..254 too; in the family's BBS form,
+  // where 8Dh ends a line softly, it does not.
+  bool high_characters = false;
 };
 
 class LineEditor {
