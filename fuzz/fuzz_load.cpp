@@ -12,6 +12,7 @@
 #include "files/save.h"
 #include "fuzz_check.h"
 #include "shell/settings.h"
+#include "console/cp437.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -34,14 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     first += std::string(p->text.view()) + "|";
   }
   if (buffer.head) {
+    const bool first_utf8 = call.file_utf8;
     FUZZ_CHECK(save_message(1, line_count()) == 0);
     load_file(false);
     std::string again;
     for (LineNode* p = buffer.head; p; p = p->next) again += std::string(p->text.view()) + "|";
     // Text that ends in a space before a soft end gains nothing; the lines read back the same
     // unless a line held a CR-free 0x8D or 0x1A (which saving keeps as text in the plain form).
+    // Code page 437 text that is also well-formed UTF-8 of glyphs this code page has is read
+    // back as UTF-8: ambiguous by nature, so not held to the same lines.
+    const bool reads_as_utf8 = !first_utf8 && is_utf8_text(dir->read(name));
     if (first.find('\x1a') == std::string::npos && first.find('\x8d') == std::string::npos &&
-        first.find('\r') == std::string::npos && first.find('\n') == std::string::npos)
+        first.find('\r') == std::string::npos && first.find('\n') == std::string::npos && !reads_as_utf8)
       FUZZ_CHECK(again.size() >= first.size() || data[0] & 1);
   }
   clear_buffer();

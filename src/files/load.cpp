@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -151,10 +152,15 @@ void load_file(bool append) {
     send_text("\nNull-length file.\n");
     return;
   }
-  // A UTF-8 file is decoded into the editor's code page, and saved as UTF-8 again.
+  // A UTF-8 file is decoded into the editor's code page, and saved as UTF-8 again. A file is
+  // taken as UTF-8 when it is well-formed UTF-8 and every character has a glyph here: code
+  // page 437 text that only happens to be well-formed UTF-8 rarely passes both.
   if (!family_form()) {
     const std::string text = read_file_text(settings.message_file.view(), UTF8_LOAD_MAX);
-    if (is_utf8_text(text) && load_text(utf8_to_cp437(text), append, name)) {
+    const std::string decoded = is_utf8_text(text) ? utf8_to_cp437(text) : std::string();
+    const bool utf8 = !decoded.empty() && std::count(decoded.begin(), decoded.end(), '?') ==
+                                              std::count(text.begin(), text.end(), '?');
+    if (utf8 && load_text(decoded, append, name)) {
       if (!append) call.file_utf8 = true;
       return;
     }
