@@ -25,25 +25,24 @@ with open(os.path.join(work, "BIG.TXT"), "wb") as f:
     for n in range(LINES):
         f.write(b"%06d The quick brown fox jumps over the lazy dog; pack my box with five.\r\n" % n)
 
-# The typed view, in a call of its own.
-proc, sock = start_call([SCRIVO], ["NOTE.TXT", "-B38400", "-S1", "-L0", "-T60"], work)
-converse(sock, [(b"001: ", b"\r"), (b"->  ", b"V"), (b"view? ", b"BIG.TXT\r"), (b"[P] ", b"")])
-before = cpu_seconds(proc.pid)
-sock.send(b"T")
-viewed = read_until(sock, b"->  ", 300)
-view_cpu = cpu_seconds(proc.pid) - before
-sock.close()
-proc.wait(timeout=30)
+def measured(message_file, steps, last_key):
+    """A call of its own brought to its last key by steps; that key's output and the CPU it took."""
+    proc, sock = start_call([SCRIVO], [message_file, "-B38400", "-S1", "-L0", "-T60"], work)
+    converse(sock, steps)
+    before = cpu_seconds(proc.pid)
+    sock.send(last_key)
+    got = read_until(sock, b"->  ", 300)
+    took = cpu_seconds(proc.pid) - before
+    sock.close()
+    proc.wait(timeout=30)
+    return got, took
 
+
+viewed, view_cpu = measured("NOTE.TXT", [(b"001: ", b"\r"), (b"->  ", b"V"), (b"view? ", b"BIG.TXT\r"), (b"[P] ", b"")],
+                            b"T")
 # The read command over the same file, loaded at start.
-proc, sock = start_call([SCRIVO], ["BIG.TXT", "-B38400", "-S1", "-L0", "-T60"], work)
-converse(sock, [(b"%03d: " % (LINES + 1), b"\r"), (b"->  ", b"R"), (b"(1-%d): " % LINES, b"")])
-before = cpu_seconds(proc.pid)
-sock.send(b"1\r")
-listed = read_until(sock, b"->  ", 300)
-read_cpu = cpu_seconds(proc.pid) - before
-sock.close()
-proc.wait(timeout=30)
+listed, read_cpu = measured("BIG.TXT", [(b"%03d: " % (LINES + 1), b"\r"), (b"->  ", b"R"), (b"(1-%d): " % LINES, b"")],
+                            b"1\r")
 
 print("typed view: %.3f s of CPU for %d bytes (%.0f ns a byte)" % (view_cpu, len(viewed), view_cpu / len(viewed) * 1e9))
 print("read:       %.3f s of CPU for %d bytes (%.0f ns a byte), %.2f x the view"

@@ -1,6 +1,7 @@
 // A UTF-8 caller's bytes, fed one at a time as the key input takes them, and the file decoder
 // on the same bytes: no key is 0 and there are never more keys than bytes, the decoded text is
 // no longer than what came in, and encoding it again gives well-formed UTF-8.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string decoded = utf8_to_cp437(bytes);
   FUZZ_CHECK(decoded.size() <= bytes.size());
   const std::string again = cp437_to_utf8(decoded);
-  FUZZ_CHECK(again.empty() || is_utf8_text(again) || again.find_first_of("\x80\xff") == std::string::npos);
+  const bool ascii = std::all_of(again.begin(), again.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  FUZZ_CHECK(ascii || is_utf8_text(again));
   call = Call{};
   return 0;
 }

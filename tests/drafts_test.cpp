@@ -28,7 +28,7 @@ struct DraftFolder {
 };
 
 // A remote reply call with that script (the caller's name comes from ONLINE.ORV).
-Session call_of(const char*, std::vector<Step> script) {
+Session call_of(std::vector<Step> script) {
   Session s;
   s.remote = true;
   s.args = {"MSGTMP", "-B38400"};
@@ -50,7 +50,7 @@ TEST_P(DraftKept, OnEveryUnsavedEnding) {
   DraftFolder drafts(dir);
   dir.write("ONLINE.ORV", "Bob Caller");
   dir.write("MSGTMP", "The message.\r");
-  Session s = call_of("Bob", GetParam().script);
+  Session s = call_of(GetParam().script);
   EXPECT_EQ(s.run(), GetParam().code);
   struct stat folder{}, file{};
   ASSERT_EQ(stat(drafts.path.c_str(), &folder), 0);
@@ -79,14 +79,14 @@ TEST(Drafts, NoTextNoDraftAndASaveForgetsIt) {
   ScratchDir dir;
   DraftFolder drafts(dir);
   dir.write("ONLINE.ORV", "Bob Caller");
-  Session empty = call_of("Bob", {});
+  Session empty = call_of({});
   EXPECT_EQ(empty.run(), 2);
   EXPECT_FALSE(dir.exists("state/drafts/" + draft_file_name("Bob Caller")));
-  Session lost = call_of("Bob", {caller("Kept.\r")});
+  Session lost = call_of({caller("Kept.\r")});
   lost.run();
   EXPECT_TRUE(read_draft(drafts.path, "Bob Caller"));
   // The next call resumes it and saves: the draft is gone.
-  Session again = call_of("Bob", {caller("Y"), caller("And more.\r"), caller("\r"), caller("S")});
+  Session again = call_of({caller("Y"), caller("And more.\r"), caller("\r"), caller("S")});
   EXPECT_EQ(again.run(), 0);
   EXPECT_THAT(again.to_caller, testing::HasSubstr("You have an unfinished message from "));
   EXPECT_THAT(again.to_caller, testing::HasSubstr("Resume it? (Y-n) "));
@@ -99,22 +99,22 @@ TEST(Drafts, DeclinedOrTooOldIsDeletedAndNeverOfferedToAnother) {
   ScratchDir dir;
   DraftFolder drafts(dir);
   dir.write("ONLINE.ORV", "Bob Caller");
-  Session lost = call_of("Bob", {caller("Secret.\r")});
+  Session lost = call_of({caller("Secret.\r")});
   lost.run();
   dir.write("ONLINE.ORV", "Eve Other");
-  Session other = call_of("Eve", {caller("\r"), caller("S")});
+  Session other = call_of({caller("\r"), caller("S")});
   other.run();
   EXPECT_THAT(other.to_caller, testing::Not(testing::HasSubstr("unfinished")));
   EXPECT_TRUE(read_draft(drafts.path, "Bob Caller"));
   dir.write("ONLINE.ORV", "Bob Caller");
-  Session declined = call_of("Bob", {caller("N"), caller("\r"), caller("Q"), caller("Y")});
+  Session declined = call_of({caller("N"), caller("\r"), caller("Q"), caller("Y")});
   declined.run();
   EXPECT_FALSE(read_draft(drafts.path, "Bob Caller"));
 
   std::string error;
   Draft old{SimClock::START - DRAFT_MAX_AGE - 60, "Bob Caller", {{"Stale.", false}}};
   ASSERT_TRUE(write_draft(drafts.path, old, error)) << error;
-  Session later = call_of("Bob", {caller("\r"), caller("Q"), caller("Y")});
+  Session later = call_of({caller("\r"), caller("Q"), caller("Y")});
   later.run();
   EXPECT_THAT(later.to_caller, testing::Not(testing::HasSubstr("unfinished")));
   EXPECT_FALSE(read_draft(drafts.path, "Bob Caller"));  // removed
@@ -153,7 +153,7 @@ TEST(Drafts, AFolderThatCannotBeWrittenIsNotFatal) {
   dir.write("blocker", "a file where the folder should be");
   setenv("SCRIVO_DRAFTS", (dir.path() + "/blocker/drafts").c_str(), 1);
   dir.write("MSGTMP", "The message.\r");
-  Session s = call_of("Bob", {caller("Lost text.\r")});
+  Session s = call_of({caller("Lost text.\r")});
   EXPECT_EQ(s.run(), 2);
   setenv("SCRIVO_DRAFTS", "none", 1);
   EXPECT_THAT(s.local, testing::HasSubstr("The draft could not be kept in "));

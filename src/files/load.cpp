@@ -155,13 +155,15 @@ void load_file(bool append) {
   // A UTF-8 file is decoded into the editor's code page, and saved as UTF-8 again. A file is
   // taken as UTF-8 when it is well-formed UTF-8 and every character has a glyph here: code
   // page 437 text that only happens to be well-formed UTF-8 rarely passes both.
+  // The file is read once: what fits is looked at and loaded from memory.
   if (!family_form()) {
     const std::string text = read_file_text(settings.message_file.view(), UTF8_LOAD_MAX);
     const std::string decoded = is_utf8_text(text) ? utf8_to_cp437(text) : std::string();
     const bool utf8 = !decoded.empty() && std::count(decoded.begin(), decoded.end(), '?') ==
                                               std::count(text.begin(), text.end(), '?');
-    if (utf8 && load_text(decoded, append, name)) {
-      if (!append) call.file_utf8 = true;
+    const bool whole = text.size() == found->size;
+    if ((utf8 || whole) && load_text(utf8 ? decoded : text, append, name)) {
+      if (!append) call.file_utf8 = utf8;
       return;
     }
   }

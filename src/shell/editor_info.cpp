@@ -18,12 +18,6 @@ std::string line_or_empty(const std::vector<std::string>& lines, std::size_t i) 
   return i < lines.size() ? trimmed_copy(lines[i]) : std::string();
 }
 
-// The folder of the message file, with its separator ("" for the working folder).
-std::string message_folder() {
-  const std::string_view given = settings.given_name.view();
-  const std::size_t sep = given.find_last_of("/\\");
-  return sep == std::string_view::npos ? "" : std::string(given.substr(0, sep + 1));
-}
 
 }  // namespace
 
@@ -40,7 +34,6 @@ EditorInfo parse_editor_inf(std::string_view text) {
 }
 
 bool read_editor_info() {
-  const std::string folder = message_folder();
   EditorInfo info;
   const std::string msginf = companion_file("MSGINF");
   const std::string editor_inf = companion_file("EDITOR.INF");

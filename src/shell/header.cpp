@@ -11,14 +11,15 @@
 
 void reset_header() { header = MessageHeader{}; }
 
+std::string message_folder() {
+  const std::string_view given = settings.given_name.view();
+  const std::size_t sep = given.find_last_of("/\\");
+  return sep == std::string_view::npos ? "" : std::string(given.substr(0, sep + 1));
+}
+
 std::string companion_file(std::string_view name) {
-  const std::string_view message = settings.given_name.view();
-  const std::size_t sep = message.find_last_of("/\\");
-  if (sep != std::string_view::npos) {
-    const std::string beside = std::string(message.substr(0, sep + 1)) + std::string(name);
-    if (file_exists(beside)) return beside;
-  }
-  return std::string(name);
+  const std::string beside = message_folder() + std::string(name);
+  return (beside.size() > name.size() && file_exists(beside)) ? beside : std::string(name);
 }
 
 void read_drop_file() {

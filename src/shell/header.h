@@ -12,6 +12,8 @@ void reset_header();
 // Where a file the BBS writes beside the message file is: in the message file's folder when it
 // is there (its name matched without regard to case), else in the working folder.
 std::string companion_file(std::string_view name);
+// The message file's folder with its separator ("" for the working folder).
+std::string message_folder();
 
 // The caller's name from ONLINE.ORV (binary) or else USERINFO.ORV (text) in the current
 // directory, into settings.user_name; "Unknown User" when neither gives a name.
