@@ -17,39 +17,10 @@
 #include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
+#include "platform/socket_console.h"
+#include "platform/terminal_io.h"
 
 namespace {
-
-// Reads what a keyboard descriptor has without waiting (it may be shared: no O_NONBLOCK).
-int read_ready(int fd, char* buf, int max) {
-  if (fd < 0) return -1;
-  pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, 0) <= 0) return 0;
-  if (p.revents & POLLNVAL) return -1;
-  const ssize_t n = read(fd, buf, static_cast<std::size_t>(max));
-  if (n > 0) return static_cast<int>(n);
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
-  return -1;
-}
-
-// Writes everything, waiting while the descriptor takes nothing; false when it fails.
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, 1000);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
 
 class NullConsole final : public ConsoleDevice {
  public:
@@ -103,16 +74,7 @@ struct EmergencyState {
 };
 EmergencyState emergency;
 
-constexpr char RESTORE_SEQUENCE[] = "\x1b[0m\x1b[?7h\x1b[?25h";
-
-bool locale_is_utf8() {
-  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* v = std::getenv(var);
-    if (!v || !*v) continue;
-    return std::strstr(v, "UTF-8") || std::strstr(v, "utf-8") || std::strstr(v, "UTF8") || std::strstr(v, "utf8");
-  }
-  return true;  // no locale named: terminals of today speak UTF-8
-}
+constexpr const char* RESTORE_SEQUENCE = TERMINAL_RESTORE_SEQUENCE;
 
 class TerminalConsole final : public ConsoleDevice {
  public:
@@ -122,13 +84,7 @@ class TerminalConsole final : public ConsoleDevice {
     emergency.in_fd = in_fd_;
     emergency.out_fd = out_fd_;
     emergency.out_is_separate = out_fd_ != in_fd_ && isatty(out_fd_) && tcgetattr(out_fd_, &emergency.saved_out) == 0;
-    termios raw = emergency.saved_in;
-    raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);  // keys as bytes
-    raw.c_oflag &= ~OPOST;                    // frames carry their own cursor moves
-    raw.c_cflag |= CS8;
-    raw.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);  // Ctrl-C arrives as a byte for the break handler
-    raw.c_cc[VMIN] = 1;                       // reads follow a poll, so they never block
-    raw.c_cc[VTIME] = 0;
+    const termios raw = raw_terminal_settings(emergency.saved_in);  // Ctrl-C a byte for the break handler
     tcsetattr(in_fd_, TCSADRAIN, &raw);
     emergency.active = 1;
     static const bool registered = std::atexit(console_emergency_restore) == 0;
@@ -185,63 +141,24 @@ class TerminalConsole final : public ConsoleDevice {
   int key_fd() const override { return finished_ ? -1 : in_fd_; }
   int read_keys(char* buf, int max) override { return read_ready(key_fd(), buf, max); }
 
-  bool run_shell(const char* program, const char* message, const std::function<bool()>& stop) override {
+  bool run_shell(const char* program, const char* message, const std::function<bool()>& stop,
+                 std::string* why) override {
+    (void)why;
     if (finished_) return false;
     present(true);
     termios raw{};
     tcgetattr(in_fd_, &raw);
     tcsetattr(in_fd_, TCSADRAIN, &emergency.saved_in);
-    std::string out = std::string(RESTORE_SEQUENCE) + "[" + std::to_string(screen.screen_rows) + ";1H";
+    std::string out = std::string(RESTORE_SEQUENCE) + "\x1b[" + std::to_string(screen.screen_rows) + ";1H";
     for (const char* p = message; *p; ++p) out += (*p == '\n') ? std::string("\r\n") : std::string(1, *p);
     write_all(out_fd_, out.data(), out.size());
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setpgid(0, 0);  // a group of its own, which can be ended whole
-      signal(SIGINT, SIG_DFL);
-      signal(SIGQUIT, SIG_DFL);
-      signal(SIGTSTP, SIG_DFL);
-      signal(SIGTTOU, SIG_DFL);
-      signal(SIGPIPE, SIG_DFL);
-      dup2(in_fd_, 0);
-      dup2(out_fd_, 1);
-      dup2(out_fd_, 2);
-      execl(program, program, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (pid > 0) {
-      setpgid(pid, pid);
-      // On our controlling terminal the shell must be the foreground group to read keys.
-      const bool foreground = tcgetpgrp(in_fd_) == getpgrp() && tcsetpgrp(in_fd_, pid) == 0;
-      wait_for_shell(pid, stop);
-      if (foreground) tcsetpgrp(in_fd_, getpgrp());
-    }
+    const bool ran = run_on_terminal(in_fd_, out_fd_, program, nullptr, stop);
     tcsetattr(in_fd_, TCSADRAIN, &raw);
     shown_valid_ = false;  // the shell drew over everything
-    return pid > 0;
+    return ran;
   }
 
  private:
-  // Waits for the shell, asking stop meanwhile; a stop ends its process group (SIGHUP, then
-  // SIGKILL after a second).
-  static void wait_for_shell(pid_t pid, const std::function<bool()>& stop) {
-    int status = 0;
-    for (;;) {
-      const pid_t r = waitpid(pid, &status, WNOHANG);
-      if (r == pid || (r < 0 && errno != EINTR)) return;
-      if (stop && stop()) break;
-      poll(nullptr, 0, 100);  // a signal cuts it short
-    }
-    kill(-pid, SIGHUP);
-    kill(-pid, SIGCONT);
-    for (int i = 0; i < 10; ++i) {
-      if (waitpid(pid, &status, WNOHANG) == pid) return;
-      poll(nullptr, 0, 100);
-    }
-    kill(-pid, SIGKILL);
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-
   int in_fd_, out_fd_;
   bool owns_;
   bool utf8_ = true;
@@ -257,6 +174,7 @@ std::unique_ptr<ConsoleDevice> current = std::make_unique<NullConsole>();
 }  // namespace
 
 void console_emergency_restore() {
+  socket_console_emergency_remove();
   if (!emergency.active) return;
   emergency.active = 0;
   (void)!write(emergency.out_fd, RESTORE_SEQUENCE, sizeof RESTORE_SEQUENCE - 1);

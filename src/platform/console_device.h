@@ -1,5 +1,6 @@
 // The SysOp's console, in place of the PC screen and keyboard: a terminal the grid is drawn
-// on, a stream that gets every byte the ANSI interpreter is given, or none at all.
+// on, a Unix socket a spy attaches to, a stream that gets every byte the ANSI interpreter is
+// given, or none at all.
 #pragma once
 
 #include <functional>
@@ -7,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-enum class ConsoleKind { TERMINAL, STREAM, NONE };
+enum class ConsoleKind { TERMINAL, SOCKET, STREAM, NONE };
 
 class ConsoleDevice {
  public:
@@ -28,12 +29,19 @@ class ConsoleDevice {
   // The key bytes that have arrived, without waiting: the count, 0 for none yet, -1 when the
   // keyboard has ended (or there is none).
   virtual int read_keys(char* buf, int max) { (void)buf, (void)max; return -1; }
-  // Runs the program on the console terminal with its normal settings, after writing
-  // message there, and waits for it; false (at once) when there is no terminal to run it on.
-  // While it runs, stop is asked about ten times a second (and at once after a signal): when
-  // it says so, the program's process group is ended and the call returns.
-  virtual bool run_shell(const char* program, const char* message, const std::function<bool()>& stop) {
-    (void)program, (void)message, (void)stop;
+  // Looks after the device's own descriptors after a wait woke up (a spy arriving, room for
+  // a frame); never blocks.
+  virtual void tend() {}
+  // The call's node number, once start-up knows it (a console socket named after it).
+  virtual void name_node(int node) { (void)node; }
+  // Runs a shell on the console terminal with its normal settings, after writing message
+  // there, and waits for it: program on this terminal, a spy's own shell on its terminal.
+  // False (at once) when there is no terminal to run it on, with the reason in *why when the
+  // SysOp should be told. While it runs, stop is asked about ten times a second (and at once
+  // after a signal): when it says so, the shell's process group is ended and the call returns.
+  virtual bool run_shell(const char* program, const char* message, const std::function<bool()>& stop,
+                         std::string* why) {
+    (void)program, (void)message, (void)stop, (void)why;
     return false;
   }
 };
@@ -58,5 +66,6 @@ inline void console_bell() { console_device().bell(); }
 inline void console_present(bool force) { console_device().present(force); }
 inline void console_finish() { console_device().finish(); }
 
-// Puts a terminal console's settings back from a signal handler (async-signal-safe).
+// Puts a terminal console's settings back and removes a console socket, from a signal handler
+// (async-signal-safe).
 void console_emergency_restore();

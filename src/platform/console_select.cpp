@@ -11,6 +11,7 @@
 #include "base/call.h"
 #include "base/text_ops.h"
 #include "platform/link_address.h"
+#include "platform/socket_console.h"
 
 namespace {
 
@@ -86,6 +87,9 @@ std::unique_ptr<ConsoleDevice> choose_console(int argc, char** argv) {
   const std::string value = choice ? choice : "";
 
   if (value == "none") return make_null_console();
+  // A socket for a spy: never the caller's link, which is a descriptor, a device or TCP.
+  if (value.starts_with("unix:") && value.size() > 5) return make_socket_console(value.substr(5), false);
+  if (value.starts_with("unix-dir:") && value.size() > 9) return make_socket_console(value.substr(9), true);
 
   if (!value.empty() && value != "terminal" && value != "stream") {  // a terminal device
     const int fd = open(value.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -26,6 +26,7 @@ void wait_for_events(Link* link, WaitFor what, int max_ms) {
   if (local_key_buffered() || (link && what == WaitFor::INPUT && link->input_buffered())) max_ms = 0;
   if (hook) {
     hook(what, max_ms);
+    console_device().tend();
     if (link) link->look_again();
     local_keyboard_look_again();
     return;
@@ -42,6 +43,7 @@ void wait_for_events(Link* link, WaitFor what, int max_ms) {
     else max_ms = std::min(max_ms, 10);
   }
   poll(fds, static_cast<nfds_t>(n), max_ms);  // EINTR (a signal) simply ends the wait
+  console_device().tend();  // a spy arriving or catching up, even while only the line is awaited
   if (link) link->look_again();
   local_keyboard_look_again();
 }

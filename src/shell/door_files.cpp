@@ -41,6 +41,7 @@ DoorInfo parse_door32_sys(std::string_view text) {
   d.minutes = minutes;
   const long emulation = number_or(line_at(lines, 10), -1);
   if (emulation >= 0) d.ansi = emulation >= 1 ? 1 : 0;
+  d.node = static_cast<int>(number_or(line_at(lines, 11), -1));
   return d;
 }
 
@@ -59,6 +60,7 @@ DoorInfo parse_door_sys(std::string_view text) {
   if (equals_nocase(graphics, "GR")) d.ansi = 1;
   else if (equals_nocase(graphics, "NG")) d.ansi = 0;
   d.screen_length = static_cast<int>(number_or(line_at(lines, 21), -1));
+  d.node = static_cast<int>(number_or(line_at(lines, 4), -1));
   return d;
 }
 
@@ -102,4 +104,9 @@ bool apply_door_name(const DoorInfo& door) {
   if (!door.found || door.name.empty() || !equals_nocase(settings.user_name.c_str(), "Unknown User")) return false;
   settings.user_name.assign(door.name);
   return true;
+}
+
+int node_number(const DoorInfo& door) {
+  if (door.node > 0 && door.node <= 99999) return door.node;
+  return settings.comm_port > 0 ? settings.comm_port : 1;
 }

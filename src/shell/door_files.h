@@ -1,6 +1,6 @@
 // The door drop files today's packages write (DOOR32.SYS, DOOR.SYS, DORINFO1.DEF): the
 // fallback for what the command line and the editor's own files leave unsaid: the caller's
-// name, the minutes left, ANSI and the screen length. Parsers take text; the appliers put
+// name, the minutes left, ANSI, the screen length and the node number. Parsers take text; the appliers put
 // what was found into the call record, never over a switch that was given.
 #pragma once
 
@@ -13,6 +13,7 @@ struct DoorInfo {
   long minutes = -1;      // -1: not said
   int ansi = -1;          // 1 ANSI, 0 not, -1 not said
   int screen_length = -1; // -1: not said
+  int node = -1;          // the BBS's node number; -1: not said
 };
 
 DoorInfo parse_door32_sys(std::string_view text);
@@ -27,3 +28,5 @@ void apply_door_settings(const DoorInfo& door);
 // The name, when neither the family's drop files nor the editor-info files gave one; true
 // when it was taken.
 bool apply_door_name(const DoorInfo& door);
+// The node number: the drop file's, else the -C port number, else 1.
+int node_number(const DoorInfo& door);

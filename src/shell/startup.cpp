@@ -118,6 +118,7 @@ static void ask_charset() {
   parse_command_line(argc, argv);
   const DoorInfo door = read_door_file();  // what the switches leave unsaid
   apply_door_settings(door);
+  console_device().name_node(node_number(door));  // a console socket per node
   settings.end_time += clock_seconds();
   if (!settings.no_timeslice) detect_multitasker();
   if (settings.width < 32 || settings.width > 80) settings.width = 80;

@@ -62,7 +62,11 @@ void shell_to_dos() {
   const auto call_over = [] {
     return termination_requested() || (settings.baud != 0 && !(fossil_status() & STATUS_CARRIER));
   };
-  console_device().run_shell(shell && *shell ? shell : "/bin/sh", "\nEXIT to return to editor\n", call_over);
+  std::string why;
+  if (!console_device().run_shell(shell && *shell ? shell : "/bin/sh", "\nEXIT to return to editor\n", call_over,
+                                  &why) &&
+      !why.empty())
+    local_print("\n%s\n", why.c_str());  // the SysOp's screen only
   if (termination_requested()) carrier_lost();
   check_carrier();
   take_line_or_end();

@@ -17,6 +17,7 @@ MAY_USE = {
     "files": ["base", "buffer", "comm", "console", "platform"],
     "browse": ["base", "buffer", "comm", "console", "edit", "platform"],
     "shell": ["base", "browse", "buffer", "comm", "console", "edit", "files", "platform"],
+    "spy": ["base", "console", "platform"],
 }
 
 src = sys.argv[1]

@@ -1,0 +1,370 @@
+// The spy: attach, draw, forward keys, detach; the listing of a folder's nodes; the shell.
+#include "spy/spy.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/render.h"
+#include "platform/clock.h"
+#include "platform/spy_protocol.h"
+#include "platform/terminal_io.h"
+#include "platform/unix_socket.h"
+
+namespace {
+
+constexpr uint8_t DETACH_PREFIX = 0x1D;  // Ctrl-], then q
+
+volatile sig_atomic_t window_changed = 0;
+volatile sig_atomic_t asked_to_end = 0;
+
+void on_winch(int) { window_changed = 1; }
+void on_end(int) { asked_to_end = 1; }
+
+void install_handlers() {
+  struct sigaction sa{};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = on_winch;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = on_end;
+  sa.sa_flags = 0;  // a blocked poll wakes up
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGTTOU, SIG_IGN);  // taking the terminal back from the shell
+}
+
+void say(const std::string& text) { write_all(2, text.data(), text.size()); }
+
+// The next whole message, waiting at most timeout_ms for it.
+bool read_message(int fd, SpyReader& reader, char& type, std::string& payload, int timeout_ms) {
+  const int64_t deadline = clock_milliseconds() + timeout_ms;
+  while (!reader.next(type, payload)) {
+    const int64_t left = deadline - clock_milliseconds();
+    if (reader.broken() || left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+    char buf[8192];
+    const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;
+    if (n > 0) reader.feed(buf, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool send_message(int fd, char type, std::string_view payload) {
+  std::string msg;
+  append_spy_message(msg, type, payload);
+  return write_all(fd, msg.data(), msg.size());
+}
+
+// Who is on a node, asked without attaching.
+bool ask_node(const std::string& path, NodeInfo& info) {
+  std::string why;
+  const int fd = connect_unix(path, 500, why);
+  if (fd < 0) return false;
+  SpyReader reader;
+  char type = 0;
+  std::string payload;
+  const bool ok = read_message(fd, reader, type, payload, 1000) && type == SPY_INFO && decode_info(payload, info);
+  close(fd);
+  return ok;
+}
+
+std::string shown_name(const std::string& cp437, bool utf8) {
+  if (utf8) return cp437_to_utf8(cp437);
+  std::string out = cp437;
+  for (char& c : out)
+    if (static_cast<uint8_t>(c) >= 0x80) c = '?';
+  return out;
+}
+
+// Lists the live nodes of a folder and asks which to watch; empty when none is chosen.
+std::string choose_node(const std::string& folder) {
+  DIR* d = opendir(folder.c_str());
+  if (!d) {
+    say("scrivo: cannot read " + folder + ": " + std::strerror(errno) + "\n");
+    return "";
+  }
+  std::vector<std::pair<NodeInfo, std::string>> live;
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() < 10 || !name.starts_with("node") || !name.ends_with(".sock")) continue;
+    const std::string digits = name.substr(4, name.size() - 9);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    NodeInfo info;
+    const std::string path = folder + "/" + name;
+    if (ask_node(path, info)) live.emplace_back(info, path);
+  }
+  closedir(d);
+  std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first.node < b.first.node; });
+  if (live.empty()) {
+    say("No live nodes in " + folder + "\n");
+    return "";
+  }
+  const bool utf8 = locale_is_utf8();
+  std::string list = "Live nodes in " + folder + ":\n";
+  for (const auto& [info, path] : live) {
+    char line[64];
+    std::snprintf(line, sizeof line, "  Node %-5d ", info.node);
+    list += line + shown_name(info.caller, utf8) + (info.watched ? "  (a spy is attached)" : "") + "\n";
+  }
+  list += "Node to watch (Enter leaves): ";
+  write_all(1, list.data(), list.size());
+  char answer[32] = {};
+  if (!std::fgets(answer, sizeof answer, stdin)) return "";
+  const int wanted = std::atoi(answer);
+  for (const auto& [info, path] : live)
+    if (info.node == wanted && wanted > 0) return path;
+  if (answer[0] != '\n' && answer[0] != '\0') say("No such node\n");
+  return "";
+}
+
+// The SysOp's terminal: raw while attached, its own settings back for a shell and at the end.
+class SpyTerminal {
+ public:
+  SpyTerminal() : is_tty_(isatty(0) && isatty(1) && tcgetattr(0, &cooked_) == 0), utf8_(locale_is_utf8()) {}
+  ~SpyTerminal() { cooked(); }
+  bool is_tty() const { return is_tty_; }
+  void raw() {
+    if (!is_tty_ || raw_) return;
+    const termios r = raw_terminal_settings(cooked_);
+    tcsetattr(0, TCSADRAIN, &r);
+    raw_ = true;
+  }
+  void cooked() {
+    if (!raw_) return;
+    tcsetattr(0, TCSADRAIN, &cooked_);
+    raw_ = false;
+  }
+  void size(int& cols, int& rows) const {
+    winsize ws{};
+    if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      cols = ws.ws_col;
+      rows = ws.ws_row;
+    } else {
+      cols = 80;
+      rows = 25;
+    }
+  }
+  // Draws a frame as the terminal console does: fitted to the rows, only what changed.
+  void draw(const Frame& frame, bool bell) {
+    int cols, rows;
+    size(cols, rows);
+    Frame next = fit_to_rows(frame, rows);
+    std::string out;
+    if (bell) out += '\a';
+    render_frame(shown_valid_ ? &shown_ : nullptr, next, cols, rows, utf8_, out);
+    if (!out.empty()) write_all(1, out.data(), out.size());
+    shown_ = std::move(next);
+    shown_valid_ = true;
+  }
+  void forget_shown() { shown_valid_ = false; }
+  // Below the last screen, with the terminal's colours and cursor back.
+  void leave(const std::string& text) {
+    cooked();
+    int cols, rows;
+    size(cols, rows);
+    const std::string out = std::string(TERMINAL_RESTORE_SEQUENCE) + "\x1b[" + std::to_string(rows) + ";1H\r\n" + text;
+    write_all(1, out.data(), out.size());
+  }
+
+ private:
+  termios cooked_{};
+  bool is_tty_;
+  bool utf8_;
+  bool raw_ = false;
+  Frame shown_;
+  bool shown_valid_ = false;
+};
+
+// Runs the SysOp's own shell for Alt-J, on this terminal, in the editor's folder. What the
+// editor sends meanwhile is kept: the latest frame is drawn afterwards. True when the call
+// went on; false when it ended meanwhile.
+bool run_spy_shell(int fd, SpyTerminal& term, SpyReader& reader, const std::string& payload, Frame& latest,
+                   bool& have_latest) {
+  const std::size_t nul = payload.find('\0');
+  const std::string message = payload.substr(0, nul);
+  const std::string folder = nul == std::string::npos ? "" : payload.substr(nul + 1);
+  if (!term.is_tty()) return send_message(fd, SPY_SHELL_DONE, "The spy's terminal cannot run a shell");
+  term.cooked();
+  int cols, rows;
+  term.size(cols, rows);
+  const std::string intro = std::string(TERMINAL_RESTORE_SEQUENCE) + "\x1b[" + std::to_string(rows) + ";1H" +
+                            terminal_safe_text(message);
+  write_all(1, intro.data(), intro.size());
+  const char* shell = std::getenv("SHELL");
+  const std::string program = shell && *shell ? shell : "/bin/sh";
+  bool call_over = false;
+  const auto stop = [&] {
+    char buf[8192];
+    for (;;) {
+      const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        call_over = true;
+        break;
+      }
+      if (n < 0) break;
+      reader.feed(buf, static_cast<std::size_t>(n));
+    }
+    char type;
+    std::string body;
+    bool stop_now = call_over || asked_to_end;
+    while (reader.next(type, body)) {
+      bool bell = false;
+      if (type == SPY_SHELL_STOP) stop_now = true;
+      if (type == SPY_FRAME && decode_frame(body, latest, bell)) have_latest = true;
+    }
+    return stop_now || reader.broken();
+  };
+  const bool ran = run_on_terminal(0, 1, program.c_str(), folder.c_str(), stop);
+  term.raw();
+  term.forget_shown();
+  if (call_over) return false;
+  send_message(fd, SPY_SHELL_DONE, ran ? "" : "The spy cannot start " + program);
+  if (have_latest) term.draw(latest, false);
+  return true;
+}
+
+// Attached to one call until the SysOp detaches or the call ends.
+int watch(const std::string& path) {
+  std::string why;
+  const int fd = connect_unix(path, 2000, why);
+  if (fd < 0) {
+    say("scrivo: cannot reach " + path + ": " + why + "\n");
+    return 1;
+  }
+  SpyReader reader;
+  char type = 0;
+  std::string payload;
+  NodeInfo info;
+  if (!read_message(fd, reader, type, payload, 2000) || type != SPY_INFO || !decode_info(payload, info)) {
+    say("scrivo: " + path + " is not a Scrivo console\n");
+    close(fd);
+    return 1;
+  }
+  send_message(fd, SPY_ATTACH, "");
+  // The answer is the whole screen, or a refusal (another spy is attached).
+  Frame latest;
+  bool bell = false;
+  if (!read_message(fd, reader, type, payload, 5000) || type != SPY_FRAME || !decode_frame(payload, latest, bell)) {
+    say(type == SPY_NOTICE ? terminal_safe_text(payload) + "\n" : "scrivo: no answer from " + path + "\n");
+    close(fd);
+    return 1;
+  }
+  bool have_latest = true;
+  const std::string node = "node " + std::to_string(info.node);
+  SpyTerminal term;
+  term.raw();
+  const std::string title = "\x1b]2;Scrivo " + node + " (Ctrl-] q detaches)\x07";
+  if (term.is_tty()) write_all(1, title.data(), title.size());
+  term.draw(latest, bell);
+  bool after_prefix = false;
+  bool keys_open = true;
+  std::string ending = "The call on " + node + " has ended.\r\n";
+  int status = 0;
+  for (;;) {
+    if (asked_to_end) {
+      ending = "Detached from " + node + "; the call goes on.\r\n";
+      break;
+    }
+    if (window_changed) {
+      window_changed = 0;
+      term.forget_shown();
+      if (have_latest) term.draw(latest, false);
+    }
+    pollfd fds[2] = {{fd, POLLIN, 0}, {0, POLLIN, 0}};
+    poll(fds, keys_open ? 2 : 1, -1);
+    if (fds[0].revents) {
+      char buf[16384];
+      const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;  // the call has ended
+      if (n > 0) reader.feed(buf, static_cast<std::size_t>(n));
+      bool call_goes_on = true, refused = false;
+      while (call_goes_on && !refused && reader.next(type, payload)) {
+        bool bell = false;
+        if (type == SPY_FRAME && decode_frame(payload, latest, bell)) {
+          have_latest = true;
+          term.draw(latest, bell);
+        } else if (type == SPY_NOTICE) {
+          ending = terminal_safe_text(payload) + "\r\n";
+          refused = true;
+        } else if (type == SPY_SHELL) {
+          call_goes_on = run_spy_shell(fd, term, reader, payload, latest, have_latest);
+        }
+      }
+      if (refused) {
+        status = 1;
+        break;
+      }
+      if (!call_goes_on || reader.broken()) break;
+    }
+    if (keys_open && fds[1].revents) {
+      char buf[512];
+      const ssize_t n = read(0, buf, sizeof buf);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        keys_open = false;  // no more keys: the screen is still watched
+        continue;
+      }
+      std::string keys;
+      bool detach = false;
+      for (ssize_t i = 0; i < n && !detach; ++i) {
+        const uint8_t b = static_cast<uint8_t>(buf[i]);
+        if (after_prefix) {
+          after_prefix = false;
+          if (b == 'q' || b == 'Q') detach = true;
+          else if (b == DETACH_PREFIX) keys += static_cast<char>(b);
+          else keys += {static_cast<char>(DETACH_PREFIX), static_cast<char>(b)};
+        } else if (b == DETACH_PREFIX) {
+          after_prefix = true;
+        } else {
+          keys += static_cast<char>(b);
+        }
+      }
+      if (!keys.empty()) send_message(fd, SPY_KEYS, keys);
+      if (detach) {
+        ending = "Detached from " + node + "; the call goes on.\r\n";
+        break;
+      }
+    }
+  }
+  close(fd);
+  if (term.is_tty()) term.leave(ending);
+  else write_all(1, ending.data(), ending.size());
+  return status;
+}
+
+}  // namespace
+
+int spy_main(int argc, char** argv) {
+  if (argc != 3) {
+    say("Usage: scrivo --spy SOCKET|FOLDER\n");
+    return 1;
+  }
+  install_handlers();
+  std::string path = argv[2];
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    say("scrivo: cannot watch " + path + ": " + std::strerror(errno) + "\n");
+    return 1;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    path = choose_node(path);
+    if (path.empty()) return 1;
+  }
+  return watch(path);
+}
