@@ -208,6 +208,7 @@ TEST(DoorFiles, ParsedAsEachPackageWritesThem) {
   EXPECT_EQ(d32.name, "Bob");
   EXPECT_EQ(d32.minutes, 45);
   EXPECT_EQ(d32.ansi, 1);
+  EXPECT_EQ(d32.node, 3);  // line 11
   // WWIV writes seconds where minutes belong; ENiGMA always 546.
   EXPECT_EQ(parse_door32_sys(lines_of_text({"2", "5", "38400", "WWIV 5.9", "1", "R", "", "10", "2700", "1", "1"}, "\n"))
                 .minutes, 45);
@@ -225,6 +226,7 @@ TEST(DoorFiles, ParsedAsEachPackageWritesThem) {
   EXPECT_EQ(ds.minutes, 25);
   EXPECT_EQ(ds.ansi, 1);
   EXPECT_EQ(ds.screen_length, 30);
+  EXPECT_EQ(ds.node, 2);  // line 4
 
   const DoorInfo di = parse_dorinfo_def(lines_of_text(
       {"My BBS", "SYSOP", "NAME", "COM1", "38400 BAUD,N,8,1", "0", "ROBERT", "CALLER", "Town", "1", "50", "33"}, "\n"));

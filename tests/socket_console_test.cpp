@@ -1,0 +1,344 @@
+// The console socket: its messages, the socket file, attaching, refusing a second spy, and a
+// spy that stops reading or dies never holding the editor up.
+#include "support/test_text.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "base/call.h"
+#include "console/render.h"
+#include "console/screen.h"
+#include "platform/clock.h"
+#include "platform/socket_console.h"
+#include "platform/spy_protocol.h"
+#include "platform/unix_socket.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+Frame sample_frame() {
+  Frame f;
+  f.cols = 3, f.rows = 2;
+  f.cells = {{'a', 0x07}, {0xDB, 0x1F}, {0, 0x8E}, {' ', 0x70}, {0xFF, 0x00}, {'z', 0x0F}};
+  f.cursor_col = 2, f.cursor_row = 1, f.cursor_visible = true;
+  return f;
+}
+
+bool same(const Frame& a, const Frame& b) {
+  return a.cols == b.cols && a.rows == b.rows && a.cells == b.cells && a.cursor_col == b.cursor_col &&
+         a.cursor_row == b.cursor_row && a.cursor_visible == b.cursor_visible;
+}
+
+TEST(SpyProtocol, MessagesArriveWholeFromAnyPieces) {
+  std::string stream;
+  append_spy_message(stream, SPY_FRAME, encode_frame(sample_frame(), true));
+  append_spy_message(stream, SPY_KEYS, "\x1b" "c");
+  append_spy_message(stream, SPY_ATTACH, "");
+  SpyReader reader;
+  std::vector<std::pair<char, std::string>> got;
+  for (const char c : stream) {  // one byte at a time: the worst a socket can do
+    reader.feed(&c, 1);
+    char type;
+    std::string payload;
+    while (reader.next(type, payload)) got.emplace_back(type, payload);
+  }
+  ASSERT_EQ(got.size(), 3u);
+  Frame f;
+  bool bell = false;
+  ASSERT_TRUE(decode_frame(got[0].second, f, bell));
+  EXPECT_TRUE(same(f, sample_frame()));
+  EXPECT_TRUE(bell);
+  EXPECT_EQ(got[1], std::make_pair(static_cast<char>(SPY_KEYS), std::string("\x1b" "c")));
+  EXPECT_EQ(got[2].first, SPY_ATTACH);
+}
+
+TEST(SpyProtocol, WhatIsNotAWellFormedFrameIsRefused) {
+  const std::string good = encode_frame(sample_frame(), false);
+  Frame big;
+  big.cols = 256, big.rows = 1;
+  big.cells.resize(256);
+  const struct {
+    const char* name;
+    std::string payload;
+  } cases[] = {
+      {"empty", ""},
+      {"head only", good.substr(0, 10)},
+      {"one cell short", good.substr(0, good.size() - 2)},
+      {"one byte over", good + "x"},
+      {"256 columns", encode_frame(big, false)},
+      {"no rows", std::string("\0\0\x03\0\0\0\0\0\0\0", 10)},
+  };
+  for (const auto& c : cases) {
+    Frame f;
+    bool bell;
+    EXPECT_FALSE(decode_frame(c.payload, f, bell)) << c.name;
+  }
+  // A cursor outside the frame is not shown, rather than drawn somewhere else.
+  Frame off = sample_frame();
+  off.cursor_col = 9;
+  Frame f;
+  bool bell;
+  ASSERT_TRUE(decode_frame(encode_frame(off, false), f, bell));
+  EXPECT_FALSE(f.cursor_visible);
+}
+
+TEST(SpyProtocol, AnOversizeLengthBreaksTheStream) {
+  SpyReader reader;
+  const char head[] = {SPY_FRAME, 0x7F, 0, 0, 0};
+  reader.feed(head, sizeof head);
+  char type;
+  std::string payload;
+  EXPECT_FALSE(reader.next(type, payload));
+  EXPECT_TRUE(reader.broken());
+}
+
+TEST(SpyProtocol, NothingFromTheSocketReachesATerminalRaw) {
+  NodeInfo info;
+  ASSERT_TRUE(decode_info("12\nJo\x1b]2;x\x07\x81n\nwatched\n", info));
+  EXPECT_EQ(info.node, 12);
+  EXPECT_EQ(info.caller, "Jo]2;x\x81n");  // control bytes gone, code page 437 kept
+  EXPECT_TRUE(info.watched);
+  EXPECT_FALSE(decode_info("x\nname\nfree\n", info));
+  EXPECT_FALSE(decode_info("3\nno end", info));
+  EXPECT_EQ(terminal_safe_text("Node 3\x1b[2J\nnext\x07"), "Node 3[2J\r\nnext");
+}
+
+// A spy's end of the socket, driven in the same thread as the console: while it waits for a
+// message, the console is given its turn.
+struct TestSpy {
+  int fd = -1;
+  SpyReader reader;
+  explicit TestSpy(const std::string& path) {
+    std::string why;
+    fd = connect_unix(path, 1000, why);
+    EXPECT_GE(fd, 0) << why;
+  }
+  ~TestSpy() { close_now(); }
+  void close_now() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  bool next(ConsoleDevice& console, char& type, std::string& payload, int ms = 2000) {
+    const int64_t until = clock_milliseconds() + ms;
+    while (!reader.next(type, payload)) {
+      console.tend();
+      char buf[65536];
+      const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      if (n == 0) return false;
+      if (n > 0) reader.feed(buf, static_cast<std::size_t>(n));
+      else if (clock_milliseconds() > until) return false;
+      else poll(nullptr, 0, 2);
+    }
+    return true;
+  }
+  void send_message(char type, const std::string& payload) {
+    std::string msg;
+    append_spy_message(msg, type, payload);
+    ASSERT_EQ(send(fd, msg.data(), msg.size(), MSG_NOSIGNAL), static_cast<ssize_t>(msg.size()));
+  }
+  NodeInfo info(ConsoleDevice& console) {
+    char type = 0;
+    std::string payload;
+    NodeInfo i;
+    EXPECT_TRUE(next(console, type, payload));
+    EXPECT_EQ(type, SPY_INFO);
+    EXPECT_TRUE(decode_info(payload, i));
+    return i;
+  }
+  // Attaches and returns the first frame.
+  Frame attach(ConsoleDevice& console) {
+    info(console);
+    send_message(SPY_ATTACH, "");
+    char type = 0;
+    std::string payload;
+    Frame f;
+    bool bell;
+    EXPECT_TRUE(next(console, type, payload));
+    EXPECT_EQ(type, SPY_FRAME);
+    EXPECT_TRUE(decode_frame(payload, f, bell));
+    return f;
+  }
+};
+
+class SocketConsole : public testing::Test {
+ protected:
+  void SetUp() override {
+    call = Call{};
+    settings.user_name.assign("John Doe");
+    reset_screen();
+  }
+  std::string row(const Frame& f, int r) {
+    std::string s;
+    for (int c = 0; c < f.cols; ++c) s += static_cast<char>(f.cells[r * f.cols + c].ch);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  ScratchDir dir;
+};
+
+TEST_F(SocketConsole, TheSocketIsTheOwnersAloneAndGoesAtTheEnd) {
+  auto console = make_socket_console(dir.path() + "/n.sock", false);
+  struct stat st;
+  ASSERT_EQ(lstat("n.sock", &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  console->finish();
+  EXPECT_FALSE(dir.exists("n.sock"));
+}
+
+TEST_F(SocketConsole, AStaleSocketIsReplacedALiveOneAndOtherFilesAreLeftAlone) {
+  const std::string stale = dir.path() + "/stale.sock", live = dir.path() + "/live.sock";
+  {  // a socket whose editor died without removing it
+    std::string why;
+    const ListeningSocket s = listen_unix(stale, why);
+    ASSERT_GE(s.fd, 0) << why;
+    close(s.fd);
+  }
+  auto replaced = make_socket_console(stale, false);
+  TestSpy spy(stale);
+  EXPECT_EQ(spy.info(*replaced).caller, "John Doe");
+
+  std::string why;
+  const ListeningSocket other = listen_unix(live, why);
+  ASSERT_GE(other.fd, 0);
+  auto refused = make_socket_console(live, false);
+  refused->finish();
+  EXPECT_TRUE(dir.exists("live.sock"));  // still the other editor's
+  close(other.fd);
+
+  dir.write("plain", "a file");
+  auto on_file = make_socket_console(dir.path() + "/plain", false);
+  on_file->finish();
+  EXPECT_EQ(dir.read("plain"), "a file");
+}
+
+TEST_F(SocketConsole, ASpyGetsTheWholeScreenAndItsKeysArriveAsTheSysOpsKeys) {
+  write_at(0, 0, 0x0F, "Hello caller");
+  write_at(1, 24, 0x70, " John Doe @ 38400 Baud");
+  auto console = make_socket_console(dir.path() + "/n.sock", false);
+  TestSpy spy(dir.path() + "/n.sock");
+  const Frame f = spy.attach(*console);
+  EXPECT_EQ(f.cols, 80);
+  EXPECT_EQ(f.rows, 25);
+  EXPECT_EQ(row(f, 0), "Hello caller");
+  EXPECT_EQ(row(f, 24), "  John Doe @ 38400 Baud");  // the status row too
+  EXPECT_EQ(f.cells[0].attr, 0x0F);
+
+  spy.send_message(SPY_KEYS, "\x1b" "c");
+  char keys[16];
+  int n = 0;
+  for (int i = 0; i < 100 && n == 0; ++i, poll(nullptr, 0, 2)) n = console->read_keys(keys, sizeof keys);
+  EXPECT_EQ(std::string(keys, static_cast<std::size_t>(std::max(n, 0))), "\x1b" "c");
+  EXPECT_EQ(console->read_keys(keys, sizeof keys), 0);  // nothing more, and never "ended"
+
+  // A change goes out as a new frame when the console is shown.
+  write_at(0, 1, 0x07, "second line");
+  console->present(true);
+  char type;
+  std::string payload;
+  ASSERT_TRUE(spy.next(*console, type, payload));
+  Frame g;
+  bool bell;
+  ASSERT_TRUE(decode_frame(payload, g, bell));
+  EXPECT_EQ(row(g, 1), "second line");
+}
+
+TEST_F(SocketConsole, ASecondSpyIsRefusedWithTheNodeNamedAndAListingNeverAttaches) {
+  auto console = make_socket_console(dir.path() + "/nodes", true);
+  console->name_node(7);
+  const std::string path = dir.path() + "/nodes/node7.sock";
+  {  // a listing asks who is on, then leaves
+    TestSpy lister(path);
+    const NodeInfo i = lister.info(*console);
+    EXPECT_EQ(i.node, 7);
+    EXPECT_FALSE(i.watched);
+  }
+  TestSpy first(path);
+  first.attach(*console);
+  TestSpy second(path);
+  EXPECT_TRUE(second.info(*console).watched);
+  second.send_message(SPY_ATTACH, "");
+  char type = 0;
+  std::string payload;
+  ASSERT_TRUE(second.next(*console, type, payload));
+  EXPECT_EQ(type, SPY_NOTICE);
+  EXPECT_EQ(payload, "Node 7 already has a spy attached.");
+  EXPECT_FALSE(second.next(*console, type, payload, 200));  // and closed
+
+  // The first spy is still the one attached: its keys still arrive.
+  first.send_message(SPY_KEYS, "k");
+  char key = 0;
+  for (int i = 0; i < 100 && console->read_keys(&key, 1) == 0; ++i) poll(nullptr, 0, 2);
+  EXPECT_EQ(key, 'k');
+  console->finish();
+  EXPECT_FALSE(dir.exists("nodes/node7.sock"));
+}
+
+TEST_F(SocketConsole, ASpyThatNeverReadsNeverHoldsTheEditorUpAndThenGetsTheLatestScreen) {
+  auto console = make_socket_console(dir.path() + "/n.sock", false);
+  TestSpy spy(dir.path() + "/n.sock");
+  spy.attach(*console);
+  // Far more frames than any socket buffer holds, none of them read.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3000; ++i) {
+    write_at(0, i % 24, 0x07, ("frame " + std::to_string(i) + "      ").c_str());
+    console->present(true);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 2.0);
+  // Catching up: fewer frames than were shown, whole ones, the last of them the screen now.
+  int frames = 0;
+  Frame last;
+  char type;
+  std::string payload;
+  while (spy.next(*console, type, payload, 300)) {
+    bool bell;
+    ASSERT_EQ(type, SPY_FRAME);
+    ASSERT_TRUE(decode_frame(payload, last, bell));
+    ++frames;
+  }
+  EXPECT_LT(frames, 3000);
+  EXPECT_TRUE(same(last, frame_of(screen)));
+  EXPECT_EQ(row(last, 2999 % 24), "frame 2999");
+}
+
+TEST_F(SocketConsole, ASpyKilledInTheMiddleOfAFrameIsDroppedAndTheNextOneAttaches) {
+  auto console = make_socket_console(dir.path() + "/n.sock", false);
+  {
+    TestSpy spy(dir.path() + "/n.sock");
+    spy.attach(*console);
+    for (int i = 0; i < 200; ++i) {  // its buffer full of frames
+      write_at(0, 0, 0x07, (std::to_string(i) + "   ").c_str());
+      console->present(true);
+    }
+    char part[100];
+    ASSERT_GT(recv(spy.fd, part, sizeof part, 0), 0);  // half a frame read, then gone
+  }
+  for (int i = 0; i < 50; ++i) {
+    write_at(0, 0, 0x07, (std::to_string(i) + "   ").c_str());
+    console->present(true);  // no SIGPIPE, no error: the editor goes on
+  }
+  TestSpy next(dir.path() + "/n.sock");
+  EXPECT_FALSE(next.info(*console).watched);
+  next.send_message(SPY_ATTACH, "");
+  char type = 0;
+  std::string payload;
+  ASSERT_TRUE(next.next(*console, type, payload));
+  Frame f;
+  bool bell;
+  ASSERT_TRUE(decode_frame(payload, f, bell));
+  EXPECT_EQ(row(f, 0), "49");
+}
+
+TEST_F(SocketConsole, AShellNeedsASpyToRunOn) {
+  auto console = make_socket_console(dir.path() + "/n.sock", false);
+  std::string why;
+  EXPECT_FALSE(console->run_shell("/bin/sh", "\nEXIT to return to editor\n", nullptr, &why));
+  EXPECT_THAT(why, testing::HasSubstr("No spy"));
+}
+
+}  // namespace
