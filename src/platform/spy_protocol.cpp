@@ -62,9 +62,11 @@ std::string encode_frame(const Frame& frame, bool bell) {
   put16(out, static_cast<unsigned>(frame.cursor_col));
   put16(out, static_cast<unsigned>(frame.cursor_row));
   out += static_cast<char>(frame.cursor_visible ? 1 : 0);
+  out.resize(FRAME_HEAD + frame.cells.size() * 2);
+  char* p = out.data() + FRAME_HEAD;
   for (const Cell& c : frame.cells) {
-    out += static_cast<char>(c.ch);
-    out += static_cast<char>(c.attr);
+    *p++ = static_cast<char>(c.ch);
+    *p++ = static_cast<char>(c.attr);
   }
   return out;
 }

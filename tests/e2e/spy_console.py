@@ -4,7 +4,7 @@ the node from DOOR32.SYS): the socket is 0600; the folder's listing names the no
 caller; the spy draws the frame and the status row; a second spy is refused naming the node;
 detaching leaves the call running and reattaching redraws everything; chat and the shell from
 the spy (the shell in the editor's folder); a spy killed while frames stream changes nothing for
-the caller; at the end the socket is gone and the spy says so."""
+the caller; the time keys; Alt-H hangs up, the socket is gone and the spy says so."""
 import os
 import signal
 import stat
@@ -107,11 +107,21 @@ try:
     spy = spy_in_tmux(sock)
     spy.wait_for("still here")
 
-    # The call ends: the socket goes, the spy says so.
-    os.close(caller.fd)
+    # The time keys: Up adds a minute on the status row at once.
+    minutes = int(spy.screen().splitlines()[24].rstrip()[-8:-5])
+    spy.keys("Up")
+    spy.keys("Up")
+    deadline = time.monotonic() + 5
+    while int(spy.screen().splitlines()[24].rstrip()[-8:-5]) < minutes + 1:
+        if time.monotonic() > deadline:
+            fail("Up from the spy added no minutes")
+        time.sleep(0.05)
+
+    # Alt-H from the spy hangs up: the call ends, the socket goes, the spy says so.
+    spy.keys("M-h")
     code = wait_exit(proc)
-    if code != 2:
-        fail("a lost caller gave exit %d" % code)
+    if code != 3:
+        fail("Alt-H gave exit %d" % code)
     if os.path.exists(sock):
         fail("the socket was left behind")
     spy.wait_for("The call on node 3 has ended.")
