@@ -74,6 +74,7 @@ class SocketConsole final : public ConsoleDevice {
       if (left <= 0) break;
       pollfd p{spy_, POLLOUT, 0};
       if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+      spy_full_ = false;
       flush();
     }
     finished_ = true;
@@ -198,7 +199,10 @@ class SocketConsole final : public ConsoleDevice {
       accept_all();
     } else if (fd == spy_) {
       if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) read_spy();
-      if (spy_ >= 0 && (events & EPOLLOUT)) flush();
+      if (spy_ >= 0 && (events & EPOLLOUT)) {
+        spy_full_ = false;
+        flush();
+      }
     } else {
       for (std::size_t i = 0; i < greeters_.size(); ++i)
         if (greeters_[i].fd == fd) {
@@ -309,6 +313,7 @@ class SocketConsole final : public ConsoleDevice {
     spy_reader_ = SpyReader{};
     out_.clear();
     frame_due_ = false;
+    spy_full_ = false;
     interest_ = 0;
   }
 
@@ -327,7 +332,7 @@ class SocketConsole final : public ConsoleDevice {
   // Sends what the spy's socket takes now. Once the last message has gone, a frame that came
   // due meanwhile is made from the screen as it is then: the latest, and only one.
   void flush() {
-    while (spy_ >= 0) {
+    while (spy_ >= 0 && !spy_full_) {
       if (out_.empty()) {
         if (!frame_due_ || shell_running_) break;
         append_spy_message(out_, SPY_FRAME, encode_frame(frame_of(screen), bell_due_));
@@ -336,6 +341,7 @@ class SocketConsole final : public ConsoleDevice {
         out_sent_ = 0;
       }
       const ssize_t n = send(spy_, out_.data() + out_sent_, out_.size() - out_sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno == EAGAIN) spy_full_ = true;  // no more tries until epoll says there is room
       if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
       if (n < 0) {
         drop_spy();  // killed in the middle of a frame, or gone
@@ -365,6 +371,7 @@ class SocketConsole final : public ConsoleDevice {
 
   std::string out_;  // the message being sent, from out_sent_ on
   std::size_t out_sent_ = 0;
+  bool spy_full_ = false;  // the spy's socket took nothing last time
   bool frame_due_ = false, bell_due_ = false;
   uint64_t sent_changes_ = 0;
   int64_t last_present_ = -1000;

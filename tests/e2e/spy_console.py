@@ -104,7 +104,23 @@ try:
     caller.wait_for(b"streamed line 149 with some words to wrap around")
     caller.send(b"still here")
     caller.wait_for(b"still here")
+
+    # Alt-J from a spy whose keys come from a pipe: no terminal to run a shell on, so it says
+    # so on its screen and the caller is let go at once.
+    piped = Tmux(work, "(sleep 0.5; printf '\\033j'; sleep 600) | %s --spy %s" % (SCRIVO, sock))
+    spies.append(piped)
+    caller.wait_for(b"The SysOp has jumped to DOS")
+    caller.wait_for(b"The SysOp has returned...please continue...")
+    piped.wait_for("The spy's terminal cannot run a shell")
+    piped.close()
+    caller.send(b"\r")  # the interrupted line again: back to the text
+    caller.wait_for(b"->")
+    caller.send(b"c")
+    caller.wait_for(b": ")
+
     spy = spy_in_tmux(sock)
+    spy.wait_for("John Doe @ 38400 Baud")
+    caller.send(b"still here")
     spy.wait_for("still here")
 
     # The time keys: Up adds a minute on the status row at once.
