@@ -174,12 +174,18 @@ class SpyTerminal {
     shown_valid_ = true;
   }
   void forget_shown() { shown_valid_ = false; }
-  // Below the last screen, with the terminal's colours and cursor back.
-  void leave(const std::string& text) {
+  // The terminal's colours and cursor back, and a last word: where the editor left its cursor
+  // when the call has ended (as its own terminal would show it), else below the screen.
+  void leave(const std::string& text, bool at_cursor) {
     cooked();
     int cols, rows;
     size(cols, rows);
-    const std::string out = std::string(TERMINAL_RESTORE_SEQUENCE) + "\x1b[" + std::to_string(rows) + ";1H\r\n" + text;
+    std::string out = TERMINAL_RESTORE_SEQUENCE;
+    if (at_cursor && shown_valid_ && shown_.cursor_visible)
+      out += shown_.cursor_col == 0 ? "" : "\r\n";
+    else
+      out += "\x1b[" + std::to_string(rows) + ";1H\r\n";
+    out += text;
     write_all(1, out.data(), out.size());
   }
 
@@ -276,10 +282,12 @@ int watch(const std::string& path) {
   bool after_prefix = false;
   bool keys_open = true;
   std::string ending = "The call on " + node + " has ended.\r\n";
+  bool detached = false;
   int status = 0;
   for (;;) {
     if (asked_to_end) {
       ending = "Detached from " + node + "; the call goes on.\r\n";
+      detached = true;
       break;
     }
     if (window_changed) {
@@ -338,12 +346,13 @@ int watch(const std::string& path) {
       if (!keys.empty()) send_message(fd, SPY_KEYS, keys);
       if (detach) {
         ending = "Detached from " + node + "; the call goes on.\r\n";
+        detached = true;
         break;
       }
     }
   }
   close(fd);
-  if (term.is_tty()) term.leave(ending);
+  if (term.is_tty()) term.leave(ending, !detached);
   else write_all(1, ending.data(), ending.size());
   return status;
 }

@@ -140,6 +140,7 @@ try:
         fail("Alt-H gave exit %d" % code)
     if os.path.exists(sock):
         fail("the socket was left behind")
+    spy.wait_for("Scrivo down...")  # the last screen reaches the spy before the socket closes
     spy.wait_for("The call on node 3 has ended.")
     spy.wait_for("[exit 0]")
     print("ok")
