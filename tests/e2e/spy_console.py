@@ -1,7 +1,7 @@
 """The SysOp's console over a Unix socket, watched with `scrivo --spy` in real terminals (tmux)
 while the caller is on a socket and the editor has no terminal at all (SCRIVO_CONSOLE=unix-dir:,
 the node from DOOR32.SYS): the socket is 0600; the folder's listing names the node and the
-caller; the spy draws the frame and the status row; a second spy is refused naming the node;
+caller; the spy draws the frame and the status row (on the last row after a resize); a second spy is refused naming the node;
 detaching leaves the call running and reattaching redraws everything; chat and the shell from
 the spy (the shell in the editor's folder); a spy killed while frames stream changes nothing for
 the caller; the time keys; Alt-H hangs up, the socket is gone and the spy says so."""
@@ -50,6 +50,12 @@ try:
         fail("the status row is not on the last row: %r" % rows[-3:])
     caller.send(b"mirrored text")
     spy.wait_for("001: mirrored text")
+    spy.resize(80, 40)  # a taller terminal: the status row follows to its last row
+    deadline = time.monotonic() + 5
+    while not spy.screen().splitlines()[39:40] or "John Doe @ 38400 Baud" not in spy.screen().splitlines()[39]:
+        if time.monotonic() > deadline:
+            fail("after a resize the status row is not on the last row:\n%s" % spy.screen())
+        time.sleep(0.05)
 
     # One spy at a time.
     second = subprocess.run([SCRIVO, "--spy", sock], stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
