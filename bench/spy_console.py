@@ -1,12 +1,14 @@
 """What the console socket costs: a paste of text lines into a call whose console is none (the
 reference), a socket nobody watches, a socket watched by `scrivo --spy` (drawing to a pipe
 read as fast as it comes), and a socket watched by a spy that never reads. Each: the editor's
-CPU and wall seconds to take the paste (echo included) and the ratio to the reference; then the
-idle cost of a call with an attached spy, the editor's and the spy's, and their wake-ups.
+CPU and wall seconds to take the paste (echo included) and the ratio to the reference; the echo
+latency of a typed key with each kind of spy against none; then the idle cost of a call with an
+attached spy, the editor's and the spy's, and their wake-ups.
 
     python3 bench/spy_console.py build/scrivo [MB] [idle seconds]
 """
 import os
+import select
 import socket
 import struct
 import subprocess
@@ -118,6 +120,50 @@ for kind, (cpu, wall, drawn) in results.items():
     extra = ", the spy drew %.0f KB" % (drawn / 1024) if drawn else ""
     print("  %-27s %6.3f s CPU (%.2fx), %6.3f s wall (%.2fx)%s"
           % (names[kind], cpu, cpu / ref_cpu, wall, wall / ref_wall, extra))
+
+# Echo: keys typed to three calls in turn (no spy, a drawing spy, a spy that never reads), so
+# that all three see the same machine.
+def echo_ms(sock, key):
+    t0 = time.perf_counter()
+    sock.send(key)
+    r, _, _ = select.select([sock], [], [], 5)
+    if not r or not sock.recv(4096):
+        sys.exit("no echo")
+    return (time.perf_counter() - t0) * 1000
+
+
+calls = {}
+for kind in ("socket", "spy", "stalled"):
+    folder = tempfile.mkdtemp(prefix="scrivo-sock-")
+    proc, caller, _ = start("unix:%s/console.sock" % folder)
+    extra = None
+    if kind == "spy":
+        extra = reading_spy(os.path.join(folder, "console.sock"))[0]
+    elif kind == "stalled":
+        extra = stalled_spy(os.path.join(folder, "console.sock"))
+    calls[kind] = (proc, caller, extra, [])
+for i in range(600):
+    key = b"abcdefghij klmnopq rstuvwxyz "[i % 29:i % 29 + 1]
+    for kind, (_, caller, _, times) in calls.items():
+        t = echo_ms(caller, key)
+        if i >= 200:  # the stalled spy's socket is full by then
+            times.append(t)
+for kind, (proc, caller, extra, times) in calls.items():
+    caller.close()
+    proc.wait(timeout=30)
+    if kind == "spy":
+        extra.wait(timeout=10)
+    elif extra:
+        extra.close()
+    times.sort()
+    calls[kind] = times
+pick = lambda v, p: v[min(len(v) - 1, int(len(v) * p))]  # noqa: E731
+base = calls["socket"]
+print("echo over 400 keys, median / p99:")
+for kind, times in calls.items():
+    print("  %-27s %.3f / %.3f ms (%.2fx / %.2fx)" % (names[kind], pick(times, 0.5), pick(times, 0.99),
+                                                     pick(times, 0.5) / pick(base, 0.5),
+                                                     pick(times, 0.99) / pick(base, 0.99)))
 
 # Idle: a call at its prompt with a spy attached, both blocked.
 folder = tempfile.mkdtemp(prefix="scrivo-sock-")
