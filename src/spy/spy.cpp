@@ -272,7 +272,7 @@ int watch(const std::string& path) {
     close(fd);
     return 1;
   }
-  bool have_latest = true;
+  bool have_latest = true;  // the spy has a screen to redraw
   const std::string node = "node " + std::to_string(info.node);
   SpyTerminal term;
   term.raw();
@@ -295,6 +295,30 @@ int watch(const std::string& path) {
       term.forget_shown();
       if (have_latest) term.draw(latest, false);
     }
+    // Whatever has arrived whole, before waiting again (one read may bring several messages);
+    // of several frames only the last is drawn.
+    bool call_goes_on = true, refused = false, redraw = false, ring = false;
+    while (call_goes_on && !refused && reader.next(type, payload)) {
+      bool bell = false;
+      if (type == SPY_FRAME && decode_frame(payload, latest, bell)) {
+        redraw = true;
+        ring = ring || bell;
+      } else if (type == SPY_NOTICE) {
+        ending = terminal_safe_text(payload) + "\r\n";
+        refused = true;
+      } else if (type == SPY_SHELL) {
+        if (redraw) term.draw(latest, ring);
+        redraw = ring = false;
+        call_goes_on = run_spy_shell(fd, term, reader, payload, latest, have_latest);
+      }
+    }
+    if (redraw) term.draw(latest, ring);
+    if (refused) {
+      status = 1;
+      break;
+    }
+    if (!call_goes_on || reader.broken()) break;
+
     pollfd fds[2] = {{fd, POLLIN, 0}, {0, POLLIN, 0}};
     poll(fds, keys_open ? 2 : 1, -1);
     if (fds[0].revents) {
@@ -302,24 +326,6 @@ int watch(const std::string& path) {
       const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
       if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;  // the call has ended
       if (n > 0) reader.feed(buf, static_cast<std::size_t>(n));
-      bool call_goes_on = true, refused = false;
-      while (call_goes_on && !refused && reader.next(type, payload)) {
-        bool bell = false;
-        if (type == SPY_FRAME && decode_frame(payload, latest, bell)) {
-          have_latest = true;
-          term.draw(latest, bell);
-        } else if (type == SPY_NOTICE) {
-          ending = terminal_safe_text(payload) + "\r\n";
-          refused = true;
-        } else if (type == SPY_SHELL) {
-          call_goes_on = run_spy_shell(fd, term, reader, payload, latest, have_latest);
-        }
-      }
-      if (refused) {
-        status = 1;
-        break;
-      }
-      if (!call_goes_on || reader.broken()) break;
     }
     if (keys_open && fds[1].revents) {
       char buf[512];
