@@ -1,7 +1,16 @@
-// The SysOp's terminal keys as DOS keys, fed byte by byte.
+// The SysOp's terminal keys as DOS keys, fed byte by byte; the local keyboard's end.
 #include "support/test_text.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "platform/console_device.h"
 #include "platform/key_decoder.h"
+#include "platform/local_keyboard.h"
+#include "platform/wait.h"
+#include "support/session.h"
 
 namespace {
 
@@ -72,3 +81,31 @@ TEST(KeyDecoder, EscWaitsForItsSequenceUntilTheDeadline) {
 }
 
 }  // namespace
+
+// The local keyboard's end, read by the look a wait takes before it blocks (a millisecond
+// after the caller last looked): the wait returns at once so that the end is seen. It used to
+// block until the next thing due, a minute later, with no keyboard left to wake it.
+TEST(LocalKeyboard, AnEndFirstSeenByAWaitEndsThatWaitAtOnce) {
+  SimClock clock;
+  set_clock_source(&clock);
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  const int screen = open("/dev/null", O_WRONLY);
+  set_console_device(make_stream_console(screen, keys[0]));
+  reset_local_keyboard();
+  ASSERT_EQ(write(keys[1], "x", 1), 1);
+  ASSERT_TRUE(local_key_waiting());
+  EXPECT_EQ(local_key_read(), 'x');
+  EXPECT_FALSE(local_keyboard_ended());  // looked at ms 0: nothing more yet
+  close(keys[1]);
+  clock.ms = 1;
+  const auto start = std::chrono::steady_clock::now();
+  wait_for_events(nullptr, WaitFor::INPUT, 5000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(local_keyboard_ended());
+  set_console_device(nullptr);
+  set_clock_source(nullptr);
+  reset_local_keyboard();
+  close(keys[0]);
+  close(screen);
+}

@@ -14,6 +14,7 @@ namespace {
 KeyDecoder decoder;
 std::deque<uint8_t> queue;  // DOS form: a character, or 0 followed by a scan code
 bool ended = false;
+bool end_news = false;  // the end was read and nobody has been told
 int64_t last_look_ms = INT64_MIN;  // between waits the keyboard is read at most once a millisecond
 constexpr std::size_t QUEUE_CAP = 4096;  // a key-repeat flood cannot grow it without end
 
@@ -35,7 +36,7 @@ void pump() {
     last_look_ms = now;
     char buf[256];
     const int n = console_device().read_keys(buf, sizeof buf);
-    if (n < 0) ended = true;
+    if (n < 0) ended = end_news = true;
     for (int i = 0; i < n; ++i) decoder.feed(static_cast<uint8_t>(buf[i]), now, keys);
   }
   decoder.expire(ended ? now + ESC_ALONE_MS : now, keys);
@@ -60,6 +61,12 @@ bool local_keyboard_ended() {
   return ended && queue.empty() && decoder.deadline_ms() < 0;
 }
 
+bool take_local_keyboard_end_news() {
+  const bool news = end_news;
+  end_news = false;
+  return news;
+}
+
 int64_t local_keyboard_deadline_ms() { return decoder.deadline_ms(); }
 
 bool local_key_buffered() { return !queue.empty(); }
@@ -69,6 +76,6 @@ void local_keyboard_look_again() { last_look_ms = INT64_MIN; }
 void reset_local_keyboard() {
   decoder = KeyDecoder{};
   queue.clear();
-  ended = false;
+  ended = end_news = false;
   last_look_ms = INT64_MIN;
 }

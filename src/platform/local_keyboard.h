@@ -12,6 +12,9 @@ bool local_key_waiting();
 uint8_t local_key_read();
 // True once the keyboard has ended and every key typed before has been read.
 bool local_keyboard_ended();
+// True, once, after the keyboard's end was read: a wait that reads it itself must not block,
+// as the caller has not seen it yet.
+bool take_local_keyboard_end_news();
 // When a pending lone ESC becomes a key (monotonic ms), or -1.
 int64_t local_keyboard_deadline_ms();
 // Whether decoded keys are queued and not yet read (without looking at the console).

@@ -35,6 +35,8 @@ void wait_for_events(Link* link, WaitFor what, int max_ms) {
   pollfd fds[2];
   int n = 0;
   const int key_fd = local_keyboard_ended() ? -1 : console_device().key_fd();
+  // An end read just now, by the look above: nothing would wake us, and the caller must see it.
+  if (take_local_keyboard_end_news()) max_ms = 0;
   if (key_fd >= 0) fds[n++] = pollfd{key_fd, POLLIN, 0};
   if (link && what == WaitFor::INPUT) fds[n++] = pollfd{link->in_fd(), POLLIN, 0};
   // With nothing of ours pending, the line's own queue empties by itself: a short sleep.
