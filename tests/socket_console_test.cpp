@@ -290,6 +290,12 @@ TEST_F(SocketConsole, ASpyThatNeverReadsNeverHoldsTheEditorUpAndThenGetsTheLates
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 2.0);
+  // Once the spy reads, an editor blocked in its wait is woken to send the rest.
+  char drained[65536];
+  for (ssize_t n; (n = recv(spy.fd, drained, sizeof drained, MSG_DONTWAIT)) > 0;)
+    spy.reader.feed(drained, static_cast<std::size_t>(n));
+  pollfd wake{console->key_fd(), POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 1000), 1);
   // Catching up: fewer frames than were shown, whole ones, the last of them the screen now.
   int frames = 0;
   Frame last;

@@ -271,9 +271,9 @@ class SocketConsole final : public ConsoleDevice {
       spy_ = g.fd;
       spy_reader_ = std::move(g.reader);
       greeters_.erase(greeters_.begin() + static_cast<std::ptrdiff_t>(i));
+      interest_ = EPOLLIN;  // as it was watched while greeting
       out_.clear();
       frame_due_ = true;  // the whole screen at once
-      update_interest();
       return;
     }
     if (g.reader.broken()) drop_greeter(i);
@@ -325,7 +325,7 @@ class SocketConsole final : public ConsoleDevice {
     epoll_event ev{};
     ev.events = want;
     ev.data.fd = spy_;
-    epoll_ctl(epoll_fd_, interest_ == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, spy_, &ev);
+    epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, spy_, &ev);
     interest_ = want;
   }
 
