@@ -9,15 +9,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "base/call.h"
 #include "console/render.h"
 #include "console/screen.h"
-#include "platform/clock.h"
 #include "platform/socket_console.h"
 #include "platform/spy_protocol.h"
 #include "platform/unix_socket.h"
 #include "support/scratch_dir.h"
+#include "support/session.h"
 
 namespace {
 
@@ -124,14 +126,14 @@ struct TestSpy {
     fd = -1;
   }
   bool next(ConsoleDevice& console, char& type, std::string& payload, int ms = 2000) {
-    const int64_t until = clock_milliseconds() + ms;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);  // real time, whatever the clock
     while (!reader.next(type, payload)) {
       console.tend();
       char buf[65536];
       const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
       if (n == 0) return false;
       if (n > 0) reader.feed(buf, static_cast<std::size_t>(n));
-      else if (clock_milliseconds() > until) return false;
+      else if (std::chrono::steady_clock::now() > until) return false;
       else poll(nullptr, 0, 2);
     }
     return true;
@@ -338,6 +340,28 @@ TEST_F(SocketConsole, ASpyKilledInTheMiddleOfAFrameIsDroppedAndTheNextOneAttache
   bool bell;
   ASSERT_TRUE(decode_frame(payload, f, bell));
   EXPECT_EQ(row(f, 0), "49");
+}
+
+TEST_F(SocketConsole, ConnectionsThatSayNothingAreFewAndNotKeptLong) {
+  SimClock clock;
+  set_clock_source(&clock);
+  auto console = make_socket_console(dir.path() + "/n.sock", false);
+  std::vector<std::unique_ptr<TestSpy>> silent;
+  for (int i = 0; i < 4; ++i) {
+    silent.push_back(std::make_unique<TestSpy>(dir.path() + "/n.sock"));
+    silent.back()->info(*console);
+  }
+  TestSpy fifth(dir.path() + "/n.sock");  // no room: closed without a word
+  char type;
+  std::string payload;
+  EXPECT_FALSE(fifth.next(*console, type, payload, 100));
+  clock.ms += 10001;  // their time to say what they want is up
+  console->tend();
+  TestSpy spy(dir.path() + "/n.sock");
+  EXPECT_EQ(spy.attach(*console).rows, 25);
+  for (auto& s : silent) EXPECT_FALSE(s->next(*console, type, payload, 100));  // closed
+  console->finish();
+  set_clock_source(nullptr);
 }
 
 TEST_F(SocketConsole, AShellNeedsASpyToRunOn) {
