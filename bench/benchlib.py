@@ -10,11 +10,11 @@ import time
 os.environ["SCRIVO_DRAFTS"] = "none"  # no benchmark keeps drafts in the home folder
 
 
-def start_call(command, args, work):
-    """Starts command (scrivo, perhaps behind a wrapper) with args, its link on a socketpair;
-    returns (process, the caller's socket)."""
+def start_call(command, args, work, console="none"):
+    """Starts command (scrivo, perhaps behind a wrapper) with args, its link on a socketpair
+    and the console given (SCRIVO_CONSOLE); returns (process, the caller's socket)."""
     ours, theirs = socket.socketpair()
-    env = dict(os.environ, SCRIVO_COM1="fd:%d" % theirs.fileno(), SCRIVO_CONSOLE="none")
+    env = dict(os.environ, SCRIVO_COM1="fd:%d" % theirs.fileno(), SCRIVO_CONSOLE=console)
     proc = subprocess.Popen(command + args, cwd=work, env=env, pass_fds=[theirs.fileno()],
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     theirs.close()

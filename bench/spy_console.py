@@ -18,7 +18,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from benchlib import read_until  # noqa: E402
+from benchlib import read_until, start_call  # noqa: E402
 
 SCRIVO = os.path.abspath(sys.argv[1])
 MB = float(sys.argv[2]) if len(sys.argv) > 2 else 1
@@ -34,11 +34,7 @@ def schedstat(pid):
 
 def start(console):
     work = tempfile.mkdtemp(prefix="scrivo-bench-")
-    ours, theirs = socket.socketpair()
-    env = dict(os.environ, SCRIVO_COM1="fd:%d" % theirs.fileno(), SCRIVO_CONSOLE=console, SCRIVO_DRAFTS="none")
-    proc = subprocess.Popen([SCRIVO, "NOTE.TXT", "-S1", "-B38400", "-L0", "-T60"], cwd=work, env=env,
-                            pass_fds=[theirs.fileno()], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-    theirs.close()
+    proc, ours = start_call([SCRIVO], ["NOTE.TXT", "-S1", "-B38400", "-L0", "-T60"], work, console)
     read_until(ours, b"001: ")
     return proc, ours, work
 

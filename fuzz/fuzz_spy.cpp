@@ -9,6 +9,7 @@
 #include "console/render.h"
 #include "fuzz_check.h"
 #include "platform/spy_protocol.h"
+#include "platform/terminal_io.h"
 
 static void check_terminal_bytes(const std::string& out, bool utf8) {
   for (const char c : out) {

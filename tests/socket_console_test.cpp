@@ -1,5 +1,5 @@
-// The console socket: its messages, the socket file, attaching, refusing a second spy, and a
-// spy that stops reading or dies never holding the editor up.
+// The console socket: its messages, the socket file, attaching, refusing a second spy, a spy
+// that stops reading or dies never holding the editor up; the spy's detach key.
 #include "support/test_text.h"
 
 #include <poll.h>
@@ -17,7 +17,9 @@
 #include "console/screen.h"
 #include "platform/socket_console.h"
 #include "platform/spy_protocol.h"
+#include "platform/terminal_io.h"
 #include "platform/unix_socket.h"
+#include "spy/spy.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -152,10 +154,8 @@ struct TestSpy {
     EXPECT_TRUE(decode_info(payload, i));
     return i;
   }
-  // Attaches and returns the first frame.
-  Frame attach(ConsoleDevice& console) {
-    info(console);
-    send_message(SPY_ATTACH, "");
+  // The next message, which must be a whole frame.
+  Frame frame(ConsoleDevice& console) {
     char type = 0;
     std::string payload;
     Frame f;
@@ -164,6 +164,12 @@ struct TestSpy {
     EXPECT_EQ(type, SPY_FRAME);
     EXPECT_TRUE(decode_frame(payload, f, bell));
     return f;
+  }
+  // Attaches and returns the first frame.
+  Frame attach(ConsoleDevice& console) {
+    info(console);
+    send_message(SPY_ATTACH, "");
+    return frame(console);
   }
 };
 
@@ -240,13 +246,7 @@ TEST_F(SocketConsole, ASpyGetsTheWholeScreenAndItsKeysArriveAsTheSysOpsKeys) {
   // A change goes out as a new frame when the console is shown.
   write_at(0, 1, 0x07, "second line");
   console->present(true);
-  char type;
-  std::string payload;
-  ASSERT_TRUE(spy.next(*console, type, payload));
-  Frame g;
-  bool bell;
-  ASSERT_TRUE(decode_frame(payload, g, bell));
-  EXPECT_EQ(row(g, 1), "second line");
+  EXPECT_EQ(row(spy.frame(*console), 1), "second line");
 }
 
 TEST_F(SocketConsole, ASecondSpyIsRefusedWithTheNodeNamedAndAListingNeverAttaches) {
@@ -333,13 +333,30 @@ TEST_F(SocketConsole, ASpyKilledInTheMiddleOfAFrameIsDroppedAndTheNextOneAttache
   TestSpy next(dir.path() + "/n.sock");
   EXPECT_FALSE(next.info(*console).watched);
   next.send_message(SPY_ATTACH, "");
-  char type = 0;
-  std::string payload;
-  ASSERT_TRUE(next.next(*console, type, payload));
-  Frame f;
-  bool bell;
-  ASSERT_TRUE(decode_frame(payload, f, bell));
-  EXPECT_EQ(row(f, 0), "49");
+  EXPECT_EQ(row(next.frame(*console), 0), "49");
+}
+
+TEST(DetachKey, CtrlBracketThenQLeavesAndEverythingElsePasses) {
+  const struct {
+    const char* name;
+    std::vector<std::string> reads;
+    std::string sent;
+    bool detached;
+  } cases[] = {
+      {"plain keys", {"abc\x1b" "c"}, "abc\x1b" "c", false},
+      {"Ctrl-] q", {"ab\x1dqcd"}, "ab", true},
+      {"Ctrl-] Q", {"\x1dQ"}, "", true},
+      {"split across reads", {"a\x1d", "q", "b"}, "a", true},
+      {"Ctrl-] twice sends one", {"\x1d\x1d"}, "\x1d", false},
+      {"Ctrl-] and another key send both", {"\x1dx"}, "\x1dx", false},
+  };
+  for (const auto& c : cases) {
+    DetachKey key;
+    std::string sent;
+    for (const std::string& r : c.reads) sent += key.pass(r);
+    EXPECT_EQ(sent, c.sent) << c.name;
+    EXPECT_EQ(key.detached(), c.detached) << c.name;
+  }
 }
 
 TEST_F(SocketConsole, ConnectionsThatSayNothingAreFewAndNotKeptLong) {

@@ -87,3 +87,11 @@ void render_frame(const Frame* shown, const Frame& next, int term_cols, int term
     out += "\x1b[?25h";
   }
 }
+
+void TerminalView::draw(const Frame& frame, int term_cols, int term_rows, bool utf8, bool bell, std::string& out) {
+  Frame next = fit_to_rows(frame, term_rows);
+  if (bell) out += '\a';
+  render_frame(shown(), next, term_cols, term_rows, utf8, out);
+  shown_ = std::move(next);
+  valid_ = true;
+}

@@ -27,5 +27,22 @@ Frame fit_to_rows(const Frame& f, int term_rows);
 void render_frame(const Frame* shown, const Frame& next, int term_cols, int term_rows, bool utf8,
                   std::string& out);
 
+// A terminal as the drawing knows it: what it shows, and the bytes that bring it to the next
+// frame. The terminal console and the spy draw through one, so both show the same.
+class TerminalView {
+ public:
+  // Appends to out (a bell first when asked) what turns the terminal of term_cols by
+  // term_rows into frame, fitted to its rows.
+  void draw(const Frame& frame, int term_cols, int term_rows, bool utf8, bool bell, std::string& out);
+  // The terminal was drawn over (a shell, a resize): all of it next time.
+  void forget() { valid_ = false; }
+  // What it shows, or null when that is not known.
+  const Frame* shown() const { return valid_ ? &shown_ : nullptr; }
+
+ private:
+  Frame shown_;
+  bool valid_ = false;
+};
+
 // The SGR sequence for a PC text attribute (bright foregrounds as the bright colours).
 std::string sgr_for_attr(uint8_t attr);

@@ -3,7 +3,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -94,13 +93,7 @@ class TerminalConsole final : public ConsoleDevice {
 
   ConsoleKind kind() const override { return ConsoleKind::TERMINAL; }
 
-  bool measure(int& cols, int& rows) override {
-    winsize ws{};
-    if (ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
-    cols = ws.ws_col;
-    rows = ws.ws_row;
-    return true;
-  }
+  bool measure(int& cols, int& rows) override { return terminal_size(out_fd_, cols, rows); }
 
   void bell() override { pending_bell_ = true; }
 
@@ -109,17 +102,13 @@ class TerminalConsole final : public ConsoleDevice {
     const int64_t now = clock_milliseconds();
     if (!force && now - last_draw_ < 50) return;
     last_draw_ = now;
-    if (take_window_changed()) shown_valid_ = false;
+    if (take_window_changed()) view_.forget();
     int cols = 80, rows = 25;
     if (!measure(cols, rows)) cols = 80, rows = 25;
-    Frame next = fit_to_rows(frame_of(screen), rows);
     std::string out;
-    if (pending_bell_) out += '\a';
+    view_.draw(frame_of(screen), cols, rows, utf8_, pending_bell_, out);
     pending_bell_ = false;
-    render_frame(shown_valid_ ? &shown_ : nullptr, next, cols, rows, utf8_, out);
     if (!out.empty()) write_all(out_fd_, out.data(), out.size());
-    shown_ = std::move(next);
-    shown_valid_ = true;
   }
 
   void finish() override {
@@ -127,7 +116,7 @@ class TerminalConsole final : public ConsoleDevice {
     present(true);
     finished_ = true;
     std::string out = RESTORE_SEQUENCE;
-    if (!shown_.cursor_visible) out = "\r\n" + out;  // keep the shell's prompt off the last text
+    if (!view_.shown() || !view_.shown()->cursor_visible) out = "\r\n" + out;  // the shell's prompt off the last text
     write_all(out_fd_, out.data(), out.size());
     emergency.active = 0;
     tcsetattr(in_fd_, TCSADRAIN, &emergency.saved_in);
@@ -149,12 +138,11 @@ class TerminalConsole final : public ConsoleDevice {
     termios raw{};
     tcgetattr(in_fd_, &raw);
     tcsetattr(in_fd_, TCSADRAIN, &emergency.saved_in);
-    std::string out = std::string(RESTORE_SEQUENCE) + "\x1b[" + std::to_string(screen.screen_rows) + ";1H";
-    for (const char* p = message; *p; ++p) out += (*p == '\n') ? std::string("\r\n") : std::string(1, *p);
+    const std::string out = shell_intro(screen.screen_rows, message);
     write_all(out_fd_, out.data(), out.size());
     const bool ran = run_on_terminal(in_fd_, out_fd_, program, nullptr, stop);
     tcsetattr(in_fd_, TCSADRAIN, &raw);
-    shown_valid_ = false;  // the shell drew over everything
+    view_.forget();  // the shell drew over everything
     return ran;
   }
 
@@ -165,8 +153,7 @@ class TerminalConsole final : public ConsoleDevice {
   bool finished_ = false;
   bool pending_bell_ = false;
   int64_t last_draw_ = -1000;
-  Frame shown_;
-  bool shown_valid_ = false;
+  TerminalView view_;
 };
 
 std::unique_ptr<ConsoleDevice> current = std::make_unique<NullConsole>();

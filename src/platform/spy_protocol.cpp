@@ -112,12 +112,3 @@ bool decode_info(std::string_view payload, NodeInfo& info) {
   info.watched = payload.substr(b + 1).starts_with("watched");
   return true;
 }
-
-std::string terminal_safe_text(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n') out += "\r\n";
-    else if (static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) < 0x7F) out += c;
-  }
-  return out;
-}

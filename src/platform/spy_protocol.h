@@ -57,7 +57,3 @@ std::string encode_info(const NodeInfo& info);
 // False when the payload is not an INFO; the caller's name (code page 437) loses its control
 // bytes.
 bool decode_info(std::string_view payload, NodeInfo& info);
-
-// The text a spy may write to its terminal from what the editor sent: printable ASCII and
-// line ends (as CR LF) only, so that nothing from the socket reaches the terminal raw.
-std::string terminal_safe_text(std::string_view text);

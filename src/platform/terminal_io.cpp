@@ -2,11 +2,13 @@
 #include "platform/terminal_io.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,6 +41,14 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+bool terminal_size(int out_fd, int& cols, int& rows) {
+  winsize ws{};
+  if (ioctl(out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+  cols = ws.ws_col;
+  rows = ws.ws_row;
+  return true;
+}
+
 bool locale_is_utf8() {
   for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* v = std::getenv(var);
@@ -57,6 +67,19 @@ termios raw_terminal_settings(const termios& cooked) {
   raw.c_cc[VMIN] = 1;  // reads follow a poll, so they never block
   raw.c_cc[VTIME] = 0;
   return raw;
+}
+
+std::string terminal_safe_text(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += "\r\n";
+    else if (static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) < 0x7F) out += c;
+  }
+  return out;
+}
+
+std::string shell_intro(int row, std::string_view message) {
+  return std::string(TERMINAL_RESTORE_SEQUENCE) + "\x1b[" + std::to_string(row) + ";1H" + terminal_safe_text(message);
 }
 
 namespace {

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -27,8 +26,6 @@
 
 namespace {
 
-constexpr uint8_t DETACH_PREFIX = 0x1D;  // Ctrl-], then q
-
 volatile sig_atomic_t window_changed = 0;
 volatile sig_atomic_t asked_to_end = 0;
 
@@ -50,6 +47,18 @@ void install_handlers() {
 
 void say(const std::string& text) { write_all(2, text.data(), text.size()); }
 
+// Feeds the reader what the socket has now, without waiting; false once the editor has closed
+// it (the call is over).
+bool take_arrived(int fd, SpyReader& reader) {
+  char buf[16384];
+  for (;;) {
+    const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;
+    if (n < 0) return true;
+    reader.feed(buf, static_cast<std::size_t>(n));
+  }
+}
+
 // The next whole message, waiting at most timeout_ms for it.
 bool read_message(int fd, SpyReader& reader, char& type, std::string& payload, int timeout_ms) {
   const int64_t deadline = clock_milliseconds() + timeout_ms;
@@ -58,10 +67,7 @@ bool read_message(int fd, SpyReader& reader, char& type, std::string& payload, i
     if (reader.broken() || left <= 0) return false;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
-    char buf[8192];
-    const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;
-    if (n > 0) reader.feed(buf, static_cast<std::size_t>(n));
+    if (!take_arrived(fd, reader)) return false;
   }
   return true;
 }
@@ -152,28 +158,17 @@ class SpyTerminal {
     raw_ = false;
   }
   void size(int& cols, int& rows) const {
-    winsize ws{};
-    if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-      cols = ws.ws_col;
-      rows = ws.ws_row;
-    } else {
-      cols = 80;
-      rows = 25;
-    }
+    if (!terminal_size(1, cols, rows)) cols = 80, rows = 25;
   }
   // Draws a frame as the terminal console does: fitted to the rows, only what changed.
   void draw(const Frame& frame, bool bell) {
     int cols, rows;
     size(cols, rows);
-    Frame next = fit_to_rows(frame, rows);
     std::string out;
-    if (bell) out += '\a';
-    render_frame(shown_valid_ ? &shown_ : nullptr, next, cols, rows, utf8_, out);
+    view_.draw(frame, cols, rows, utf8_, bell, out);
     if (!out.empty()) write_all(1, out.data(), out.size());
-    shown_ = std::move(next);
-    shown_valid_ = true;
   }
-  void forget_shown() { shown_valid_ = false; }
+  void forget_shown() { view_.forget(); }
   // The terminal's colours and cursor back, and a last word: where the editor left its cursor
   // when the call has ended (as its own terminal would show it), else below the screen.
   void leave(const std::string& text, bool at_cursor) {
@@ -181,8 +176,9 @@ class SpyTerminal {
     int cols, rows;
     size(cols, rows);
     std::string out = TERMINAL_RESTORE_SEQUENCE;
-    if (at_cursor && shown_valid_ && shown_.cursor_visible)
-      out += shown_.cursor_col == 0 ? "" : "\r\n";
+    const Frame* shown = view_.shown();
+    if (at_cursor && shown && shown->cursor_visible)
+      out += shown->cursor_col == 0 ? "" : "\r\n";
     else
       out += "\x1b[" + std::to_string(rows) + ";1H\r\n";
     out += text;
@@ -194,15 +190,13 @@ class SpyTerminal {
   bool is_tty_;
   bool utf8_;
   bool raw_ = false;
-  Frame shown_;
-  bool shown_valid_ = false;
+  TerminalView view_;
 };
 
 // Runs the SysOp's own shell for Alt-J, on this terminal, in the editor's folder. What the
 // editor sends meanwhile is kept: the latest frame is drawn afterwards. True when the call
 // went on; false when it ended meanwhile.
-bool run_spy_shell(int fd, SpyTerminal& term, SpyReader& reader, const std::string& payload, Frame& latest,
-                   bool& have_latest) {
+bool run_spy_shell(int fd, SpyTerminal& term, SpyReader& reader, const std::string& payload, Frame& latest) {
   const std::size_t nul = payload.find('\0');
   const std::string message = payload.substr(0, nul);
   const std::string folder = nul == std::string::npos ? "" : payload.substr(nul + 1);
@@ -210,30 +204,20 @@ bool run_spy_shell(int fd, SpyTerminal& term, SpyReader& reader, const std::stri
   term.cooked();
   int cols, rows;
   term.size(cols, rows);
-  const std::string intro = std::string(TERMINAL_RESTORE_SEQUENCE) + "\x1b[" + std::to_string(rows) + ";1H" +
-                            terminal_safe_text(message);
+  const std::string intro = shell_intro(rows, message);
   write_all(1, intro.data(), intro.size());
   const char* shell = std::getenv("SHELL");
   const std::string program = shell && *shell ? shell : "/bin/sh";
   bool call_over = false;
   const auto stop = [&] {
-    char buf[8192];
-    for (;;) {
-      const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-        call_over = true;
-        break;
-      }
-      if (n < 0) break;
-      reader.feed(buf, static_cast<std::size_t>(n));
-    }
+    if (!take_arrived(fd, reader)) call_over = true;
     char type;
     std::string body;
     bool stop_now = call_over || asked_to_end;
     while (reader.next(type, body)) {
       bool bell = false;
       if (type == SPY_SHELL_STOP) stop_now = true;
-      if (type == SPY_FRAME && decode_frame(body, latest, bell)) have_latest = true;
+      if (type == SPY_FRAME) decode_frame(body, latest, bell);  // a bad one leaves latest as it was
     }
     return stop_now || reader.broken();
   };
@@ -242,7 +226,7 @@ bool run_spy_shell(int fd, SpyTerminal& term, SpyReader& reader, const std::stri
   term.forget_shown();
   if (call_over) return false;
   send_message(fd, SPY_SHELL_DONE, ran ? "" : "The spy cannot start " + program);
-  if (have_latest) term.draw(latest, false);
+  term.draw(latest, false);
   return true;
 }
 
@@ -272,17 +256,17 @@ int watch(const std::string& path) {
     close(fd);
     return 1;
   }
-  bool have_latest = true;  // the spy has a screen to redraw
   const std::string node = "node " + std::to_string(info.node);
   SpyTerminal term;
   term.raw();
   const std::string title = "\x1b]2;Scrivo " + node + " (Ctrl-] q detaches)\x07";
   if (term.is_tty()) write_all(1, title.data(), title.size());
   term.draw(latest, bell);
-  bool after_prefix = false;
+  DetachKey detach_key;
   bool keys_open = true;
   std::string ending = "The call on " + node + " has ended.\r\n";
   bool detached = false;
+  bool call_over = false;
   int status = 0;
   for (;;) {
     if (asked_to_end) {
@@ -293,7 +277,7 @@ int watch(const std::string& path) {
     if (window_changed) {
       window_changed = 0;
       term.forget_shown();
-      if (have_latest) term.draw(latest, false);
+      term.draw(latest, false);
     }
     // Whatever has arrived whole, before waiting again (one read may bring several messages);
     // of several frames only the last is drawn.
@@ -309,7 +293,7 @@ int watch(const std::string& path) {
       } else if (type == SPY_SHELL) {
         if (redraw) term.draw(latest, ring);
         redraw = ring = false;
-        call_goes_on = run_spy_shell(fd, term, reader, payload, latest, have_latest);
+        call_goes_on = run_spy_shell(fd, term, reader, payload, latest);
       }
     }
     if (redraw) term.draw(latest, ring);
@@ -317,16 +301,12 @@ int watch(const std::string& path) {
       status = 1;
       break;
     }
-    if (!call_goes_on || reader.broken()) break;
+    if (!call_goes_on || call_over || reader.broken()) break;
 
     pollfd fds[2] = {{fd, POLLIN, 0}, {0, POLLIN, 0}};
     poll(fds, keys_open ? 2 : 1, -1);
-    if (fds[0].revents) {
-      char buf[16384];
-      const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;  // the call has ended
-      if (n > 0) reader.feed(buf, static_cast<std::size_t>(n));
-    }
+    // What arrived with the end is shown at the top of the loop first: the last screen.
+    if (fds[0].revents && !take_arrived(fd, reader)) call_over = true;
     if (keys_open && fds[1].revents) {
       char buf[512];
       const ssize_t n = read(0, buf, sizeof buf);
@@ -334,23 +314,9 @@ int watch(const std::string& path) {
         keys_open = false;  // no more keys: the screen is still watched
         continue;
       }
-      std::string keys;
-      bool detach = false;
-      for (ssize_t i = 0; i < n && !detach; ++i) {
-        const uint8_t b = static_cast<uint8_t>(buf[i]);
-        if (after_prefix) {
-          after_prefix = false;
-          if (b == 'q' || b == 'Q') detach = true;
-          else if (b == DETACH_PREFIX) keys += static_cast<char>(b);
-          else keys += {static_cast<char>(DETACH_PREFIX), static_cast<char>(b)};
-        } else if (b == DETACH_PREFIX) {
-          after_prefix = true;
-        } else {
-          keys += static_cast<char>(b);
-        }
-      }
+      const std::string keys = detach_key.pass(std::string_view(buf, static_cast<std::size_t>(n)));
       if (!keys.empty()) send_message(fd, SPY_KEYS, keys);
-      if (detach) {
+      if (detach_key.detached()) {
         ending = "Detached from " + node + "; the call goes on.\r\n";
         detached = true;
         break;
@@ -364,6 +330,25 @@ int watch(const std::string& path) {
 }
 
 }  // namespace
+
+std::string DetachKey::pass(std::string_view typed) {
+  constexpr char PREFIX = 0x1D;  // Ctrl-]
+  std::string keys;
+  for (const char b : typed) {
+    if (detached_) break;
+    if (after_prefix_) {
+      after_prefix_ = false;
+      if (b == 'q' || b == 'Q') detached_ = true;
+      else if (b == PREFIX) keys += PREFIX;
+      else keys += {PREFIX, b};
+    } else if (b == PREFIX) {
+      after_prefix_ = true;
+    } else {
+      keys += b;
+    }
+  }
+  return keys;
+}
 
 int spy_main(int argc, char** argv) {
   if (argc != 3) {
