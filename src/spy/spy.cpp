@@ -67,7 +67,7 @@ bool read_message(int fd, SpyReader& reader, char& type, std::string& payload, i
     if (reader.broken() || left <= 0) return false;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
-    if (!take_arrived(fd, reader)) return false;
+    if (!take_arrived(fd, reader)) return reader.next(type, payload);  // what came with the end
   }
   return true;
 }

@@ -57,10 +57,12 @@ try:
             fail("after a resize the status row is not on the last row:\n%s" % spy.screen())
         time.sleep(0.05)
 
-    # One spy at a time.
-    second = subprocess.run([SCRIVO, "--spy", sock], stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
-    if second.returncode != 1 or b"Node 3 already has a spy attached." not in second.stderr:
-        fail("a second spy was not refused: %d %r" % (second.returncode, second.stderr))
+    # One spy at a time; the refusal arrives with the close, every time (ten tries: reading the
+    # close before the notice once lost it four times in ten).
+    for _ in range(10):
+        second = subprocess.run([SCRIVO, "--spy", sock], stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+        if second.returncode != 1 or b"Node 3 already has a spy attached." not in second.stderr:
+            fail("a second spy was not refused: %d %r" % (second.returncode, second.stderr))
 
     # Detach; the call goes on; a new spy gets the whole screen, typed while nobody watched.
     spy.keys("C-]", "q")
