@@ -47,16 +47,18 @@ void install_handlers() {
 
 void say(const std::string& text) { write_all(2, text.data(), text.size()); }
 
-// Feeds the reader what the socket has now, without waiting; false once the editor has closed
-// it (the call is over).
+// Feeds the reader what the socket has now (a few reads at most, so that an editor sending
+// without pause cannot keep us here), without waiting; false once the editor has closed it
+// (the call is over).
 bool take_arrived(int fd, SpyReader& reader) {
   char buf[16384];
-  for (;;) {
+  for (int reads = 0; reads < 16; ++reads) {
     const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;
     if (n < 0) return true;
     reader.feed(buf, static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 // The next whole message, waiting at most timeout_ms for it.
