@@ -9,6 +9,7 @@
 #include "comm/timeslice.h"
 #include "comm/watchdog.h"
 #include "platform/link.h"
+#include "platform/console_select.h"
 #include "platform/link_address.h"
 #include "platform/signals.h"
 
@@ -20,6 +21,8 @@ uint16_t initialise() {
   if (!port) {
     LinkAddress address;
     if (parse_link_address(link_value(settings.link.view(), settings.comm_port), address)) port = Link::open(address);
+    // What was opened decides, whatever names the console and the line were given.
+    if (port) part_console_from_line(port->in_fd(), port->out_fd());
   }
   return (port && port->take()) ? FOSSIL_SIGNATURE : 0;
 }

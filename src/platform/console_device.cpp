@@ -45,6 +45,12 @@ class StreamConsole final : public ConsoleDevice {
     pending_.clear();
   }
   void finish() override { present(true); }
+  void descriptors(int& in, int& out) const override { in = key_fd_, out = out_fd_; }
+  void let_go() override {
+    pending_.clear();
+    failed_ = true;
+    key_fd_ = -1;
+  }
   int key_fd() const override { return key_fd_; }
   int read_keys(char* buf, int max) override {
     if (!keys_) return read_ready(key_fd_, buf, max);
@@ -118,6 +124,22 @@ class TerminalConsole final : public ConsoleDevice {
     std::string out = RESTORE_SEQUENCE;
     if (!view_.shown() || !view_.shown()->cursor_visible) out = "\r\n" + out;  // the shell's prompt off the last text
     write_all(out_fd_, out.data(), out.size());
+    emergency.active = 0;
+    tcsetattr(in_fd_, TCSADRAIN, &emergency.saved_in);
+    if (emergency.out_is_separate) tcsetattr(out_fd_, TCSADRAIN, &emergency.saved_out);
+    if (owns_) {
+      close(in_fd_);
+      if (out_fd_ != in_fd_) close(out_fd_);
+    }
+  }
+
+  void descriptors(int& in, int& out) const override {
+    in = finished_ ? -1 : in_fd_;
+    out = finished_ ? -1 : out_fd_;
+  }
+  void let_go() override {
+    if (finished_) return;
+    finished_ = true;
     emergency.active = 0;
     tcsetattr(in_fd_, TCSADRAIN, &emergency.saved_in);
     if (emergency.out_is_separate) tcsetattr(out_fd_, TCSADRAIN, &emergency.saved_out);

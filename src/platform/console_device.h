@@ -32,6 +32,11 @@ class ConsoleDevice {
   // Looks after the device's own descriptors after a wait woke up (a spy arriving, room for
   // a frame); never blocks.
   virtual void tend() {}
+  // The descriptors it reads keys from and draws on, -1 for none.
+  virtual void descriptors(int& in, int& out) const { in = out = -1; }
+  // Lets go of its devices at once and draws nothing more (it turned out to be the caller's
+  // line): a terminal's own settings back, nothing sent.
+  virtual void let_go() {}
   // The call's node number, once start-up knows it (a console socket named after it).
   virtual void name_node(int node) { (void)node; }
   // Runs a shell on the console terminal with its normal settings, after writing message

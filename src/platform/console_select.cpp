@@ -10,44 +10,19 @@
 
 #include "base/call.h"
 #include "base/text_ops.h"
+#include "platform/device_identity.h"
 #include "platform/link_address.h"
 #include "platform/socket_console.h"
 
 namespace {
-
-struct DeviceId {
-  bool known = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  dev_t rdev = 0;
-  bool is_char = false;
-  bool operator==(const DeviceId& o) const {
-    if (!known || !o.known) return false;
-    if (is_char && o.is_char) return rdev == o.rdev;
-    return dev == o.dev && ino == o.ino;
-  }
-};
-
-DeviceId id_of_stat(const struct stat& st) {
-  return DeviceId{true, st.st_dev, st.st_ino, st.st_rdev, S_ISCHR(st.st_mode)};
-}
-
-DeviceId id_of_fd(int fd) {
-  struct stat st;
-  return fstat(fd, &st) == 0 ? id_of_stat(st) : DeviceId{};
-}
-
-DeviceId id_of_path(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? id_of_stat(st) : DeviceId{};
-}
 
 // The link this call will use, as the switches and the environment name it.
 struct LinkLookahead {
   bool remote = false;
   bool named = false;  // by -C on the command line: a door command, run by the BBS
   bool stdio = false;
-  DeviceId id;
+  DeviceIdentity ids[2];  // what the caller's line reads from and writes to
+  bool is(const DeviceIdentity& other) const { return ids[0].same_as(other) || ids[1].same_as(other); }
 };
 
 LinkLookahead look_ahead_at_link(int argc, char** argv) {
@@ -71,9 +46,16 @@ LinkLookahead look_ahead_at_link(int argc, char** argv) {
   link.named = !named.empty();
   LinkAddress address;
   if (!parse_link_address(link_value(named, port), address)) return link;
-  if (address.kind == LinkAddress::STDIO) link.stdio = true;
-  else if (address.kind == LinkAddress::FD) link.id = id_of_fd(address.fd), link.stdio = address.fd <= 1;
-  else link.id = id_of_path(address.path);
+  if (address.kind == LinkAddress::STDIO) {
+    link.stdio = true;
+    link.ids[0] = identify_descriptor(0);
+    link.ids[1] = identify_descriptor(1);
+  } else if (address.kind == LinkAddress::FD) {
+    link.ids[0] = identify_descriptor(address.fd);
+    link.stdio = address.fd <= 1;
+  } else if (address.kind == LinkAddress::PATH) {
+    link.ids[0] = identify_path(address.path);  // /dev/tty as the terminal it stands for
+  }
   return link;
 }
 
@@ -94,7 +76,7 @@ std::unique_ptr<ConsoleDevice> choose_console(int argc, char** argv) {
   if (!value.empty() && value != "terminal" && value != "stream") {  // a terminal device
     const int fd = open(value.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return make_null_console();
-    if (link.remote && id_of_fd(fd) == link.id) {
+    if (link.remote && link.is(identify_descriptor(fd))) {
       close(fd);
       return make_null_console();
     }
@@ -104,7 +86,7 @@ std::unique_ptr<ConsoleDevice> choose_console(int argc, char** argv) {
   }
 
   // Standard input and output: never when they carry the caller.
-  if (link.remote && (link.stdio || link.id == id_of_fd(0) || link.id == id_of_fd(1)))
+  if (link.remote && (link.stdio || link.is(identify_descriptor(0)) || link.is(identify_descriptor(1))))
     return make_null_console();
   if (value != "stream" && both_terminals()) {
     if (auto device = make_terminal_console(0, 1, false)) return device;
@@ -112,4 +94,18 @@ std::unique_ptr<ConsoleDevice> choose_console(int argc, char** argv) {
   // A door command naming its link, its output not a terminal: the BBS's log, not a screen.
   if (value.empty() && link.named && !isatty(1)) return make_null_console();
   return make_stream_console(1, 0);
+}
+
+bool part_console_from_line(int line_in, int line_out) {
+  int in = -1, out = -1;
+  console_device().descriptors(in, out);
+  const DeviceIdentity line[2] = {identify_descriptor(line_in), identify_descriptor(line_out)};
+  for (const int fd : {in, out}) {
+    const DeviceIdentity console = identify_descriptor(fd);
+    if (!console.same_as(line[0]) && !console.same_as(line[1])) continue;
+    console_device().let_go();
+    set_console_device(make_null_console());
+    return true;
+  }
+  return false;
 }
