@@ -389,3 +389,62 @@ TEST_F(SocketConsole, AShellNeedsASpyToRunOn) {
 }
 
 }  // namespace
+
+TEST(ShellRequests, EachAltJTypedAllowsOneShellForAWhile) {
+  const struct {
+    const char* name;
+    std::vector<std::string> sent;
+    int64_t asked_after_ms;
+    std::vector<bool> taken;  // one take() after another
+  } cases[] = {
+      {"nothing typed", {"abc"}, 0, {false}},
+      {"Alt-J", {"\x1bj"}, 0, {true, false}},
+      {"Alt-Shift-J", {"\x1bJ"}, 0, {true}},
+      {"ESC and j in two reads", {"x\x1b", "j"}, 0, {true}},
+      {"a lone ESC, then j later is only j", {"\x1b"}, 0, {false}},
+      {"two Alt-J, two shells", {"\x1bj\x1bj"}, 0, {true, true, false}},
+      {"an arrow key is no Alt-J", {"\x1b[A\x1bOj"}, 0, {false}},
+      {"asked too long ago", {"\x1bj"}, ShellRequests::SHELL_ASKED_MS + 1, {false}},
+  };
+  for (const auto& c : cases) {
+    ShellRequests asked;
+    for (const std::string& s : c.sent) asked.sent(s, 1000);
+    for (bool t : c.taken) EXPECT_EQ(asked.take(1000 + c.asked_after_ms), t) << c.name;
+  }
+}
+
+TEST(TrustedSocket, ASocketOrFolderThatOthersOwnOrCanWriteIsRefused) {
+  ScratchDir dir;
+  const auto socket_at = [&](const std::string& folder, mode_t folder_mode, mode_t mode) {
+    mkdir(folder.c_str(), 0700);
+    std::string why;
+    const ListeningSocket made = listen_unix(folder + "/n.sock", why);
+    EXPECT_GE(made.fd, 0) << why;
+    close(made.fd);  // the file stays: a socket nobody listens on is still a socket
+    chmod((folder + "/n.sock").c_str(), mode);
+    chmod(folder.c_str(), folder_mode);
+    return folder + "/n.sock";
+  };
+  const struct {
+    const char* name;
+    std::string path;
+    std::string why;  // what the refusal says; empty: trusted
+  } cases[] = {
+      {"ours, private", socket_at(dir.path() + "/ok", 0700, 0600), ""},
+      {"a folder others can write", socket_at(dir.path() + "/open", 0777, 0600), "can be written by others"},
+      {"a group-writable socket", socket_at(dir.path() + "/g", 0700, 0660), "can be written by others"},
+      {"not a socket", dir.path() + "/plain", "is not a socket"},
+  };
+  dir.write("plain", "");
+  for (const auto& c : cases) {
+    const std::string why = why_not_trusted_socket(c.path);
+    if (c.why.empty()) EXPECT_EQ(why, "") << c.name;
+    else EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+  }
+  symlink((dir.path() + "/ok/n.sock").c_str(), (dir.path() + "/link.sock").c_str());
+  EXPECT_NE(why_not_trusted_socket(dir.path() + "/link.sock").find("symbolic link"), std::string::npos);
+  if (geteuid() == 0) {  // root can hand a socket to another user
+    ASSERT_EQ(chown((dir.path() + "/ok/n.sock").c_str(), 65534, 65534), 0);
+    EXPECT_NE(why_not_trusted_socket(dir.path() + "/ok/n.sock").find("another user"), std::string::npos);
+  }
+}

@@ -2,6 +2,7 @@
 #include "spy/spy.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -18,8 +19,10 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "base/edit_keys.h"
 #include "console/render.h"
 #include "platform/clock.h"
+#include "platform/private_path.h"
 #include "platform/spy_protocol.h"
 #include "platform/terminal_io.h"
 #include "platform/unix_socket.h"
@@ -198,11 +201,15 @@ class SpyTerminal {
 // Runs the SysOp's own shell for Alt-J, on this terminal, in the editor's folder. What the
 // editor sends meanwhile is kept: the latest frame is drawn afterwards. True when the call
 // went on; false when it ended meanwhile.
-bool run_spy_shell(int fd, SpyTerminal& term, SpyReader& reader, const std::string& payload, Frame& latest) {
+bool run_spy_shell(int fd, SpyTerminal& term, SpyReader& reader, const std::string& payload, Frame& latest,
+                   ShellRequests& asked) {
   const std::size_t nul = payload.find('\0');
   const std::string message = payload.substr(0, nul);
-  const std::string folder = nul == std::string::npos ? "" : payload.substr(nul + 1);
+  std::string folder = nul == std::string::npos ? "" : payload.substr(nul + 1);
+  if (!asked.take(clock_milliseconds())) return send_message(fd, SPY_SHELL_DONE, "The spy did not ask for a shell");
   if (!term.is_tty()) return send_message(fd, SPY_SHELL_DONE, "The spy's terminal cannot run a shell");
+  struct stat st;
+  if (folder.empty() || folder[0] != '/' || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) folder.clear();
   term.cooked();
   int cols, rows;
   term.size(cols, rows);
@@ -234,10 +241,19 @@ bool run_spy_shell(int fd, SpyTerminal& term, SpyReader& reader, const std::stri
 
 // Attached to one call until the SysOp detaches or the call ends.
 int watch(const std::string& path) {
-  std::string why;
+  std::string why = why_not_trusted_socket(path);
+  if (!why.empty()) {
+    say("scrivo: will not watch " + path + ": " + why + "\n");
+    return 1;
+  }
   const int fd = connect_unix(path, 2000, why);
   if (fd < 0) {
     say("scrivo: cannot reach " + path + ": " + why + "\n");
+    return 1;
+  }
+  if (!peer_is_trusted(fd)) {
+    say("scrivo: will not watch " + path + ": the program listening there runs as another user\n");
+    close(fd);
     return 1;
   }
   SpyReader reader;
@@ -265,6 +281,7 @@ int watch(const std::string& path) {
   if (term.is_tty()) write_all(1, title.data(), title.size());
   term.draw(latest, bell);
   DetachKey detach_key;
+  ShellRequests shells_asked;
   bool keys_open = true;
   std::string ending = "The call on " + node + " has ended.\r\n";
   bool detached = false;
@@ -295,7 +312,7 @@ int watch(const std::string& path) {
       } else if (type == SPY_SHELL) {
         if (redraw) term.draw(latest, ring);
         redraw = ring = false;
-        call_goes_on = run_spy_shell(fd, term, reader, payload, latest);
+        call_goes_on = run_spy_shell(fd, term, reader, payload, latest, shells_asked);
       }
     }
     if (redraw) term.draw(latest, ring);
@@ -317,7 +334,10 @@ int watch(const std::string& path) {
         continue;
       }
       const std::string keys = detach_key.pass(std::string_view(buf, static_cast<std::size_t>(n)));
-      if (!keys.empty()) send_message(fd, SPY_KEYS, keys);
+      if (!keys.empty()) {
+        shells_asked.sent(keys, clock_milliseconds());
+        send_message(fd, SPY_KEYS, keys);
+      }
       if (detach_key.detached()) {
         ending = "Detached from " + node + "; the call goes on.\r\n";
         detached = true;
@@ -352,6 +372,30 @@ std::string DetachKey::pass(std::string_view typed) {
   return keys;
 }
 
+void ShellRequests::sent(std::string_view keys, int64_t now_ms) {
+  std::vector<DosKey> decoded;
+  for (const char b : keys) decoder_.feed(static_cast<uint8_t>(b), now_ms, decoded);
+  for (const DosKey& key : decoded)
+    if (key == DosKey{0, SCAN_ALT_J}) asked_at_.push_back(now_ms);
+}
+
+bool ShellRequests::take(int64_t now_ms) {
+  std::erase_if(asked_at_, [&](int64_t at) { return now_ms - at > SHELL_ASKED_MS; });
+  if (asked_at_.empty()) return false;
+  asked_at_.erase(asked_at_.begin());
+  return true;
+}
+
+std::string why_not_trusted_socket(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string named = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  char real[PATH_MAX];
+  if (!realpath(named.c_str(), real)) return named + ": " + std::strerror(errno);
+  std::string why = why_not_private(real, PathKind::FOLDER, true);
+  if (why.empty()) why = why_not_private(path, PathKind::SOCKET, true);
+  return why;
+}
+
 int spy_main(int argc, char** argv) {
   if (argc != 3) {
     say("Usage: scrivo --spy SOCKET|FOLDER\n");
@@ -365,6 +409,12 @@ int spy_main(int argc, char** argv) {
     return 1;
   }
   if (S_ISDIR(st.st_mode)) {
+    char real[PATH_MAX];
+    const std::string why = realpath(path.c_str(), real) ? why_not_private(real, PathKind::FOLDER, true) : std::strerror(errno);
+    if (!why.empty()) {
+      say("scrivo: will not watch " + path + ": " + why + "\n");
+      return 1;
+    }
     path = choose_node(path);
     if (path.empty()) return 1;
   }

@@ -1,0 +1,104 @@
+"""A spy trusts only what it asked for: a console socket that says SHELL when the SysOp never
+pressed Alt-J is refused and no shell runs; after the SysOp's own Alt-J the same request runs
+the spy's shell. The socket here is a stand-in editor, speaking the console protocol."""
+import os
+import socket
+import struct
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from peer import SCRIVO, Tmux, fail, workdir  # noqa: E402
+
+
+def message(kind, payload=b""):
+    return kind + struct.pack(">I", len(payload)) + payload
+
+
+class Stream:
+    def __init__(self, conn):
+        self.conn = conn
+        self.pending = b""
+
+    def next(self, seconds=10):
+        deadline = time.monotonic() + seconds
+        while len(self.pending) < 5 or len(self.pending) < 5 + struct.unpack(">I", self.pending[1:5])[0]:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                fail("the spy sent nothing whole; have %r" % self.pending)
+            self.conn.settimeout(left)
+            chunk = self.conn.recv(65536)
+            if not chunk:
+                fail("the spy closed the socket")
+            self.pending += chunk
+        size = struct.unpack(">I", self.pending[1:5])[0]
+        kind, payload = self.pending[:1], self.pending[5:5 + size]
+        self.pending = self.pending[5 + size:]
+        return kind, payload
+
+
+def frame(text):
+    cols, rows = 80, 25
+    cells = bytearray()
+    row0 = text.ljust(cols)[:cols].encode()
+    for r in range(rows):
+        for c in range(cols):
+            cells += bytes([row0[c] if r == 0 else 32, 7])
+    return struct.pack(">BHHHHB", 0, cols, rows, 0, 1, 1) + bytes(cells)
+
+
+work = workdir()
+sock_path = os.path.join(work, "console.sock")
+ran = os.path.join(work, "ran")
+shell = os.path.join(work, "shell.sh")
+with open(shell, "w") as f:
+    f.write("#!/bin/sh\ntouch %s\n" % ran)
+os.chmod(shell, 0o755)
+listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+listener.bind(sock_path)
+os.chmod(sock_path, 0o600)
+listener.listen(1)
+spy = Tmux(work, "SHELL=%s %s --spy %s" % (shell, SCRIVO, sock_path))
+try:
+    listener.settimeout(10)
+    conn, _ = listener.accept()
+    stream = Stream(conn)
+    conn.sendall(message(b"I", b"1\nJohn Doe\nfree\n"))
+    kind, _ = stream.next()
+    if kind != b"A":
+        fail("the spy did not attach: %r" % kind)
+    conn.sendall(message(b"F", frame("001: stand-in screen")))
+    spy.wait_for("stand-in screen")
+
+    # Unasked: refused, and nothing runs.
+    conn.sendall(message(b"S", b"The SysOp has gone to DOS\x00" + work.encode()))
+    kind, payload = stream.next()
+    if kind != b"D" or payload != b"The spy did not ask for a shell":
+        fail("an unasked shell was answered %r %r" % (kind, payload))
+    time.sleep(0.3)
+    if os.path.exists(ran):
+        fail("the spy ran a shell that it never asked for")
+
+    # Asked with the SysOp's own Alt-J: the shell runs.
+    spy.keys("M-j")
+    kind, payload = stream.next()
+    if kind != b"K" or payload != b"\x1bj":
+        fail("Alt-J reached the socket as %r %r" % (kind, payload))
+    conn.sendall(message(b"S", b"The SysOp has gone to DOS\x00" + work.encode()))
+    kind, payload = stream.next()
+    if kind != b"D" or payload != b"":
+        fail("the asked-for shell was answered %r %r" % (kind, payload))
+    if not os.path.exists(ran):
+        fail("the asked-for shell did not run")
+
+    # One Alt-J is one shell: a second request is refused again.
+    os.unlink(ran)
+    conn.sendall(message(b"S", b"again\x00" + work.encode()))
+    kind, payload = stream.next()
+    if payload != b"The spy did not ask for a shell" or os.path.exists(ran):
+        fail("one Alt-J ran two shells: %r" % payload)
+    conn.close()
+    spy.wait_for("has ended")
+    print("ok")
+finally:
+    spy.close()
