@@ -116,6 +116,34 @@ TEST(Handover, WwivEditorInfQuitRemovesTheMessageFile) {
   EXPECT_EQ(settings.user_name.view(), "BOB");
 }
 
+// A quit in a reply or a hand-over never leaves the message file as it came, whatever -S:
+// exit 0 would post the message being answered (or the old file) as the caller's text.
+TEST(Handover, AQuitAbandonsTheMessageWhateverTheSecurity) {
+  const struct {
+    const char* name;
+    const char* info_name;
+    const char* info;
+    const char* message;
+    const char* security;
+  } cases[] = {
+      {"family reply, -S1", nullptr, nullptr, "MSGTMP", "-S1"},
+      {"family reply", nullptr, nullptr, "MSGTMP", "-S0"},
+      {"EDITOR.INF, -S1", "EDITOR.INF", "Subject\r\nAlice\r\n1\r\nBob\r\nBob Caller\r\n10\r\n", "INPUT.MSG", "-S1"},
+      {"MSGINF, -S1", "MSGINF", "Bob\r\nAlice\r\nSubj\r\n1\r\nArea\r\nNO\r\n", "MSGTMP", "-S1"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    if (c.info_name) dir.write(c.info_name, c.info);
+    dir.write(c.message, "The message being answered.\r");
+    Session s;
+    s.remote = true;
+    s.args = {c.message, "-B38400", c.security};
+    s.script = {caller("Typed.\r"), caller("\r"), caller("Q"), caller("Y")};
+    EXPECT_EQ(s.run(), 1) << c.name;
+    EXPECT_FALSE(dir.exists(c.message)) << c.name;
+  }
+}
+
 // A caller lost in a hand-over: the message file goes, so no half message is posted.
 TEST(Handover, ALostCallerRemovesTheMessageFile) {
   ScratchDir dir;

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 
 #include "base/call.h"
 #include "files/drafts.h"
@@ -151,6 +152,7 @@ TEST(Drafts, TwoNodesTheLastWriterWins) {
 TEST(Drafts, AFolderThatCannotBeWrittenIsNotFatal) {
   ScratchDir dir;
   dir.write("blocker", "a file where the folder should be");
+  dir.write("ONLINE.ORV", "Bob Caller");
   setenv("SCRIVO_DRAFTS", (dir.path() + "/blocker/drafts").c_str(), 1);
   dir.write("MSGTMP", "The message.\r");
   Session s = call_of({caller("Lost text.\r")});
@@ -175,6 +177,219 @@ TEST(Drafts, OffWithNoneAndTheDefaultFolders) {
   }
   if (!saved_xdg.empty()) setenv("XDG_STATE_HOME", saved_xdg.c_str(), 1);
   setenv("SCRIVO_DRAFTS", "none", 1);
+}
+
+
+// Endings of an open call (-S1) that keep a draft too, each in the middle of a line: what was
+// typed of it, not yet ended with Enter, goes into the draft behind the lines before it.
+struct OpenEnding {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<Step> script;
+  int code;
+  bool inserted_first = false;  // the half line was being inserted ahead of line 1
+};
+
+class DraftKeptInAnOpenCall : public testing::TestWithParam<OpenEnding> {};
+
+TEST_P(DraftKeptInAnOpenCall, WithTheHalfTypedLine) {
+  ScratchDir dir;
+  DraftFolder drafts(dir);
+  dir.write("ONLINE.ORV", "Bob Caller");
+  Session s;
+  s.remote = true;
+  s.args = GetParam().args;
+  s.script = GetParam().script;
+  EXPECT_EQ(s.run(), GetParam().code);
+  const auto d = read_draft(drafts.path, "Bob Caller");
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->lines.size(), 2u);
+  EXPECT_EQ(d->lines[GetParam().inserted_first ? 1 : 0].text, "A whole line.");
+  EXPECT_EQ(d->lines[GetParam().inserted_first ? 0 : 1].text, "and half a");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DraftKeptInAnOpenCall,
+    testing::Values(OpenEnding{"TimeLimit", {"NOTE.TXT", "-B38400", "-S1", "-T2"},
+                               {caller("A whole line.\r"), caller("and half a"), wait_seconds(125)}, 0},
+                    OpenEnding{"SysopEndsTheCall", {"NOTE.TXT", "-B38400", "-S1"},
+                               {caller("A whole line.\r"), caller("and half a"), local_keys("\x1bx")}, 0},
+                    OpenEnding{"LostCarrier", {"NOTE.TXT", "-B38400", "-S1"},
+                               {caller("A whole line.\r"), caller("and half a")}, 2},
+                    OpenEnding{"LostCarrierInAnInsert", {"NOTE.TXT", "-B38400", "-S1"},
+                               {caller("A whole line.\r"), caller("\r"), caller("I"), caller("1\r"), caller("and half a")},
+                               2, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Drafts, TheCallersOwnQuitAndAWholeSaveKeepNone) {
+  ScratchDir dir;
+  DraftFolder drafts(dir);
+  dir.write("ONLINE.ORV", "Bob Caller");
+  Session quit;
+  quit.remote = true;
+  quit.args = {"NOTE.TXT", "-B38400", "-S1"};
+  quit.script = {caller("Thrown away.\r"), caller("\r"), caller("Q"), caller("Y")};
+  EXPECT_EQ(quit.run(), 0);
+  EXPECT_FALSE(read_draft(drafts.path, "Bob Caller"));
+  // A save of part of the text is no save of the text: a lost line afterwards keeps all of it.
+  Session partial;
+  partial.remote = true;
+  partial.args = {"NOTE.TXT", "-B38400", "-S1"};
+  partial.script = {caller("One.\rTwo.\rThree.\r"), caller("\r"), caller("P"), caller("PART.TXT\r"), caller("1\r"),
+                    caller("2\r")};
+  EXPECT_EQ(partial.run(), 2);
+  EXPECT_EQ(dir.read("PART.TXT"), "One.\r\nTwo.\r\n");
+  const auto d = read_draft(drafts.path, "Bob Caller");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->lines.size(), 3u);
+}
+
+// A caller whom nothing named would share one draft with every other such caller.
+TEST(Drafts, ACallerWithNoNameKeepsNoneAndIsOfferedNone) {
+  ScratchDir dir;
+  DraftFolder drafts(dir);
+  std::string error;
+  ASSERT_TRUE(write_draft(drafts.path, Draft{SimClock::START, UNKNOWN_CALLER, {{"Someone else's.", false}}}, error));
+  dir.write("MSGTMP", "The message.\r");
+  Session s = call_of({caller("Mine.\r")});
+  EXPECT_EQ(s.run(), 2);
+  EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr("unfinished")));
+  const auto d = read_draft(drafts.path, UNKNOWN_CALLER);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->lines[0].text, "Someone else's.");  // not overwritten by this call either
+}
+
+// The folder is trusted only when it is private: never a link, never another user's, never
+// writable by others. Such a folder is left exactly as it was, and the SysOp is told.
+TEST(Drafts, AFolderThatIsNotPrivateIsNeitherUsedNorChanged) {
+  ScratchDir dir;
+  dir.write("ONLINE.ORV", "Bob Caller");
+  mkdir("shared", 0777);
+  chmod("shared", 0777);
+  mkdir("target", 0755);
+  symlink((dir.path() + "/target").c_str(), "link");
+  const struct {
+    const char* name;
+    const char* folder;
+    const char* target;  // whose mode must stay
+    mode_t mode;
+    const char* why;
+  } cases[] = {
+      {"writable by others", "shared", "shared", 0777, "can be written by others"},
+      {"a symbolic link", "link", "target", 0755, "is a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    setenv("SCRIVO_DRAFTS", (dir.path() + "/" + c.folder).c_str(), 1);
+    std::string error;
+    EXPECT_FALSE(write_draft(dir.path() + "/" + c.folder, Draft{1, "Bob Caller", {{"x", false}}}, error)) << c.name;
+    EXPECT_THAT(error, testing::HasSubstr(c.why)) << c.name;
+    dir.write("MSGTMP", "The message.\r");
+    Session s = call_of({caller("Lost.\r")});
+    EXPECT_EQ(s.run(), 2) << c.name;
+    setenv("SCRIVO_DRAFTS", "none", 1);
+    EXPECT_THAT(s.local, testing::HasSubstr(c.why)) << c.name;
+    struct stat st;
+    ASSERT_EQ(stat(c.target, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+    EXPECT_FALSE(dir.exists(std::string(c.target) + "/" + draft_file_name("Bob Caller"))) << c.name;
+  }
+  if (geteuid() == 0) {  // another user's folder, private to them
+    mkdir("theirs", 0700);
+    ASSERT_EQ(chown("theirs", 65534, 65534), 0);
+    std::string error;
+    EXPECT_FALSE(write_draft(dir.path() + "/theirs", Draft{1, "Bob Caller", {{"x", false}}}, error));
+    EXPECT_THAT(error, testing::HasSubstr("owned by another user"));
+  }
+}
+
+// A draft is only what we wrote: our own private file. Its text is taken as typed text is:
+// in a restricted call an escape sequence never reaches the caller or the message.
+TEST(Drafts, APlantedDraftIsIgnoredAndADraftsTextIsFilteredAsTyping) {
+  ScratchDir dir;
+  DraftFolder drafts(dir);
+  dir.write("ONLINE.ORV", "Bob Caller");
+  const std::string planted = "SCRIVO DRAFT 1\n" + std::to_string(SimClock::START) + "\nBob Caller\nHNice \x1b[2J\x1b]0;x\x07words\x01.\n";
+  std::string error;
+  ASSERT_TRUE(write_draft(drafts.path, Draft{1, "Bob Caller", {}}, error));  // makes the folder
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool link;
+    bool offered;
+  } cases[] = {{"mode 0666", 0666, false, false}, {"a link to it", 0600, true, false}, {"our own, 0600", 0600, false, true}};
+  for (const auto& c : cases) {
+    const std::string file = drafts.file("Bob Caller");
+    unlink(file.c_str());
+    dir.write("planted", planted);
+    chmod("planted", c.mode);
+    if (c.link) symlink((dir.path() + "/planted").c_str(), file.c_str());
+    else rename("planted", file.c_str());
+    dir.write("MSGTMP", "The message.\r");
+    Session s = call_of(c.offered ? std::vector<Step>{caller("Y"), caller("\r"), caller("S")}
+                                  : std::vector<Step>{caller("\r"), caller("S")});
+    EXPECT_EQ(s.run(), c.offered ? 0 : 2) << c.name;
+    EXPECT_EQ(s.to_caller.find("unfinished") != std::string::npos, c.offered) << c.name;
+    EXPECT_EQ(s.to_caller.find("\x1b]"), std::string::npos) << c.name;
+    EXPECT_EQ(s.to_caller.find("\x1b[2J"), std::string::npos) << c.name;
+    if (c.offered) {
+      EXPECT_EQ(dir.read("MSGTMP"), "Nice [2J]0;xwords.\r") << c.name;
+    }
+  }
+}
+
+// A draft longer than the line limit: the rest stays the draft until all of it was saved.
+TEST(Drafts, ADraftLongerThanTheLimitKeepsTheRest) {
+  ScratchDir dir;
+  DraftFolder drafts(dir);
+  dir.write("ONLINE.ORV", "Bob Caller");
+  std::string error;
+  ASSERT_TRUE(write_draft(drafts.path,
+                          Draft{SimClock::START, "Bob Caller", {{"1", false}, {"2", false}, {"3", false}, {"4", false}}},
+                          error));
+  dir.write("MSGTMP", "The message.\r");
+  Session first = call_of({caller("Y"), caller("S")});
+  first.args.push_back("-Z3");
+  EXPECT_EQ(first.run(), 0);
+  EXPECT_THAT(first.to_caller, testing::HasSubstr("The draft has 1 more lines than this message can hold: they stay in the draft."));
+  EXPECT_EQ(dir.read("MSGTMP"), "1\r2\r3\r");
+  auto d = read_draft(drafts.path, "Bob Caller");
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->lines.size(), 1u);
+  EXPECT_EQ(d->lines[0].text, "4");
+  // Lost before a save: the whole draft stays, what did not fit included.
+  ASSERT_TRUE(write_draft(drafts.path, Draft{SimClock::START, "Bob Caller", {{"1", false}, {"2", false}, {"3", false}}}, error));
+  Session lost = call_of({caller("Y")});
+  lost.args.push_back("-Z2");
+  EXPECT_EQ(lost.run(), 2);
+  d = read_draft(drafts.path, "Bob Caller");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->lines.size(), 3u);
+}
+
+// An open call on a file: the draft is the whole text of the earlier call, file included, so
+// putting it back replaces what was loaded instead of adding to it. A draft dated ahead of
+// the clock is dated now.
+TEST(Drafts, ResumedInAnOpenCallTheFileIsHeldOnce) {
+  ScratchDir dir;
+  DraftFolder drafts(dir);
+  dir.write("ONLINE.ORV", "Bob Caller");
+  dir.write("NOTE.TXT", "first\r\nsecond\r\n");
+  std::string error;
+  ASSERT_TRUE(write_draft(drafts.path,
+                          Draft{SimClock::START + 86400 * 365, "Bob Caller", {{"first", false}, {"second", false}, {"third", false}}},
+                          error));
+  Session s;
+  s.remote = true;
+  s.args = {"NOTE.TXT", "-B38400", "-S1"};
+  s.script = {caller("Y"), caller("\r"), caller("S"), caller("\r")};
+  EXPECT_EQ(s.run(), 2);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "first\r\nsecond\r\nthird\r\n");
+  char now[32];
+  const std::time_t t = SimClock::START;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  std::strftime(now, sizeof now, "%Y-%m-%d %H:%M", &tm);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr(std::string("unfinished message from ") + now + "."));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text_field.h"
 
@@ -17,6 +18,8 @@ constexpr std::size_t USER_NAME_MAX = 35;
 constexpr std::size_t INPUT_TEMPLATE_MAX = 256;
 constexpr std::size_t LINK_ADDRESS_MAX = 255;
 constexpr const char* MSGTMP_PREFIX = "MSGTMP";
+// The name of a caller whom neither the BBS nor its files named.
+constexpr const char* UNKNOWN_CALLER = "Unknown User";
 
 // The per-call settings, filled from the command line at start-up.
 struct SessionSettings {
@@ -41,7 +44,7 @@ struct SessionSettings {
   uint16_t max_lines = 65535;
   // -U: the caller's charset: 0 CP437, 1 UTF-8, 2 ask the terminal (then 0 or 1).
   uint8_t charset = 0;
-  TextField<USER_NAME_MAX> user_name = TextField<USER_NAME_MAX>::of("Unknown User");
+  TextField<USER_NAME_MAX> user_name = TextField<USER_NAME_MAX>::of(UNKNOWN_CALLER);
   // The switches given on the command line, by letter: what they set, a drop file never does.
   uint32_t given = 0;
   bool was_given(char letter) const { return letter >= 'A' && letter <= 'Z' && (given >> (letter - 'A')) & 1u; }
@@ -57,6 +60,12 @@ struct MessageHeader {
 };
 
 struct LineNode;
+// A line of text with how it ended: a word wrap (soft) or a paragraph's end.
+struct TextLine {
+  std::string text;
+  bool soft = false;
+};
+
 // The message text: a doubly linked list of numbered lines (the buffer layer's operations).
 struct LineBuffer {
   LineNode* tail = nullptr;
@@ -111,9 +120,16 @@ struct Call {
   // The exit clean-up runs once start-up has registered it.
   bool cleanup_registered = false;
 
-  // Drafts: text entry has begun (an unsaved ending keeps a draft); the text was saved.
+  // Drafts: text entry has begun (an unsaved ending keeps a draft); the text was saved; the
+  // caller chose to quit (nothing is kept). A resumed draft's lines beyond the line limit,
+  // kept for the next message. The line being typed, when the call ended in the middle of
+  // it, and the number it was to have (0: none was being typed).
   bool entry_started = false;
   bool text_saved = false;
+  bool caller_quit = false;
+  std::vector<TextLine> draft_overflow;
+  std::string unfinished_line;
+  uint16_t typing_at = 0;
 
   // An editor-info hand-over: how, the file the quote comes from, and its lines' prefix.
   uint8_t handover = HANDOVER_FAMILY;

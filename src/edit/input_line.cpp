@@ -2,6 +2,7 @@
 #include "edit/input_line.h"
 
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,15 @@ std::string input_line(const Prompt& prompt) {
   std::string echo;
   echo.reserve(128);  // one allocation for the whole prompt, however it is typed
   LineEditor editor(options, input_template, echo);
+  // A call that ends in the middle of a text line (the carrier, the time limit, the idle
+  // limit) leaves what was typed of it for the draft.
+  struct KeepUnfinished {
+    const LineEditor& editor;
+    const int unwinding = std::uncaught_exceptions();
+    ~KeepUnfinished() {
+      if (call.typing_at != 0 && std::uncaught_exceptions() > unwinding) call.unfinished_line = editor.line();
+    }
+  } keep_unfinished{editor};
   send_all(echo);
   last_activity = check_time_left();
 

@@ -18,9 +18,33 @@ bool in_set(uint8_t c, const char* set) { return c != 0 && std::strchr(set, c) !
 
 constexpr uint8_t REFUSED_KEYS[] = {0, 3, 11, 17, 19};
 
+// Keys that are never stored, whatever the mode: NUL, Ctrl-C, Ctrl-K, XON and XOFF, and
+// Ctrl-A where the family's MSGTMP form takes it for a marker.
+bool refused_key(uint8_t c, const LineEditorOptions& opt) {
+  if (c == 1 && opt.msgtmp) return true;
+  return std::find(std::begin(REFUSED_KEYS), std::end(REFUSED_KEYS), c) != std::end(REFUSED_KEYS);
+}
+
+// What a text prompt stores: anything in an open call; in a restricted one the printable
+// characters, and 128..254 too where 8Dh is no line break.
+bool text_mode_takes(uint8_t c, const LineEditorOptions& opt) {
+  return !opt.restricted || (c >= 32 && c <= 126) || (opt.high_characters && c >= 128 && c <= 254);
+}
+
 bool upper_cased_mode(uint8_t mode) { return (mode >= INPUT_YES_NO && mode <= INPUT_PATH_MASK) || mode == INPUT_YES_NO_KEY; }
 
 }  // namespace
+
+bool typed_text_takes(uint8_t c, const LineEditorOptions& options) {
+  switch (c) {
+    case KEY_BACKSPACE: case KEY_TAB: case KEY_ENTER: case KEY_ERASE_LINE: case KEY_TEMPLATE_BACK:
+    case KEY_TEMPLATE_SPACE: case KEY_TEMPLATE_WORD: case KEY_TEMPLATE_CHAR: case KEY_TEMPLATE_REST:
+    case KEY_ERASE_WORD: case KEY_DELETE:
+      return false;  // editing keys: typing never stores them
+    default:
+      return text_mode_takes(c, options) && !refused_key(c, options);
+  }
+}
 
 char masked_echo_char() {
   static std::minstd_rand generator{std::random_device{}()};
@@ -56,7 +80,7 @@ bool LineEditor::accept(uint8_t& c) const {
   const auto capitalise = [&] { c = (first || in_set(before, " .-")) ? to_upper(c) : to_lower(c); };
   switch (opt_.mode) {
     case INPUT_ANY: return true;
-    case INPUT_TEXT: return !opt_.restricted || (c >= 32 && c <= 126) || (opt_.high_characters && c >= 128 && c <= 254);
+    case INPUT_TEXT: return text_mode_takes(c, opt_);
     case INPUT_ALPHA: return is_letter(c) || c == ' ';
     case INPUT_DIGITS:
     case INPUT_PHONE:
@@ -203,10 +227,7 @@ LineEditor::Outcome LineEditor::key(uint8_t code, std::string& echo) {
   uint8_t c = code;
   if (opt_.upper_case || upper_cased_mode(opt_.mode)) c = to_upper(c);
   const bool room = static_cast<int>(line_.size()) <= limit_;
-  if (!room || !accept(c)) return IGNORED;
-  if (c == 1 && opt_.msgtmp) return IGNORED;
-  for (const uint8_t r : REFUSED_KEYS)
-    if (c == r) return IGNORED;
+  if (!room || !accept(c) || refused_key(c, opt_)) return IGNORED;
   store(c, echo);
   if (opt_.mode == INPUT_YES_NO_KEY) return FULL;
   return after_edit();

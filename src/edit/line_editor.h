@@ -45,6 +45,10 @@ struct LineEditorOptions {
   bool high_characters = false;
 };
 
+// Whether a character could have been typed into a text line under these options: the rule
+// for text that arrives by another way than the keyboard (a draft put back).
+bool typed_text_takes(uint8_t c, const LineEditorOptions& options);
+
 class LineEditor {
  public:
   enum Outcome {

@@ -72,7 +72,9 @@ uint16_t text_entry(uint16_t first) {
     send_color(COLOR_TEXT);
     if (!carry.empty()) input_template.assign(carry);
     carry.clear();
+    call.typing_at = n;
     node->text.assign(input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT, .auto_return = true}));
+    call.typing_at = 0;
     // An empty line ends the entry only when nothing follows it: in a paste the text that has
     // already arrived behind it is more text (an empty line between paragraphs), not commands.
     if (node->text.empty() && !typed_ahead()) return n;

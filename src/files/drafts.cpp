@@ -1,6 +1,7 @@
 // Keeping, offering and forgetting drafts.
 #include "files/drafts.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,9 @@
 #include "buffer/line_buffer.h"
 #include "comm/output.h"
 #include "files/quote_text.h"
+#include "platform/clock.h"
 #include "platform/dos_fs.h"
+#include "platform/private_path.h"
 #include "platform/safe_file.h"
 
 namespace {
@@ -29,20 +32,42 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-// Each missing folder of path, made 0700.
-bool make_folders(const std::string& path) {
+// Each missing folder of path, made 0700; what was there already is never changed. The
+// folder is used only when it is private: ours, not a link, writable by no one else.
+bool make_folders(const std::string& path, std::string& error) {
   for (std::size_t at = 1; at <= path.size(); ++at) {
     if (at != path.size() && path[at] != '/') continue;
     const std::string part = path.substr(0, at);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = std::strerror(errno);
+      return false;
+    }
   }
-  struct stat st{};
-  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    errno = ENOTDIR;
-    return false;
+  error = why_not_private(path, PathKind::FOLDER, false);
+  return error.empty();
+}
+
+// The draft file's text, when it is our own private regular file (never through a link).
+std::optional<std::string> read_private_file(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  std::optional<std::string> text;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777) == 0600 &&
+      static_cast<std::size_t>(st.st_size) <= DRAFT_FILE_MAX) {
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    text = std::move(bytes);
   }
-  if ((st.st_mode & 0777) != 0700 && st.st_uid == geteuid()) chmod(path.c_str(), 0700);
-  return true;
+  close(fd);
+  return text;
 }
 
 std::string path_of(const std::string& folder, std::string_view caller) {
@@ -76,10 +101,7 @@ std::string draft_file_name(std::string_view caller) {
 }
 
 bool write_draft(const std::string& folder, const Draft& draft, std::string& error) {
-  if (!make_folders(folder)) {
-    error = std::strerror(errno);
-    return false;
-  }
+  if (!make_folders(folder, error)) return false;
   SafeFile file;
   if (!file.open(path_of(folder, draft.caller), 0600)) {
     error = std::strerror(file.error());
@@ -99,8 +121,10 @@ bool write_draft(const std::string& folder, const Draft& draft, std::string& err
 }
 
 std::optional<Draft> read_draft(const std::string& folder, std::string_view caller) {
-  if (folder.empty()) return std::nullopt;
-  const auto lines = text_lines(read_file_text(path_of(folder, caller), DRAFT_FILE_MAX));
+  if (folder.empty() || !why_not_private(folder, PathKind::FOLDER, false).empty()) return std::nullopt;
+  const auto text = read_private_file(path_of(folder, caller));
+  if (!text) return std::nullopt;
+  const auto lines = text_lines(*text);
   if (lines.size() < 3 || lines[0] != DRAFT_MAGIC || !equals_nocase(lines[2], caller)) return std::nullopt;
   Draft d;
   d.saved_at = std::atoll(lines[1].c_str());
@@ -113,25 +137,56 @@ std::optional<Draft> read_draft(const std::string& folder, std::string_view call
 }
 
 void remove_draft(const std::string& folder, std::string_view caller) {
-  if (!folder.empty()) unlink(path_of(folder, caller).c_str());
+  if (!folder.empty() && why_not_private(folder, PathKind::FOLDER, false).empty()) unlink(path_of(folder, caller).c_str());
 }
 
 std::optional<Draft> draft_of_buffer(int64_t now) {
-  if (!buffer.head) return std::nullopt;
+  const bool typing = call.typing_at != 0 && !call.unfinished_line.empty();
+  if (!buffer.head && !typing && call.draft_overflow.empty()) return std::nullopt;
   Draft d;
   d.saved_at = now;
   d.caller = std::string(settings.user_name.view());
-  for (const LineNode* p = buffer.head; p; p = p->next)
+  const DraftLine unfinished{call.unfinished_line, false};
+  for (const LineNode* p = buffer.head; p; p = p->next) {
+    if (typing && p->number == call.typing_at) d.lines.push_back(unfinished);
     d.lines.push_back(DraftLine{std::string(p->text.view()), p->line_end.view() == SOFT_END});
+  }
+  if (typing && (!buffer.tail || call.typing_at > buffer.tail->number)) d.lines.push_back(unfinished);
+  d.lines.insert(d.lines.end(), call.draft_overflow.begin(), call.draft_overflow.end());
   return d;
 }
 
+std::string caller_draft_folder() {
+  if (equals_nocase(settings.user_name.c_str(), UNKNOWN_CALLER)) return "";
+  return draft_folder();
+}
+
+std::string draft_folder_problem(const std::string& folder) {
+  struct stat st;
+  if (folder.empty() || lstat(folder.c_str(), &st) != 0) return "";
+  return why_not_private(folder, PathKind::FOLDER, false);
+}
+
 void keep_draft(int64_t now) {
-  const std::string folder = draft_folder();
+  const std::string folder = caller_draft_folder();
+  if (folder.empty()) return;
   const auto draft = draft_of_buffer(now);
-  if (folder.empty() || !draft) return;
+  if (!draft) return;
   std::string error;
   if (!write_draft(folder, *draft, error)) local_print("\nThe draft could not be kept in %s: %s\n", folder.c_str(), error.c_str());
 }
 
-void forget_draft() { remove_draft(draft_folder(), settings.user_name.view()); }
+void forget_draft() {
+  const std::string folder = caller_draft_folder();
+  if (folder.empty()) return;
+  if (call.draft_overflow.empty()) {
+    remove_draft(folder, settings.user_name.view());
+    return;
+  }
+  Draft rest;  // what did not fit is still to be written
+  rest.saved_at = clock_seconds();
+  rest.caller = std::string(settings.user_name.view());
+  rest.lines = call.draft_overflow;
+  std::string error;
+  if (!write_draft(folder, rest, error)) local_print("\nThe draft could not be kept in %s: %s\n", folder.c_str(), error.c_str());
+}

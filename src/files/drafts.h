@@ -9,12 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/call.h"
+
 constexpr int64_t DRAFT_MAX_AGE = 7 * 24 * 3600;  // older drafts are never offered
 
-struct DraftLine {
-  std::string text;
-  bool soft = false;  // a word-wrapped line end (SOFT_END), else a paragraph's
-};
+using DraftLine = TextLine;  // soft: a word-wrapped line end (SOFT_END), else a paragraph's
 
 struct Draft {
   int64_t saved_at = 0;  // seconds on the program's clock
@@ -26,6 +25,11 @@ struct Draft {
 // ~/.local/state/scrivo/drafts; empty when drafts are off (SCRIVO_DRAFTS=none) or no folder
 // can be named.
 std::string draft_folder();
+// The draft folder of this call's caller: none for a caller with no name, as all of them
+// would share one draft.
+std::string caller_draft_folder();
+// Why an existing draft folder is not used (not private); empty when it is, or is not there.
+std::string draft_folder_problem(const std::string& folder);
 // The file a caller's draft lives in: the name without regard to case, reduced to letters,
 // digits, "-" and "_", cut, and told apart by a hash of the whole name; never a path.
 std::string draft_file_name(std::string_view caller);
@@ -36,10 +40,12 @@ bool write_draft(const std::string& folder, const Draft& draft, std::string& err
 std::optional<Draft> read_draft(const std::string& folder, std::string_view caller);
 void remove_draft(const std::string& folder, std::string_view caller);
 
-// The buffer's lines as a draft for the current caller (none when the buffer is empty).
+// The buffer's lines as a draft for the current caller, with the line that was being typed
+// and the lines of a resumed draft that did not fit (none when all of that is empty).
 std::optional<Draft> draft_of_buffer(int64_t now);
 // At the end of a call that was not saved: keeps the buffer's text as the caller's draft,
 // saying on the local screen when it cannot.
 void keep_draft(int64_t now);
-// Once the caller's text has been saved the draft has done its work.
+// Once the caller's text has been saved the draft has done its work, but for the lines of a
+// resumed draft that did not fit: they stay the draft.
 void forget_draft();

@@ -51,7 +51,7 @@ bool read_editor_info() {
     if (!settings.was_given('U')) settings.charset = 1;
     for (std::string* field : {&info.from, &info.to, &info.subject}) *field = utf8_to_cp437(*field);
   }
-  if (equals_nocase(settings.user_name.c_str(), "Unknown User") && !info.from.empty())
+  if (equals_nocase(settings.user_name.c_str(), UNKNOWN_CALLER) && !info.from.empty())
     settings.user_name.assign(plain_name(info.from));
   header.to.assign(info.to);
   header.subject.assign(info.subject);

@@ -32,7 +32,7 @@ void read_drop_file() {
   }
   name[std::strcspn(name, "\r\n")] = '\0';  // the name is the first line, without its end
   settings.user_name.assign(name);
-  if (settings.user_name.empty()) settings.user_name.assign("Unknown User");
+  if (settings.user_name.empty()) settings.user_name.assign(UNKNOWN_CALLER);
 }
 
 bool apply_header_line(char* line) {

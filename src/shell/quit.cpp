@@ -19,11 +19,15 @@ void quit_editor(bool forced) {
       send_text("\n");
       return;
     }
+    call.caller_quit = true;  // nothing is kept for the next call
   }
-  if (settings.restricted && !forced) {
+  // A message going back to the BBS (a reply, a hand-over) is never left as it came: exit 0
+  // would post the message being answered, or the file as it was, as this caller's text.
+  if (!forced && (settings.restricted || message_for_bbs())) {
     remove_msgtmp_files();
     end_program(EXIT_ABORTED);
   }
+  if (forced && message_for_bbs()) end_program(time_limit_exit_code());  // the SysOp's Alt-X
   end_program(EXIT_OK);
 }
 

@@ -7,18 +7,42 @@
 #include "buffer/line_buffer.h"
 #include "comm/output.h"
 #include "edit/input_line.h"
+#include "edit/line_editor.h"
 #include "files/drafts.h"
 
+namespace {
+
+// A draft line as the caller could have typed it here: what typing would have refused (an
+// escape sequence, a control code, a character the restricted rules keep out) is left out.
+std::string typeable(std::string_view text) {
+  LineEditorOptions rules;
+  rules.mode = INPUT_TEXT;
+  rules.restricted = settings.restricted;
+  rules.msgtmp = reply_mode();
+  rules.high_characters = !family_form();
+  std::string out;
+  for (const char c : text)
+    if (typed_text_takes(static_cast<uint8_t>(c), rules)) out += c;
+  return out;
+}
+
+}  // namespace
+
 void offer_draft(int64_t now) {
-  const std::string folder = draft_folder();
+  const std::string folder = caller_draft_folder();
+  if (const std::string why = draft_folder_problem(folder); !why.empty()) {
+    local_print("\nNo drafts are kept: %s\n", why.c_str());
+    return;
+  }
   const auto draft = read_draft(folder, settings.user_name.view());
   if (!draft) return;
-  if (now - draft->saved_at > DRAFT_MAX_AGE || draft->lines.empty()) {
+  const int64_t saved_at = std::min(draft->saved_at, now);  // a clock set back: as if just now
+  if (now - saved_at > DRAFT_MAX_AGE || draft->lines.empty()) {
     remove_draft(folder, settings.user_name.view());
     return;
   }
   char when[32] = "";
-  const std::time_t t = static_cast<std::time_t>(draft->saved_at);
+  const std::time_t t = static_cast<std::time_t>(saved_at);
   std::tm tm{};
   if (localtime_r(&t, &tm)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &tm);
   send_color(COLOR_PROMPT);
@@ -30,16 +54,25 @@ void offer_draft(int64_t now) {
   }
   send_text("\n");
   send_color(COLOR_TEXT);
-  uint16_t number = line_count();
+  // The draft is the whole text of the earlier call, the file it was opened on included.
+  clear_buffer();
+  uint16_t number = 0;
+  std::size_t taken = 0;
   for (const DraftLine& line : draft->lines) {
     if (number >= settings.max_lines) break;
     LineNode* node = new_line_node();
     if (!node) break;
-    node->text.assign(line.text);
+    node->text.assign(typeable(line.text));
     node->line_end.assign(line.soft ? SOFT_END : HARD_END);
     node->number = ++number;
     link_block_before(node, node, nullptr);
     print_fmt("%03u: %s\n", static_cast<unsigned>(number), node->text.c_str());
+    ++taken;
+  }
+  if (taken < draft->lines.size()) {
+    for (std::size_t i = taken; i < draft->lines.size(); ++i)
+      call.draft_overflow.push_back(DraftLine{typeable(draft->lines[i].text), draft->lines[i].soft});
+    print_fmt("\nThe draft has %u more lines than this message can hold: they stay in the draft.\n",
+              static_cast<unsigned>(call.draft_overflow.size()));
   }
 }
-

@@ -197,8 +197,10 @@ int scrivo_main(int argc, char** argv) {
   } catch (...) {
     code = unexpected_ending("unknown error");
   }
-  // A call lost, reclaimed, idle or broken keeps the caller's unsaved text for the next call.
-  if ((code == EXIT_DROPPED || code == EXIT_FATAL) && call.entry_started && !call.text_saved) keep_draft_safely();
+  // Every end without a save keeps the caller's text for the next call (a line lost, the
+  // node reclaimed, the idle or time limit, the SysOp's keys, an error), but the caller's own
+  // quit.
+  if (call.entry_started && !call.text_saved && !call.caller_quit) keep_draft_safely();
   // The clean-up may itself end the program (a carrier lost while draining): its code wins.
   if (exit_cleanup_registered()) {
     try {

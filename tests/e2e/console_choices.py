@@ -32,10 +32,10 @@ proc = subprocess.Popen([SCRIVO, "MSGTMP", "-B38400"], cwd=work, env=env, pass_f
 theirs.close()
 c = Caller(ours.detach())
 c.wait_for(b"001: ")
-proc.stdin.write(b"\x1bx")  # Alt-X
+proc.stdin.write(b"\x1bx")  # Alt-X: a reply with nothing typed is abandoned (exit 1), never posted as it was
 proc.stdin.flush()
 out, _ = proc.communicate(timeout=10)
-if proc.returncode != 0 or b"Orvel Text Editor (Scrivo) v1.06" not in out or b"Scrivo down..." not in out:
+if proc.returncode != 1 or b"Orvel Text Editor (Scrivo) v1.06" not in out or b"Scrivo down..." not in out:
     fail("stream console: exit %d, %r" % (proc.returncode, out[-200:]))
 
 # A stdio link: nothing meant for the SysOp reaches the caller.
