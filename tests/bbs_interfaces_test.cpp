@@ -285,4 +285,36 @@ TEST(DoorFiles, FillInWhatTheCommandLineLeftUnsaid) {
   EXPECT_THAT(s.to_caller, testing::HasSubstr("3 minutes left."));  // from the file: no -T
 }
 
+// Which node a call is: -N, then the drop file, then Synchronet's SBBSNNUM, then a -C port
+// number; nothing said is 0, never a number another call may have too.
+TEST(DoorFiles, TheNodeNumberComesFromWhateverSays) {
+  const struct {
+    const char* name;
+    int32_t switch_node;
+    int door_node;
+    const char* sbbs;  // nullptr: not set
+    uint8_t port;
+    int node;
+  } cases[] = {
+      {"nothing", 0, -1, nullptr, 0, 0},
+      {"-N", 12, 4, "5", 2, 12},
+      {"the drop file", 0, 4, "5", 2, 4},
+      {"SBBSNNUM", 0, -1, "5", 2, 5},
+      {"SBBSNNUM that is no number", 0, -1, "5x", 0, 0},
+      {"the port", 0, -1, nullptr, 2, 2},
+  };
+  for (const auto& c : cases) {
+    settings = SessionSettings{};
+    settings.node = c.switch_node;
+    settings.comm_port = c.port;
+    if (c.sbbs) setenv("SBBSNNUM", c.sbbs, 1);
+    else unsetenv("SBBSNNUM");
+    DoorInfo door;
+    door.node = c.door_node;
+    EXPECT_EQ(node_number(door), c.node) << c.name;
+  }
+  unsetenv("SBBSNNUM");
+  settings = SessionSettings{};
+}
+
 }  // namespace

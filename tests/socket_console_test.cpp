@@ -2,6 +2,7 @@
 // that stops reading or dies never holding the editor up; the spy's detach key.
 #include "support/test_text.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -447,4 +448,50 @@ TEST(TrustedSocket, ASocketOrFolderThatOthersOwnOrCanWriteIsRefused) {
     ASSERT_EQ(chown((dir.path() + "/ok/n.sock").c_str(), 65534, 65534), 0);
     EXPECT_NE(why_not_trusted_socket(dir.path() + "/ok/n.sock").find("another user"), std::string::npos);
   }
+}
+
+// A node folder that another user owns or others can write could hold a socket that a spy
+// takes for the call's: the call goes unwatched and the door's log says why.
+TEST_F(SocketConsole, ANodeFolderThatIsNotPrivateLeavesTheCallUnwatched) {
+  mkdir("open", 0777);
+  chmod("open", 0777);
+  mkdir("real", 0700);
+  symlink((dir.path() + "/real").c_str(), "link");
+  const struct {
+    const char* name;
+    const char* folder;
+    const char* why;
+  } cases[] = {{"writable by others", "open", "can be written by others"}, {"a link", "link", "is a symbolic link"}};
+  for (const auto& c : cases) {
+    const int saved_stderr = dup(2);
+    const int log = open("door.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(log, 2);
+    auto console = make_socket_console(dir.path() + "/" + c.folder, true);
+    console->name_node(3);
+    dup2(saved_stderr, 2);
+    close(saved_stderr);
+    close(log);
+    EXPECT_FALSE(dir.exists(std::string(c.folder) + "/node3.sock")) << c.name;
+    EXPECT_THAT(dir.read("door.log"), testing::HasSubstr(c.why)) << c.name;
+    console->finish();
+  }
+}
+
+// A call with no node number listens under a name of its own process, never node1.sock,
+// which another such call would take; the log says so.
+TEST_F(SocketConsole, ACallWithNoNodeNumberHasASocketOfItsOwn) {
+  const int saved_stderr = dup(2);
+  const int log = open("door.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(log, 2);
+  auto console = make_socket_console(dir.path() + "/nodes", true);
+  console->name_node(0);
+  dup2(saved_stderr, 2);
+  close(saved_stderr);
+  close(log);
+  const std::string name = "nodes/call" + std::to_string(getpid()) + ".sock";
+  EXPECT_TRUE(dir.exists(name));
+  EXPECT_THAT(dir.read("door.log"), testing::HasSubstr("no node number for this call"));
+  TestSpy spy(dir.path() + "/" + name);
+  EXPECT_EQ(spy.info(*console).node, 0);
+  console->finish();
 }

@@ -32,6 +32,7 @@ struct SessionSettings {
   uint8_t screen_length = 24;
   uint8_t width = 80;
   uint8_t comm_port = 0;
+  int32_t node = 0;  // -N: the BBS's node number (0: not given)
   // The link named on the command line (-Cfd:N, -Cstdio, -Ctcp:HOST:PORT, ...), in place of
   // SCRIVO_COM<n>; empty when -C gave a port number or nothing.
   TextField<LINK_ADDRESS_MAX> link;

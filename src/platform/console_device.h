@@ -37,7 +37,8 @@ class ConsoleDevice {
   // Lets go of its devices at once and draws nothing more (it turned out to be the caller's
   // line): a terminal's own settings back, nothing sent.
   virtual void let_go() {}
-  // The call's node number, once start-up knows it (a console socket named after it).
+  // The call's node number, once start-up knows it (a console socket named after it); 0
+  // when nothing numbered it.
   virtual void name_node(int node) { (void)node; }
   // Runs a shell on the console terminal with its normal settings, after writing message
   // there, and waits for it: program on this terminal, a spy's own shell on its terminal.

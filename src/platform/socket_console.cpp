@@ -21,6 +21,7 @@
 #include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
+#include "platform/private_path.h"
 #include "platform/spy_protocol.h"
 #include "platform/unix_socket.h"
 
@@ -122,7 +123,20 @@ class SocketConsole final : public ConsoleDevice {
         log_failure(folder_, std::strerror(errno));
         return;
       }
-      start_listening(folder_ + "/node" + std::to_string(node) + ".sock");
+      // Another user's folder, or one others can write, could hold a socket of theirs that a
+      // spy would take for this call: the call goes unwatched instead.
+      if (const std::string why = why_not_private(folder_, PathKind::FOLDER, true); !why.empty()) {
+        log_failure(folder_, why);
+        return;
+      }
+      if (node > 0) {
+        start_listening(folder_ + "/node" + std::to_string(node) + ".sock");
+        return;
+      }
+      // Nothing numbered the node: a name of this call's own, never another call's.
+      const std::string path = folder_ + "/call" + std::to_string(getpid()) + ".sock";
+      log_note("no node number for this call: its console socket is " + path);
+      start_listening(path);
     }
   }
 
@@ -181,9 +195,12 @@ class SocketConsole final : public ConsoleDevice {
 
   // Standard error is a log file only sometimes: a BBS may hand the caller's socket there.
   static void log_failure(const std::string& path, const std::string& why) {
+    log_note("no console socket at " + path + ": " + why);
+  }
+  static void log_note(const std::string& text) {
     struct stat st;
     if (fstat(2, &st) != 0 || !S_ISREG(st.st_mode)) return;
-    const std::string line = "scrivo: no console socket at " + path + ": " + why + "\n";
+    const std::string line = "scrivo: " + text + "\n";
     (void)!write(2, line.data(), line.size());
   }
 
@@ -264,7 +281,8 @@ class SocketConsole final : public ConsoleDevice {
     while (g.reader.next(type, payload)) {
       if (type != SPY_ATTACH) continue;
       if (spy_ >= 0) {
-        send_now(g.fd, SPY_NOTICE, "Node " + std::to_string(node_) + " already has a spy attached.");
+        send_now(g.fd, SPY_NOTICE, (node_ > 0 ? "Node " + std::to_string(node_) : std::string("This call")) +
+                                       " already has a spy attached.");
         drop_greeter(i);
         return;
       }

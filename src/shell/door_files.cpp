@@ -1,6 +1,7 @@
 // DOOR32.SYS, DOOR.SYS and DORINFO1.DEF.
 #include "shell/door_files.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "base/call.h"
@@ -107,6 +108,13 @@ bool apply_door_name(const DoorInfo& door) {
 }
 
 int node_number(const DoorInfo& door) {
-  if (door.node > 0 && door.node <= 99999) return door.node;
-  return settings.comm_port > 0 ? settings.comm_port : 1;
+  const auto valid = [](long n) { return n > 0 && n <= 99999; };
+  if (valid(settings.node)) return static_cast<int>(settings.node);  // -N
+  if (valid(door.node)) return door.node;
+  if (const char* sbbs = std::getenv("SBBSNNUM"); sbbs && *sbbs) {  // Synchronet's environment
+    char* end = nullptr;
+    const long n = std::strtol(sbbs, &end, 10);
+    if (*end == '\0' && valid(n)) return static_cast<int>(n);
+  }
+  return settings.comm_port > 0 ? settings.comm_port : 0;
 }

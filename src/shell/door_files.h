@@ -28,5 +28,6 @@ void apply_door_settings(const DoorInfo& door);
 // The name, when neither the family's drop files nor the editor-info files gave one; true
 // when it was taken.
 bool apply_door_name(const DoorInfo& door);
-// The node number: the drop file's, else the -C port number, else 1.
+// The node number: -N's, else the drop file's, else Synchronet's SBBSNNUM, else the -C port
+// number; 0 when nothing says.
 int node_number(const DoorInfo& door);

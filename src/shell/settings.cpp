@@ -57,6 +57,7 @@ static bool apply_switch(const SwitchArg& sw) {
       settings.end_time = in_seconds(sw.value) ? number : static_cast<int32_t>(static_cast<uint32_t>(number) * 60u);
       return true;
     case 'V': settings.video_method = low8; return true;
+    case 'N': settings.node = number > 0 && number <= 99999 ? number : 0; return true;
     case 'Z': settings.max_lines = low16 ? low16 : 65535; return true;
     case 'U': settings.charset = low8 <= 2 ? low8 : 0; return true;
     case 'H': show_help_and_exit();

@@ -111,18 +111,26 @@ std::string choose_node(const std::string& folder) {
     say("scrivo: cannot read " + folder + ": " + std::strerror(errno) + "\n");
     return "";
   }
+  // node<N>.sock for a numbered node, call<process>.sock for a call that no number named;
+  // each is listed under its number.
   std::vector<std::pair<NodeInfo, std::string>> live;
   while (const dirent* e = readdir(d)) {
     const std::string name = e->d_name;
-    if (name.size() < 10 || !name.starts_with("node") || !name.ends_with(".sock")) continue;
+    const bool numbered = name.starts_with("node");
+    if (name.size() < 10 || !(numbered || name.starts_with("call")) || !name.ends_with(".sock")) continue;
     const std::string digits = name.substr(4, name.size() - 9);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
     NodeInfo info;
     const std::string path = folder + "/" + name;
-    if (ask_node(path, info)) live.emplace_back(info, path);
+    if (!ask_node(path, info)) continue;
+    if (!numbered) info.node = -std::atoi(digits.c_str());  // listed as "Call <process>"
+    live.emplace_back(info, path);
   }
   closedir(d);
-  std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first.node < b.first.node; });
+  std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+    return std::abs(a.first.node) < std::abs(b.first.node);
+  });
   if (live.empty()) {
     say("No live nodes in " + folder + "\n");
     return "";
@@ -131,7 +139,7 @@ std::string choose_node(const std::string& folder) {
   std::string list = "Live nodes in " + folder + ":\n";
   for (const auto& [info, path] : live) {
     char line[64];
-    std::snprintf(line, sizeof line, "  Node %-5d ", info.node);
+    std::snprintf(line, sizeof line, "  %s %-5d ", info.node < 0 ? "Call" : "Node", std::abs(info.node));
     list += line + shown_name(info.caller, utf8) + (info.watched ? "  (a spy is attached)" : "") + "\n";
   }
   list += "Node to watch (Enter leaves): ";
@@ -140,7 +148,7 @@ std::string choose_node(const std::string& folder) {
   if (!std::fgets(answer, sizeof answer, stdin)) return "";
   const int wanted = std::atoi(answer);
   for (const auto& [info, path] : live)
-    if (info.node == wanted && wanted > 0) return path;
+    if (std::abs(info.node) == wanted && wanted > 0) return path;
   if (answer[0] != '\n' && answer[0] != '\0') say("No such node\n");
   return "";
 }
@@ -274,7 +282,11 @@ int watch(const std::string& path) {
     close(fd);
     return 1;
   }
-  const std::string node = "node " + std::to_string(info.node);
+  const std::string socket_name = path.substr(path.find_last_of('/') + 1);
+  const bool unnumbered = socket_name.starts_with("call") && socket_name.ends_with(".sock") && socket_name.size() > 9;
+  const std::string node = info.node > 0 ? "node " + std::to_string(info.node)
+                           : unnumbered  ? "call " + socket_name.substr(4, socket_name.size() - 9)
+                                         : socket_name;
   SpyTerminal term;
   term.raw();
   const std::string title = "\x1b]2;Scrivo " + node + " (Ctrl-] q detaches)\x07";

@@ -12,7 +12,7 @@ from peer import SCRIVO, Tmux, fail, start_on_socket, wait_exit, workdir  # noqa
 
 work = workdir()
 sock = os.path.join(work, "console.sock")
-proc, caller = start_on_socket(["MSGTMP", "-B38400"], work, {"SCRIVO_CONSOLE": "unix:" + sock})
+proc, caller = start_on_socket(["MSGTMP", "-B38400", "-N1"], work, {"SCRIVO_CONSOLE": "unix:" + sock})
 spy = None
 try:
     caller.wait_for(b"001: ")
