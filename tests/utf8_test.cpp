@@ -5,6 +5,7 @@
 #include "base/call.h"
 #include "comm/keys.h"
 #include "console/cp437.h"
+#include "platform/key_decoder.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -123,6 +124,57 @@ TEST(Utf8Files, OneCharsetAFile) {
   EXPECT_TRUE(is_utf8_text("Caf\xc3\xa9"));
   EXPECT_FALSE(is_utf8_text("Caf\x82"));
   EXPECT_FALSE(is_utf8_text("plain"));
+}
+
+// One decoder for the caller's keys, the SysOp's keys and files: each rule of well-formed
+// UTF-8 holds in all three ("?" is a character code page 437 lacks; the SysOp's keyboard
+// drops those).
+TEST(Utf8Decoder, TheRulesHoldForKeysAndFilesAlike) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string cp437;
+  } cases[] = {
+      {"ascii", "ab", "ab"},
+      {"two bytes", "\xc3\xa9", "\x82"},
+      {"three bytes", "\xe2\x96\x88", "\xdb"},
+      {"four bytes", "\xf0\x9f\x98\x80", "?"},
+      {"the last code point", "\xf4\x8f\xbf\xbf", "?"},
+      {"the first three-byte", "\xe0\xa0\x80", "?"},
+      {"just below the surrogates", "\xed\x9f\xbf", "?"},
+      {"broken off by ascii", "\xc3x", "x"},
+      {"broken off after two of three", "\xe2\x82x", "x"},
+      {"broken off by a lead byte", "\xe2\xc3\xa9", "\x82"},
+      {"a stray continuation", "\xa9x", "x"},
+      {"overlong two bytes", "\xc0\xaf" "\xc1\xbf", ""},
+      {"overlong three bytes", "\xe0\x83\x87", ""},
+      {"overlong three bytes of a slash", "\xe0\x80\xaf", ""},
+      {"overlong four bytes", "\xf0\x80\x80\xaf", ""},
+      {"a high surrogate", "\xed\xa0\x80", ""},
+      {"a low surrogate", "\xed\xbf\xbf", ""},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", ""},
+      {"never a lead byte", "\xf5\x80\x80\x80" "\xff\xfe\xf8", ""},
+      {"cut off at the end", "ok\xe2\x82", "ok"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_to_cp437(c.bytes), c.cp437) << c.name << " (a file)";
+    call = Call{};
+    std::string keys;
+    for (const char b : c.bytes)
+      if (const uint8_t k = utf8_key(static_cast<uint8_t>(b))) keys += static_cast<char>(k);
+    EXPECT_EQ(keys, c.cp437) << c.name << " (the caller)";
+    KeyDecoder decoder;
+    std::vector<DosKey> got;
+    for (const char b : c.bytes) decoder.feed(static_cast<uint8_t>(b), 0, got);
+    std::string sysop;
+    for (const DosKey& k : got) sysop += static_cast<char>(k.ch);
+    std::string expected = c.cp437;
+    std::erase(expected, '?');
+    EXPECT_EQ(sysop, expected) << c.name << " (the SysOp)";
+  }
+  call = Call{};
+  EXPECT_FALSE(is_utf8_text("Caf\xe0\x83\x87"));  // an overlong form is no UTF-8 file
+  EXPECT_FALSE(is_utf8_text("\xed\xa0\x80"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/text_field.h"
+#include "base/utf8.h"
 
 constexpr std::size_t MESSAGE_FILE_MAX = 132;
 constexpr std::size_t USER_NAME_MAX = 35;
@@ -107,10 +108,8 @@ struct Call {
   // Key input: chat on or off; the caller's last byte was a CR (an LF right after is dropped).
   bool chat_active = false;
   bool after_cr = false;
-  // A UTF-8 caller's character being put together across reads: its bits so far and the
-  // continuation bytes still due.
-  uint32_t utf8_code = 0;
-  int utf8_left = 0;
+  // A UTF-8 caller's character being put together across reads.
+  Utf8Decoder utf8_keys;
   // The message file is UTF-8 (the BBS said so, or it was when loaded): saved as UTF-8.
   bool file_utf8 = false;
 

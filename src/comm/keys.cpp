@@ -169,7 +169,7 @@ uint8_t get_key() {
     after_cr = b == '\r';
     if (lf_after_cr) continue;  // CR LF is one Enter
     if (b == '\n') b = '\r';   // and LF alone is Enter too
-    if (settings.charset == 1 && (b >= 0x80 || call.utf8_left > 0)) b = utf8_key(b);
+    if (settings.charset == 1 && (b >= 0x80 || call.utf8_keys.pending())) b = utf8_key(b);
     if (b == 0x1B) b = read_arrow_sequence();
     if (b != 0) return b;
   }
@@ -177,22 +177,14 @@ uint8_t get_key() {
 }
 
 uint8_t utf8_key(uint8_t byte) {
-  if (byte >= 0x80 && byte <= 0xBF) {  // a continuation
-    if (call.utf8_left == 0) return 0;  // with nothing to continue: dropped
-    call.utf8_code = (call.utf8_code << 6) | (byte & 0x3F);
-    if (--call.utf8_left > 0) return 0;
-    const uint32_t cp = call.utf8_code;
-    if (cp < 0x80) return 0;  // an overlong form
-    const uint8_t b = cp437_from_code_point(cp);
-    return b ? b : '?';  // a character code page 437 lacks
-  }
-  call.utf8_left = 0;  // anything else breaks a sequence off (its bytes are dropped)
-  if (byte >= 0xC2 && byte <= 0xF4) {
-    call.utf8_left = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-    call.utf8_code = byte & (byte >= 0xF0 ? 0x07u : byte >= 0xE0 ? 0x0Fu : 0x1Fu);
-    return 0;
-  }
-  return byte < 0x80 ? byte : 0;  // C0, C1, F5..FF: never lead bytes
+  uint32_t cp = 0;
+  bool again = false;
+  Utf8Decoder::Result r = call.utf8_keys.feed(byte, cp, again);
+  if (again) r = call.utf8_keys.feed(byte, cp, again);  // what broke a sequence off is taken itself
+  if (r != Utf8Decoder::CHAR) return 0;  // part of a character, or refused: dropped
+  if (cp < 0x80) return static_cast<uint8_t>(cp);
+  const uint8_t b = cp437_from_code_point(cp);
+  return b ? b : '?';  // a character code page 437 lacks
 }
 
 bool typed_ahead() {

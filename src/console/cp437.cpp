@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "base/utf8.h"
+
 namespace {
 
 constexpr uint16_t LOW[32] = {
@@ -73,30 +75,11 @@ uint8_t cp437_from_code_point(uint32_t cp) {
   return 0;
 }
 
-namespace {
-
-// The next character of UTF-8 text at i (advanced past it); false for a malformed one.
-bool next_code_point(std::string_view text, std::size_t& i, uint32_t& cp) {
-  const auto b = static_cast<uint8_t>(text[i++]);
-  if (b < 0x80) return cp = b, true;
-  int more = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b <= 0xDF ? 1 : -1;
-  if (more < 0 || b > 0xF4) return false;
-  cp = b & (more == 3 ? 0x07u : more == 2 ? 0x0Fu : 0x1Fu);
-  const uint32_t least = more == 3 ? 0x10000 : more == 2 ? 0x800 : 0x80;
-  while (more-- > 0) {
-    if (i >= text.size() || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (static_cast<uint8_t>(text[i++]) & 0x3F);
-  }
-  return cp >= least && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-}
-
-}  // namespace
-
 bool is_utf8_text(std::string_view text) {
   bool beyond_ascii = false;
   for (std::size_t i = 0; i < text.size();) {
     uint32_t cp = 0;
-    if (!next_code_point(text, i, cp)) return false;
+    if (!next_utf8_char(text, i, cp)) return false;
     beyond_ascii = beyond_ascii || cp >= 0x80;
   }
   return beyond_ascii;
@@ -107,7 +90,7 @@ std::string utf8_to_cp437(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     uint32_t cp = 0;
-    if (!next_code_point(text, i, cp)) continue;  // malformed bytes are dropped
+    if (!next_utf8_char(text, i, cp)) continue;  // malformed bytes are dropped
     if (cp < 0x80) out += static_cast<char>(cp);
     else if (const uint8_t b = cp437_from_code_point(cp)) out += static_cast<char>(b);
     else out += '?';

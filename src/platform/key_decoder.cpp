@@ -63,15 +63,14 @@ void KeyDecoder::csi_final(uint8_t final, std::vector<DosKey>& out) {
 }
 
 void KeyDecoder::utf8_byte(uint8_t byte, int64_t now_ms, std::vector<DosKey>& out) {
-  if ((byte & 0xC0) != 0x80) {  // not a continuation: the sequence was broken
-    state_ = GROUND;
-    feed(byte, now_ms, out);
-    return;
-  }
-  code_point_ = (code_point_ << 6) | (byte & 0x3F);
-  if (--utf8_left_ > 0) return;
+  uint32_t cp = 0;
+  bool again = false;
+  const Utf8Decoder::Result r = utf8_.feed(byte, cp, again);
+  if (r == Utf8Decoder::MORE) return;
   state_ = GROUND;
-  if (const uint8_t b = cp437_from_code_point(code_point_)) out.push_back(DosKey{b, 0});
+  if (again) feed(byte, now_ms, out);  // the sequence was broken off: the byte is a key of its own
+  else if (r == Utf8Decoder::CHAR)
+    if (const uint8_t b = cp437_from_code_point(cp)) out.push_back(DosKey{b, 0});
 }
 
 void KeyDecoder::feed(uint8_t byte, int64_t now_ms, std::vector<DosKey>& out) {
@@ -82,8 +81,8 @@ void KeyDecoder::feed(uint8_t byte, int64_t now_ms, std::vector<DosKey>& out) {
         esc_at_ = now_ms;
       } else if (byte >= 0xC2 && byte <= 0xF4) {
         state_ = UTF8;
-        utf8_left_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-        code_point_ = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);
+        utf8_.reset();
+        utf8_byte(byte, now_ms, out);
       } else if (byte != 0 && byte < 0x80) {
         out.push_back(DosKey{byte, 0});
       }  // NUL and stray continuation bytes are dropped

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/utf8.h"
+
 constexpr int ESC_ALONE_MS = 50;
 
 struct DosKey {
@@ -46,6 +48,5 @@ class KeyDecoder {
   int params_[4] = {};
   int nparams_ = 0;
   bool private_ = false;
-  uint32_t code_point_ = 0;
-  int utf8_left_ = 0;
+  Utf8Decoder utf8_;
 };
