@@ -177,4 +177,54 @@ TEST(Utf8Decoder, TheRulesHoldForKeysAndFilesAlike) {
   EXPECT_FALSE(is_utf8_text("\xed\xa0\x80"));
 }
 
+// The charset a loaded file is taken to be, seen in what an unchanged save writes back and
+// what a code page 437 caller is shown: well-formed UTF-8 is UTF-8, whatever it holds;
+// anything else is code page 437 and stays so, whoever saves it.
+TEST(Utf8Files, TheCharsetOfALoadedFileIsKept) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* shown;  // to a code page 437 caller
+  } cases[] = {
+      {"utf-8 the code page has", "Caf\xc3\xa9\r\n", "Caf\x82"},
+      {"utf-8 beyond the code page", "Price: \xe2\x82\xac" "100 \xe2\x80\x94 na\xc3\xafve \xe6\x97\xa5\xe6\x9c\xac caf\xc3\xa9\r\n",
+       "Price: ?100 ? na\x8bve ?? caf\x82"},
+      {"code page 437", "Caf\x82 \xdb\r\n", "Caf\x82 \xdb"},
+      {"an overlong form is no utf-8", "Caf\xe0\x83\x87\r\n", "Caf\xe0\x83\x87"},
+      {"ascii", "plain\r\n", "plain"},
+  };
+  for (const auto& c : cases)
+    for (const char* charset : {"-U0", "-U1"}) {
+      ScratchDir dir;
+      dir.write("NOTE.TXT", c.bytes);
+      Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", charset},
+                            {caller("\r"), caller("R"), caller("S"), caller("\r"), caller("Q"), caller("Y")});
+      EXPECT_EQ(s.run(), 0) << c.name << charset;
+      EXPECT_EQ(dir.read("NOTE.TXT"), c.bytes) << c.name << charset;
+      if (std::string(charset) == "-U0") {
+        EXPECT_THAT(s.to_caller, testing::HasSubstr(std::string("001: ") + c.shown)) << c.name;
+      }
+    }
+}
+
+// A line the caller changed is saved as it now reads; every other line comes back byte for
+// byte, the characters the code page lacks included. Nothing is ever encoded twice.
+TEST(Utf8Files, UntouchedLinesComeBackByteForByte) {
+  const std::string kept = "Price: \xe2\x82\xac" "100 \xe2\x80\x94 na\xc3\xafve \xe6\x97\xa5\xe6\x9c\xac caf\xc3\xa9";
+  const std::string longer = std::string(70, 'x') + " \xe2\x80\x9cquoted\xe2\x80\x9d words that wrap past the end";
+  ScratchDir dir;
+  dir.write("NOTE.TXT", kept + "\r\n" + "second \xe2\x82\xac\r\n" + longer + "\r\n");
+  Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U1"},
+                        {caller("\r"), caller("D"), caller("2\r"), caller("\r"), caller("I"), caller("2\r"), caller("new \xe2\x82\xac\r"),
+                         caller("\r"), caller("S"), caller("\r"), caller("Q"), caller("Y")});
+  EXPECT_EQ(s.run(), 0);
+  const std::string saved = dir.read("NOTE.TXT");
+  EXPECT_EQ(saved.rfind(kept + "\r\n", 0), 0u) << saved;
+  EXPECT_THAT(saved, testing::HasSubstr("\r\nnew ?\r\n"));  // typed as "?" into the code page
+  EXPECT_EQ(saved.find("second"), std::string::npos);
+  EXPECT_THAT(saved, testing::HasSubstr("\xe2\x80\x9cquoted\xe2\x80\x9d"));  // a wrapped line's pieces
+  EXPECT_EQ(saved.find("\xce\x93"), std::string::npos);  // no "Γ": nothing decoded as code page 437 and encoded
+  EXPECT_TRUE(is_utf8_text(saved));
+}
+
 }  // namespace

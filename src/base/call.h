@@ -110,8 +110,10 @@ struct Call {
   bool after_cr = false;
   // A UTF-8 caller's character being put together across reads.
   Utf8Decoder utf8_keys;
-  // The message file is UTF-8 (the BBS said so, or it was when loaded): saved as UTF-8.
+  // The message file is UTF-8 (the BBS said so, or it was when loaded): saved as UTF-8. A
+  // file was loaded: it keeps the charset it had.
   bool file_utf8 = false;
+  bool file_loaded = false;
 
   // Loading: the quote is being read; the file whose load stopped at the line limit.
   bool quoting = false;

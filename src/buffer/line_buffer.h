@@ -14,6 +14,9 @@ constexpr const char* SOFT_END = " \x8d";  // a line broken by word wrap
 struct LineNode {
   TextField<MAX_LINE_TEXT> text;  // trailing spaces removed before storing
   TextField<2> line_end;          // written after the text in the BBS form of the file
+  // A line of a UTF-8 file whose characters the code page could not all hold: its bytes as
+  // they were, written back as long as the text is still what they decode to.
+  std::string source;
   uint16_t number = 0;
   LineNode* next = nullptr;
   LineNode* prev = nullptr;

@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/call.h"
+#include "base/utf8.h"
 #include "buffer/line_buffer.h"
 #include "comm/keys.h"
 #include "comm/output.h"
@@ -33,17 +35,26 @@ namespace {
 // so nothing is added and no word is cut unless it alone is longer than a line.
 class LineReader {
  public:
-  LineReader(DosStream& file, bool bbs_form) : file_(file), bbs_form_(bbs_form) {}
+  // utf8: the file's bytes are UTF-8, decoded a line at a time into the code page.
+  LineReader(DosStream& file, bool bbs_form, bool utf8) : file_(file), bbs_form_(bbs_form), utf8_(utf8) {}
 
   // The next line into node; false when the file has ended.
   bool next(LineNode& node) {
     if (pos_ >= line_.size() && !read_physical_line()) return false;
+    const std::size_t from = pos_;
+    next_piece(node);
+    keep_source(node, from);
+    return true;
+  }
+
+ private:
+  void next_piece(LineNode& node) {
     const std::size_t left = line_.size() - pos_;
     if (left <= MAX_LINE_TEXT) {
       node.text.assign(std::string_view(line_).substr(pos_));
       node.line_end.assign(line_end_);
       pos_ = line_.size();
-      return true;
+      return;
     }
     const std::size_t space = line_.rfind(' ', pos_ + MAX_LINE_TEXT);
     std::string piece;
@@ -58,16 +69,46 @@ class LineReader {
     }
     node.text.assign(piece);
     trim_right(node.text.data());
-    return true;
   }
 
- private:
+  // A line that lost characters in the decoding keeps its UTF-8 bytes, for the save.
+  void keep_source(LineNode& node, std::size_t from) {
+    node.source.clear();
+    if (!utf8_) return;
+    const std::size_t to = from + node.text.size();
+    const std::string_view raw = std::string_view(raw_).substr(starts_[from], starts_[to] - starts_[from]);
+    const std::string_view text = node.text.view();
+    if (std::count(text.begin(), text.end(), '?') > std::count(raw.begin(), raw.end(), '?')) node.source = raw;
+  }
+
+  // The line's UTF-8 bytes decoded, with where each character began in them.
+  void decode_line() {
+    raw_.swap(line_);
+    line_.clear();
+    starts_.clear();
+    for (std::size_t i = 0; i < raw_.size();) {
+      const std::size_t start = i;
+      uint32_t cp = 0;
+      if (!next_utf8_char(raw_, i, cp)) continue;  // a malformed byte: nothing
+      starts_.push_back(start);
+      const uint8_t b = cp < 0x80 ? static_cast<uint8_t>(cp) : cp437_from_code_point(cp);
+      line_ += b ? static_cast<char>(b) : '?';
+    }
+    starts_.push_back(raw_.size());
+  }
+
   int byte() {
     if (pushed_ >= 0) return std::exchange(pushed_, -1);
     return file_.get_byte();
   }
 
   bool read_physical_line() {
+    const bool read = read_bytes_of_line();
+    if (read && utf8_) decode_line();
+    return read;
+  }
+
+  bool read_bytes_of_line() {
     line_.clear();
     pos_ = 0;
     line_end_ = HARD_END;
@@ -91,6 +132,9 @@ class LineReader {
 
   DosStream& file_;
   const bool bbs_form_;
+  const bool utf8_;
+  std::string raw_;                  // a UTF-8 line's own bytes
+  std::vector<std::size_t> starts_;  // where in raw_ each character of line_ began
   std::string line_;
   std::size_t pos_ = 0;
   const char* line_end_ = HARD_END;
@@ -101,7 +145,7 @@ class LineReader {
 
 // Text prepared in memory (a decoded file, a hand-over's quote) read as a file is; false when
 // no memory file could be had.
-static bool load_text(const std::string& text, bool append, const char* name) {
+static bool load_text(const std::string& text, bool append, const char* name, bool utf8 = false) {
   const int fd = memfd_create("scrivo-text", MFD_CLOEXEC);
   if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || lseek(fd, 0, SEEK_SET) != 0) {
     if (fd >= 0) ::close(fd);
@@ -109,7 +153,7 @@ static bool load_text(const std::string& text, bool append, const char* name) {
   }
   DosStream file;
   file.attach(fd, DosStream::BINARY);
-  load_stream(file, append, name, false);
+  load_stream(file, append, name, false, utf8);
   return true;
 }
 
@@ -152,18 +196,19 @@ void load_file(bool append) {
     send_text("\nNull-length file.\n");
     return;
   }
-  // A UTF-8 file is decoded into the editor's code page, and saved as UTF-8 again. A file is
-  // taken as UTF-8 when it is well-formed UTF-8 and every character has a glyph here: code
-  // page 437 text that only happens to be well-formed UTF-8 rarely passes both.
+  // A file that is well-formed UTF-8 (code page 437 text rarely is) is decoded into the
+  // editor's code page, and saved as UTF-8 again; a line holding characters the code page
+  // lacks keeps its bytes, which come back as they were unless the line was changed.
   // The file is read once: what fits is looked at and loaded from memory.
   if (!family_form()) {
     const std::string text = read_file_text(settings.message_file.view(), UTF8_LOAD_MAX);
-    const std::string decoded = is_utf8_text(text) ? utf8_to_cp437(text) : std::string();
-    const bool utf8 = !decoded.empty() && std::count(decoded.begin(), decoded.end(), '?') ==
-                                              std::count(text.begin(), text.end(), '?');
+    const bool utf8 = is_utf8_text(text);
     const bool whole = text.size() == found->size;
-    if ((utf8 || whole) && load_text(utf8 ? decoded : text, append, name)) {
-      if (!append) call.file_utf8 = utf8;
+    if ((utf8 || whole) && load_text(text, append, name, utf8)) {
+      if (!append) {
+        call.file_utf8 = utf8;
+        call.file_loaded = true;
+      }
       return;
     }
   }
@@ -172,11 +217,14 @@ void load_file(bool append) {
     print_fmt("\nCannot open %s.\n", name);
     return;
   }
-  if (!append) call.file_utf8 = false;
+  if (!append) {
+    call.file_utf8 = false;
+    call.file_loaded = true;
+  }
   load_stream(file, append, name, family_form());
 }
 
-void load_stream(DosStream& file, bool append, const char* name, bool bbs_form) {
+void load_stream(DosStream& file, bool append, const char* name, bool bbs_form, bool utf8) {
   send_color(COLOR_LOADING);
   uint16_t number = 0;
   if (append && line_count() != 0) {
@@ -195,7 +243,7 @@ void load_stream(DosStream& file, bool append, const char* name, bool bbs_form) 
     return;
   }
   if (quoting) paging_mode = PAGING_LINES;
-  LineReader reader(file, bbs_form);
+  LineReader reader(file, bbs_form, utf8);
   // No more lines than the line limit (at most 65535: line numbers are 16 bits).
   bool cut = false;
   while (reader.next(*node.get())) {

@@ -11,7 +11,7 @@ void load_file(bool append);
 class DosStream;
 // The reading behind load_file, from any stream (a prepared quote too); name is what the
 // messages call it, bbs_form whether 8Dh ends a line softly.
-void load_stream(DosStream& file, bool append, const char* name, bool bbs_form);
+void load_stream(DosStream& file, bool append, const char* name, bool bbs_form, bool utf8 = false);
 // Whether the file of that name was cut at the line limit when it was loaded: saving the text
 // over it would lose the rest.
 bool load_was_cut(std::string_view name);

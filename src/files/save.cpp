@@ -52,11 +52,14 @@ uint16_t save_message(uint16_t first, uint16_t last) {
   if (!settings.restricted) send_text(settings.message_file.c_str());
   send_text("...\n");
   const bool bbs = bbs_form();
-  // One charset a file: UTF-8 where the BBS said so or the file was, and for a plain file a
-  // UTF-8 caller writes in an open call; code page 437 everywhere else.
-  const bool utf8 = !bbs && (call.file_utf8 || (settings.charset == 1 && !message_for_bbs()));
+  // One charset a file: UTF-8 where the BBS said so or the file was, and for a new plain file
+  // a UTF-8 caller writes in an open call; code page 437 everywhere else (a loaded code page
+  // 437 file stays code page 437). A line of a UTF-8 file that still reads as it was loaded
+  // goes back as its own bytes, the characters the code page lacks included.
+  const bool utf8 = !bbs && (call.file_utf8 || (settings.charset == 1 && !message_for_bbs() && !call.file_loaded));
   for (LineNode* p = line_at(first); p && p->number <= last; p = p->next) {
-    if (utf8) file.write(cp437_to_utf8(p->text.view()));
+    if (utf8 && !p->source.empty() && utf8_to_cp437(p->source) == p->text.view()) file.write(p->source);
+    else if (utf8) file.write(cp437_to_utf8(p->text.view()));
     else file.write(p->text.view());
     file.write(bbs ? p->line_end.view() : "\r\n");
   }
