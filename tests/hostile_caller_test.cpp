@@ -202,4 +202,58 @@ TEST(OpenCall, RetypeOfAFullLineAcceptedUnchangedLosesNothing) {
   EXPECT_EQ(std::count(saved.begin(), saved.end(), 'b'), 39) << saved;
 }
 
+// What the BBS's files say (names, subjects, the text being answered) reaches the caller,
+// the SysOp's screen and the saved files only as text: a planted escape sequence never does.
+TEST(BbsFiles, NothingInThemReachesATerminalAsAControlSequence) {
+  const std::string planted = "\x1b]0;pwn\x07\x1b[8m";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> args;
+    std::vector<Step> script;
+    std::vector<std::string> saved;  // files that must hold no control sequence afterwards
+  } cases[] = {
+      {"MSGINF fields",
+       {{"MSGINF", "B" + planted + "ob\r\nAl" + planted + "ice\r\nSu" + planted + "bj\r\n1\r\nArea\r\nNO\r\n"},
+        {"MSGTMP", "Hello " + planted + "there\r\n"}},
+       {"MSGTMP", "-B38400"},
+       {caller("\r"), caller(">"), caller("!"), caller("\r"), caller("S")},
+       {"MSGTMP", "result.ed"}},
+      {"EDITOR.INF fields",
+       {{"EDITOR.INF", "Su" + planted + "bject\r\nAl" + planted + "ice\r\n1\r\nB" + planted + "ob\r\nBob\r\n10\r\n"},
+        {"INPUT.MSG", ""}},
+       {"INPUT.MSG", "-B38400"},
+       {caller("Typed.\r"), caller("\r"), caller("!"), caller("\r"), caller("S")},
+       {"INPUT.MSG", "result.ed"}},
+      {"MSGTMP.HDR and the quote",
+       {{"MSGTMP.HDR", "FROM Ev" + planted + "e\r\nSUBJ Hi" + planted + "\r\nUSER B" + planted + "ob\r\n"},
+        {"MSGTMP", "Line " + planted + "one\rLine two\r"}},
+       {"MSGTMP", "-B38400", "-G1"},
+       {caller("\r"), caller(">"), caller("\r"), caller("!"), caller("\r"), caller("\r"), caller("S")},
+       {"MSGTMP", "MSGTMP.HDR"}},
+      {"the caller's name", {{"ONLINE.ORV", "B" + planted + "ob\r\n"}, {"MSGTMP", "Quoted.\r"}},
+       {"MSGTMP", "-B38400"},
+       {caller("Typed.\r"), caller("\r"), caller("!"), caller("\r"), caller("S")},
+       {"MSGTMP"}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    for (const auto& [name, bytes] : c.files) dir.write(name, bytes);
+    Session s;
+    s.remote = true;
+    s.args = c.args;
+    s.script = c.script;
+    EXPECT_EQ(s.run(), 0) << c.name;
+    EXPECT_EQ(s.to_caller.find("\x1b]"), std::string::npos) << c.name;
+    EXPECT_EQ(s.to_caller.find("\x1b[8m"), std::string::npos) << c.name;
+    EXPECT_EQ(s.local.find("\x1b]"), std::string::npos) << c.name;
+    EXPECT_EQ(s.local.find("\x1b[8m"), std::string::npos) << c.name;
+    for (const std::string& name : c.saved) {
+      const std::string bytes = dir.read(name);
+      EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << c.name << ": " << name << " " << bytes;
+      EXPECT_EQ(bytes.find('\x07'), std::string::npos) << c.name << ": " << name;
+    }
+  }
+}
+
 }  // namespace

@@ -24,6 +24,10 @@ bool starts_with_nocase(std::string_view name, std::string_view prefix);
 bool equals_nocase(std::string_view a, std::string_view b);
 // The text without its leading and trailing spaces and tabs.
 std::string trimmed_copy(std::string_view text);
+// The text without control bytes (C0, which ESC is one of, and DEL): what a BBS's file says
+// is shown or saved as text, never as a command to the caller's terminal. Bytes 80h..FFh are
+// code page 437 letters and stay.
+std::string without_controls(std::string_view text);
 
 // One switch letter and its value text, as the command line's parser splits an argument.
 struct SwitchArg {

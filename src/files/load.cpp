@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/call.h"
+#include "base/text_ops.h"
 #include "base/utf8.h"
 #include "buffer/line_buffer.h"
 #include "comm/keys.h"
@@ -252,7 +253,10 @@ void load_stream(DosStream& file, bool append, const char* name, bool bbs_form, 
       break;
     }
     node->number = static_cast<uint16_t>(number + 1);
-    if (quoting) {
+    if (quoting) {  // the BBS's text: shown to the caller, and only as text
+      const std::string_view text = node->text.view();
+      if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        node->text.assign(without_controls(text));
       node->line_end.assign(HARD_END);
       if (static_cast<int>(node->text.size()) > settings.width - 5) ++lines_sent;
       if (print_fmt("%03u: %s\n", static_cast<unsigned>(node->number), node->text.c_str()) == 1) break;

@@ -103,7 +103,7 @@ void apply_door_settings(const DoorInfo& door) {
 
 bool apply_door_name(const DoorInfo& door) {
   if (!door.found || door.name.empty() || !equals_nocase(settings.user_name.c_str(), UNKNOWN_CALLER)) return false;
-  settings.user_name.assign(door.name);
+  settings.user_name.assign(without_controls(door.name));
   return true;
 }
 

@@ -51,6 +51,7 @@ bool read_editor_info() {
     if (!settings.was_given('U')) settings.charset = 1;
     for (std::string* field : {&info.from, &info.to, &info.subject}) *field = utf8_to_cp437(*field);
   }
+  for (std::string* field : {&info.from, &info.to, &info.subject}) *field = without_controls(*field);
   if (equals_nocase(settings.user_name.c_str(), UNKNOWN_CALLER) && !info.from.empty())
     settings.user_name.assign(plain_name(info.from));
   header.to.assign(info.to);
@@ -73,7 +74,8 @@ bool write_result_ed() {
   SafeFile file;
   if (!file.open(message_folder() + "result.ed")) return false;
   file.write("0\n");
-  file.write(call.file_utf8 ? cp437_to_utf8(header.subject.view()) : std::string(header.subject.view()));
+  const std::string subject = without_controls(header.subject.view());  // one line, nothing but text
+  file.write(call.file_utf8 ? cp437_to_utf8(subject) : subject);
   file.write("\nScrivo 1.06\n");
   return file.commit();
 }

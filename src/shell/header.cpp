@@ -31,7 +31,7 @@ void read_drop_file() {
     file.get_line(name, sizeof name);
   }
   name[std::strcspn(name, "\r\n")] = '\0';  // the name is the first line, without its end
-  settings.user_name.assign(name);
+  settings.user_name.assign(without_controls(name));
   if (settings.user_name.empty()) settings.user_name.assign(UNKNOWN_CALLER);
 }
 
@@ -42,16 +42,17 @@ bool apply_header_line(char* line) {
   char* value = space + 1;
   trim_left(value);
   trim_right(value);
-  if (!*value) return false;
+  const std::string text = without_controls(value);
+  if (text.empty()) return false;
   if (equals_nocase(line, "USER")) {
-    settings.user_name.assign(value);
+    settings.user_name.assign(text);
     return true;
   }
-  if (equals_nocase(line, "RECP")) header.recipient.assign(value);
-  else if (equals_nocase(line, "FROM")) header.from.assign(value);
-  else if (equals_nocase(line, "TO")) header.to.assign(value);
-  else if (equals_nocase(line, "SUBJ")) header.subject.assign(value);
-  else if (equals_nocase(line, "DATE")) header.date.assign(value);
+  if (equals_nocase(line, "RECP")) header.recipient.assign(text);
+  else if (equals_nocase(line, "FROM")) header.from.assign(text);
+  else if (equals_nocase(line, "TO")) header.to.assign(text);
+  else if (equals_nocase(line, "SUBJ")) header.subject.assign(text);
+  else if (equals_nocase(line, "DATE")) header.date.assign(text);
   return false;
 }
 
