@@ -3,6 +3,7 @@
 #include "support/test_text.h"
 
 #include "base/call.h"
+#include "comm/cursor_report.h"
 #include "comm/keys.h"
 #include "console/cp437.h"
 #include "platform/key_decoder.h"
@@ -101,6 +102,44 @@ TEST(Utf8Caller, TheTerminalIsAsked) {
   plain.run();
   EXPECT_THAT(plain.to_caller, testing::Not(testing::HasSubstr("\x1b[6n")));
   EXPECT_EQ(settings.charset, 0);
+}
+
+// The cursor report is picked out of whatever else the caller sends: the bytes around it are
+// keys, and a report that never ends is cut off and handed on whole.
+TEST(Utf8Caller, TheCursorReportLeavesTheCallersKeys) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool done;
+    int column;
+    std::string keys;
+  } cases[] = {
+      {"alone", "\x1b[5;2R", true, 2, ""},
+      {"typed after it", "\x1b[1;2RHello", true, 2, ""},  // the rest is never fed: still unread
+      {"typed before it", "Hi\x1b[5;3R", true, 3, "Hi"},
+      {"an Alt key before it", "\x1b" "x\x1b[5;2R", true, 2, "\x1b" "x"},
+      {"an arrow before it", "\x1b[A\x1b[5;2R", true, 2, "\x1b[A"},
+      {"no column", "\x1b[;R", true, 0, ""},
+      {"never ends", "\x1b[1;" + std::string(40, '1'), true, 0, "\x1b[1;" + std::string(28, '1')},
+      {"no answer yet", "ab\x1b[5", false, 0, "ab\x1b[5"},
+  };
+  for (const auto& c : cases) {
+    CursorReport report;
+    for (const char b : c.bytes)
+      if (!report.done()) report.feed(static_cast<uint8_t>(b));
+    EXPECT_EQ(report.done(), c.done) << c.name;
+    EXPECT_EQ(report.column(), c.column) << c.name;
+    EXPECT_EQ(report.keys(), c.keys) << c.name;
+  }
+  // In a call: what came with the answer, before and after it, is typed text.
+  for (const char* answer : {"\x1b[1;2RHello\r", "Hel\x1b[1;2Rlo\r"}) {
+    ScratchDir dir;
+    Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-G1", "-U2"}, {caller(answer), caller("\r"), caller("S"),
+                                                                       caller("\r"), caller("Q"), caller("Y")});
+    EXPECT_EQ(s.run(), 0) << answer;
+    EXPECT_EQ(settings.charset, 1) << answer;
+    EXPECT_EQ(dir.read("NOTE.TXT"), "Hello\r\n") << answer;
+  }
 }
 
 // A UTF-8 file loaded in an open call stays UTF-8; MSGINF's "UTF-8" means a UTF-8 caller and

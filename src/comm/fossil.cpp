@@ -59,6 +59,10 @@ std::size_t fossil_write_block(std::string_view bytes) {
 
 bool fossil_input_buffered() { return settings.baud != 0 && port && port->input_buffered(); }
 
+void fossil_unread(std::string_view bytes) {
+  if (settings.baud != 0 && port && !bytes.empty()) port->unread(bytes);
+}
+
 int fossil_peek() {
   if (settings.baud == 0 || !port) return -1;
   port->look_again();

@@ -39,6 +39,9 @@ uint16_t fossil_status();
 int fossil_peek();
 // Whether bytes from the caller are already in the receive buffer (no look at the line).
 bool fossil_input_buffered();
+// Hands bytes already taken back to the receive buffer, ahead of the rest (the caller's keys
+// that came along with an answer from the terminal).
+void fossil_unread(std::string_view bytes);
 // Waits (without spinning) for input from either side or for room on the line.
 void fossil_wait(WaitFor what, int max_ms);
 // The drain of the exit path: like 08h, but a carrier lost meanwhile only stops it. The call

@@ -187,6 +187,11 @@ int Link::receive() {
   return static_cast<uint8_t>(rx_[rx_pos_++]);
 }
 
+void Link::unread(std::string_view bytes) {
+  rx_ = std::string(bytes) + rx_.substr(rx_pos_);
+  rx_pos_ = 0;
+}
+
 int Link::peek() {
   if (rx_pos_ == rx_.size()) read_ahead();
   if (rx_pos_ == rx_.size()) return -1;

@@ -53,6 +53,8 @@ class Link {
   // True when nothing is waiting to go out (kernel queue included), without sending.
   bool output_empty();
   void purge_input();
+  // Puts bytes back ahead of what is still to be read, as if they had just arrived.
+  void unread(std::string_view bytes);
   void lower_dtr();
 
   // After a wait the line is looked at again at once (between waits at most once a millisecond,

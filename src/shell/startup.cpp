@@ -9,6 +9,7 @@
 #include "base/exit.h"
 #include "base/text_ops.h"
 #include "buffer/line_buffer.h"
+#include "comm/cursor_report.h"
 #include "comm/fossil.h"
 #include "comm/keys.h"
 #include "comm/output.h"
@@ -78,22 +79,21 @@ static void show_banner() {
 // -U2: the terminal tells. "é" as UTF-8 on a fresh line moves a UTF-8 terminal's cursor one
 // column and a code page 437 one's two; the cursor report says which. No answer within a
 // second, or no ANSI: code page 437.
+// The caller may type meanwhile: every byte that is not the report is handed on as a key.
 static void ask_charset() {
   if (settings.charset != 2) return;
   settings.charset = 0;
   if (settings.baud == 0 || !settings.graphics) return;
   fossil_write_block("\r\xc3\xa9\x1b[6n");
-  std::string reply;
+  CursorReport report;
   const int64_t deadline = clock_milliseconds() + 1000;
-  while (clock_milliseconds() < deadline && reply.size() < 64) {
-    while (fossil_peek() >= 0 && reply.size() < 64) reply += static_cast<char>(fossil_call(FOSSIL_RECEIVE, 0));
-    if (reply.find('R') != std::string::npos) break;
-    fossil_wait(WaitFor::INPUT, static_cast<int>(std::max<int64_t>(1, deadline - clock_milliseconds())));
+  while (!report.done() && clock_milliseconds() < deadline) {
+    while (!report.done() && fossil_peek() >= 0) report.feed(fossil_call(FOSSIL_RECEIVE, 0));
+    if (!report.done())
+      fossil_wait(WaitFor::INPUT, static_cast<int>(std::max<int64_t>(1, deadline - clock_milliseconds())));
   }
-  const std::size_t csi = reply.find("\x1b["), semi = reply.find(';', csi), end = reply.find('R', csi);
-  if (csi != std::string::npos && semi != std::string::npos && end != std::string::npos && semi < end &&
-      atol32(reply.substr(semi + 1, end - semi - 1).c_str()) == 2)
-    settings.charset = 1;
+  if (report.done() && report.column() == 2) settings.charset = 1;
+  fossil_unread(report.keys());  // typed ahead of the report, or a report that never ended
   fossil_write_block("\r  \r");  // what the probe drew, blanked
 }
 
