@@ -190,6 +190,32 @@ TEST(SafeFileTest, OldFileStaysUntilCommitAndPermissionsCarryOver) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A message file that is a symbolic link (a BBS keeping its files elsewhere) is saved through
+// it, the file it points at replaced in its own folder, and the link stays; a private file
+// replaces the link instead of writing where it points.
+TEST(SafeFileTest, ALinkIsSavedThroughAndStays) {
+  ScratchDir dir;
+  mkdir("elsewhere", 0755);
+  dir.write("elsewhere/REAL.TXT", "old");
+  symlink("elsewhere/REAL.TXT", "LINK.TXT");
+  SafeFile f;
+  ASSERT_TRUE(f.open("LINK.TXT"));
+  f.write("new");
+  ASSERT_TRUE(f.commit());
+  struct stat st{};
+  ASSERT_EQ(lstat("LINK.TXT", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(dir.read("elsewhere/REAL.TXT"), "new");
+  symlink("elsewhere/REAL.TXT", "PRIVATE");
+  SafeFile p;
+  ASSERT_TRUE(p.open("PRIVATE", 0600));
+  p.write("mine");
+  ASSERT_TRUE(p.commit());
+  ASSERT_EQ(lstat("PRIVATE", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(dir.read("elsewhere/REAL.TXT"), "new");
+}
+
 }  // namespace
 
 #include <sys/mount.h>

@@ -3,6 +3,8 @@
 #include "support/test_text.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/link_address.h"
@@ -55,20 +57,49 @@ TEST(RemoteStartUp, NoTimeLeftLogsOffAtOnce) {
   EXPECT_THAT(s.local, testing::HasSubstr("\x1b[0m\x1b[2JScrivo down...\n"));
 }
 
-// A regular file named as the line is refused, not read as keys and written over.
-TEST(RemoteStartUp, ARegularFileIsNoLine) {
+// What is no caller's line is refused with exit 3, not read as keys and written over nor
+// taken for a caller who hung up; a door's log (standard error as a file) says why.
+TEST(RemoteStartUp, WhatIsNoLineIsRefusedAndTheLogSaysWhy) {
   ScratchDir dir;
   dir.write("keys.txt", "S\r");
   const int fd = open("keys.txt", O_RDWR | O_CLOEXEC);
-  for (const std::string& link : {dir.path() + "/keys.txt", "fd:" + std::to_string(fd), dir.path()}) {
-    setenv("SCRIVO_COM1", link.c_str(), 1);
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/l.sock", dir.path().c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  const struct {
+    std::string link;
+    const char* why;
+  } cases[] = {
+      {dir.path() + "/keys.txt", "is a file"},
+      {"fd:" + std::to_string(fd), "is a file"},
+      {dir.path(), "Is a directory"},
+      {"fd:" + std::to_string(listener), "is a listening socket"},
+      {"fd:999", "descriptor 999 is not open"},
+      {dir.path() + "/missing", "cannot open"},
+  };
+  for (const auto& c : cases) {
+    setenv("SCRIVO_COM1", c.link.c_str(), 1);
+    const int saved_stderr = dup(2);
+    const int log = open("door.log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(log, 2);
     Session s;
     s.args = {"MSGTMP", "-B2400"};
-    EXPECT_EQ(s.run(), 3) << link;
-    EXPECT_THAT(s.local, testing::HasSubstr("\nFossil not responding...RTFM.")) << link;
+    const int code = s.run();
+    dup2(saved_stderr, 2);
+    close(saved_stderr);
+    close(log);
+    EXPECT_EQ(code, 3) << c.link;
+    EXPECT_THAT(s.local, testing::HasSubstr("\nFossil not responding...RTFM.")) << c.link;
+    EXPECT_THAT(dir.read("door.log"), testing::HasSubstr(std::string("the caller's line cannot be used: ")))
+        << c.link;
+    EXPECT_THAT(dir.read("door.log"), testing::HasSubstr(c.why)) << c.link;
   }
   unsetenv("SCRIVO_COM1");
   close(fd);
+  close(listener);
   EXPECT_EQ(dir.read("keys.txt"), "S\r");
 }
 
@@ -99,6 +130,19 @@ TEST(TimeWatchdog, WarnsOnceRearmsAfterMoreTimeAndWarnsAgain) {
               caller("hi\r"), caller("\r"), caller("Q"), caller("Y")};
   EXPECT_EQ(s.run(), 1);
   EXPECT_EQ(occurrences(s.to_caller, "\r\nWARNING: 1 minutes remaining for this call.\r\n     "), 2);
+}
+
+// Under a minute left is still time left: never "0 minutes".
+TEST(TimeWatchdog, UnderAMinuteLeftIsNeverZeroMinutes) {
+  ScratchDir dir;
+  Session s;
+  s.remote = true;
+  s.args = {"NOTE.TXT", "-B38400", "-T30s"};
+  s.script = {caller("\r")};
+  s.run();
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("WARNING: 1 minutes remaining for this call."));
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("\r\n1 minutes left."));
+  EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr(" 0 minutes")));
 }
 
 // An idle prompt sleeps until something is due: at most one wake-up a minute (the status

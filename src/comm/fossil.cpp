@@ -1,7 +1,11 @@
 // The driver behind fossil_call: the Linux link named by SCRIVO_COM<n>.
 #include "comm/fossil.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
+#include <string>
 
 #include "base/call.h"
 #include "base/exit.h"
@@ -17,10 +21,20 @@ namespace {
 std::unique_ptr<Link> port;
 bool line_gone = false;
 
+// A door's standard error is often its log: why the line cannot be used goes there.
+void log_line_failure(const std::string& why) {
+  struct stat st;
+  if (fstat(2, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const std::string line = "scrivo: the caller's line cannot be used: " + why + "\n";
+  (void)!write(2, line.data(), line.size());
+}
+
 uint16_t initialise() {
   if (!port) {
     LinkAddress address;
-    if (parse_link_address(link_value(settings.link.view(), settings.comm_port), address)) port = Link::open(address);
+    std::string why = "no such link: " + link_value(settings.link.view(), settings.comm_port);
+    if (parse_link_address(link_value(settings.link.view(), settings.comm_port), address)) port = Link::open(address, &why);
+    if (!port) log_line_failure(why);
     // What was opened decides, whatever names the console and the line were given.
     if (port) part_console_from_line(port->in_fd(), port->out_fd());
   }

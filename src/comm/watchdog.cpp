@@ -66,8 +66,9 @@ int64_t check_time_left() {
     int16_t col, row;
     get_cursor(col, row);
     const int x = col + 1;  // 1-based, as the console reports it
+    // Time that is left is never "0 minutes": under a minute still counts as one.
     print_fmt("\nWARNING: %u minutes remaining for this call.\n",
-              static_cast<unsigned>(static_cast<int32_t>(settings.end_time - now) / 60));
+              static_cast<unsigned>(std::max<int32_t>(1, static_cast<int32_t>(settings.end_time - now) / 60)));
     redraw_status_line();
     for (int i = 0; i < x - 1; ++i) send_text(" ");
   }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/clock.h"
@@ -40,41 +41,52 @@ static int connect_to(const std::string& host, const std::string& port) {
   return fd;
 }
 
-std::unique_ptr<Link> Link::open(const LinkAddress& address) {
+std::unique_ptr<Link> Link::open(const LinkAddress& address, std::string* why) {
   std::unique_ptr<Link> link(new Link);
   link->telnet_ = address.telnet;
+  const auto refuse = [&](const std::string& reason) -> std::unique_ptr<Link> {
+    if (why) *why = reason;
+    return nullptr;  // an opened path is closed with the link
+  };
+  const auto failed = [](const std::string& what) { return what + ": " + std::strerror(errno); };
   switch (address.kind) {
     case LinkAddress::PATH:
       // Not as the controlling terminal: a hang-up must not signal us, carrier tells it.
       link->in_fd_ = link->out_fd_ = ::open(address.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-      if (link->in_fd_ < 0) return nullptr;
+      if (link->in_fd_ < 0) return refuse(failed("cannot open " + address.path));
       link->owns_fd_ = true;
       // Our own open file: blocking reads are never issued, but opening a modem line without
       // carrier needs O_NONBLOCK, which is then cleared for the writes' sake.
       fcntl(link->in_fd_, F_SETFL, fcntl(link->in_fd_, F_GETFL) & ~O_NONBLOCK);
       break;
     case LinkAddress::FD:
-      if (fcntl(address.fd, F_GETFD) < 0) return nullptr;
+      if (fcntl(address.fd, F_GETFD) < 0) return refuse("descriptor " + std::to_string(address.fd) + " is not open");
       link->in_fd_ = link->out_fd_ = address.fd;
       break;
     case LinkAddress::STDIO:
-      if (fcntl(0, F_GETFD) < 0 || fcntl(1, F_GETFD) < 0) return nullptr;
+      if (fcntl(0, F_GETFD) < 0 || fcntl(1, F_GETFD) < 0) return refuse("standard input or output is closed");
       link->in_fd_ = 0;
       link->out_fd_ = 1;
       break;
     case LinkAddress::TCP:
       link->in_fd_ = link->out_fd_ = connect_to(address.path, address.port);
-      if (link->in_fd_ < 0) return nullptr;
+      if (link->in_fd_ < 0) return refuse("cannot connect to " + address.path + " port " + address.port);
       link->owns_fd_ = true;
       break;
   }
-  // A line is a terminal device, a socket or a pipe: never a regular file, whose bytes would
-  // be read as keys and which the output would overwrite.
+  // A line is a terminal device, a connected socket or a pipe: never a regular file, whose
+  // bytes would be read as keys and which the output would overwrite, nor a socket that
+  // listens for callers instead of being one.
   for (const int fd : {link->in_fd_, link->out_fd_}) {
     struct stat st{};
-    if (fstat(fd, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode))) {
-      return nullptr;  // an opened path is closed with the link
-    }
+    if (fstat(fd, &st) != 0) return refuse(failed("descriptor " + std::to_string(fd)));
+    if (!(S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode)))
+      return refuse("descriptor " + std::to_string(fd) + (S_ISREG(st.st_mode) ? " is a file" : " is not a line") +
+                    ", not a terminal, a socket or a pipe");
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (S_ISSOCK(st.st_mode) && getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening)
+      return refuse("descriptor " + std::to_string(fd) + " is a listening socket, not a caller's connection");
     if (fd == link->out_fd_) link->is_socket_ = S_ISSOCK(st.st_mode);
   }
   // The descriptor may be shared with the BBS, so O_NONBLOCK is never set on it; a new open

@@ -25,8 +25,8 @@ constexpr int64_t LINK_STALL_LIMIT_MS = 240 * 1000;
 
 class Link {
  public:
-  // Opens what address names; null when it cannot be used.
-  static std::unique_ptr<Link> open(const LinkAddress& address);
+  // Opens what address names; null when it cannot be used, with the reason in *why.
+  static std::unique_ptr<Link> open(const LinkAddress& address, std::string* why = nullptr);
   ~Link();
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/dos_fs.h"
 
@@ -24,6 +26,12 @@ bool SafeFile::open(std::string_view name, unsigned mode) {
 bool SafeFile::open(std::string_view name) {
   target_ = dos_path(name);
   struct stat st{};
+  // A file that is a symbolic link is saved through it: the new contents replace the file
+  // it points at, in that file's folder, and the link stays. A private file never is.
+  if (forced_mode_ < 0 && lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (realpath(target_.c_str(), real)) target_ = real;
+  }
   if (stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {  // not over a directory
     error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;

@@ -14,8 +14,10 @@ class SafeFile {
   SafeFile& operator=(const SafeFile&) = delete;
 
   // Starts the replacement of name (a DOS-style name); false when no file can be created.
+  // A name that is a symbolic link is saved through: the file it points at is replaced.
   bool open(std::string_view name);
-  // The same, the new file getting exactly this mode (a private file: 0600).
+  // The same, the new file getting exactly this mode (a private file: 0600); a link at name
+  // is replaced, never followed.
   bool open(std::string_view name, unsigned mode);
   void write(std::string_view bytes);
   // Writes out, syncs and renames; false (old file untouched) when anything failed.

@@ -2,6 +2,7 @@
 // edit and retype, erase, load and append, save and partial save.
 #include "shell/menu.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -29,7 +30,8 @@
 
 namespace {
 
-long minutes_left() { return static_cast<int32_t>(settings.end_time - check_time_left()) / 60; }
+// The call goes on, so under a minute left still counts as one.
+long minutes_left() { return std::max<int32_t>(1, static_cast<int32_t>(settings.end_time - check_time_left()) / 60); }
 
 bool file_command(char key) { return std::strchr("L$APV", key) != nullptr; }
 
