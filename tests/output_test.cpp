@@ -137,11 +137,12 @@ TEST(TimeWarning, FromInsidePrintFmtLeavesTheOuterTextIntact) {
   EXPECT_EQ(rig.caller_bytes(), "\r\nWARNING: 1 minutes remaining for this call.\r\n   outer text|42");
 }
 
+// Whole minutes, but under a minute is still one: time that is left is never "0 minutes".
 TEST(TimeWarning, NamesWholeMinutes) {
   struct {
     int left;
     const char* text;
-  } cases[] = {{119, "1 minutes"}, {59, "0 minutes"}, {120, nullptr}};
+  } cases[] = {{119, "1 minutes"}, {59, "1 minutes"}, {1, "1 minutes"}, {120, nullptr}};
   for (auto& c : cases) {
     Rig rig;
     settings.end_time = rig.clock.seconds() + c.left;
