@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "base/call.h"
@@ -100,6 +101,33 @@ TEST(SpyProtocol, AnOversizeLengthBreaksTheStream) {
   std::string payload;
   EXPECT_FALSE(reader.next(type, payload));
   EXPECT_TRUE(reader.broken());
+}
+
+// The limits are where they are said to be: a payload of exactly SPY_PAYLOAD_MAX is taken,
+// one byte more breaks the stream; a frame of 255 by 255 is whole, 256 either way is not.
+TEST(SpyProtocol, TheLimitsAreExactlyWhereTheyAreSaid) {
+  for (const std::size_t size : {SPY_PAYLOAD_MAX, SPY_PAYLOAD_MAX + 1}) {
+    std::string stream;
+    append_spy_message(stream, SPY_KEYS, std::string(size, 'k'));
+    SpyReader reader;
+    reader.feed(stream.data(), stream.size());
+    char type;
+    std::string payload;
+    EXPECT_EQ(reader.next(type, payload), size == SPY_PAYLOAD_MAX) << size;
+    EXPECT_EQ(reader.broken(), size != SPY_PAYLOAD_MAX) << size;
+  }
+  const struct {
+    int cols, rows;
+    bool whole;
+  } frames[] = {{255, 255, true}, {256, 1, false}, {1, 256, false}, {1, 1, true}};
+  for (const auto& c : frames) {
+    Frame big;
+    big.cols = c.cols, big.rows = c.rows;
+    big.cells.resize(static_cast<std::size_t>(c.cols) * c.rows);
+    Frame f;
+    bool bell;
+    EXPECT_EQ(decode_frame(encode_frame(big, false), f, bell), c.whole) << c.cols << "x" << c.rows;
+  }
 }
 
 TEST(SpyProtocol, NothingFromTheSocketReachesATerminalRaw) {
@@ -380,6 +408,57 @@ TEST_F(SocketConsole, ConnectionsThatSayNothingAreFewAndNotKeptLong) {
   for (auto& s : silent) EXPECT_FALSE(s->next(*console, type, payload, 100));  // closed
   console->finish();
   set_clock_source(nullptr);
+}
+
+// A key flood from the spy is cut at the cap, and the keys after it still arrive once there
+// is room: the stream is never broken by it.
+TEST_F(SocketConsole, ASpysKeyFloodIsCutAndKeysGoOnArriving) {
+  auto console = make_socket_console(dir.path() + "/n.sock", false);
+  TestSpy spy(dir.path() + "/n.sock");
+  spy.attach(*console);
+  const auto all_keys = [&] {
+    std::string got;
+    char keys[512];
+    for (int idle = 0; idle < 50; poll(nullptr, 0, 2)) {
+      const int n = console->read_keys(keys, sizeof keys);
+      if (n > 0) got.append(keys, static_cast<std::size_t>(n)), idle = 0;
+      else ++idle;
+    }
+    return got;
+  };
+  spy.send_message(SPY_KEYS, std::string(5000, 'k'));
+  poll(nullptr, 0, 20);
+  console->tend();
+  EXPECT_EQ(all_keys(), std::string(4096, 'k'));
+  spy.send_message(SPY_KEYS, "z");
+  EXPECT_EQ(all_keys(), "z");
+}
+
+// After the spy's shell has drawn over its screen, the next frame goes out even though the
+// editor's screen did not change.
+TEST_F(SocketConsole, AfterTheSpysShellTheWholeScreenIsSentAgain) {
+  write_at(0, 0, 0x07, "before the shell");
+  auto console = make_socket_console(dir.path() + "/n.sock", false);
+  TestSpy spy(dir.path() + "/n.sock");
+  spy.attach(*console);
+  std::thread spy_side([&] {  // the spy's end: answers SHELL as a spy whose shell ran
+    char type = 0;
+    std::string payload;
+    while (!spy.reader.next(type, payload) || type != SPY_SHELL) {
+      pollfd p{spy.fd, POLLIN, 0};
+      if (poll(&p, 1, 5000) != 1) return;
+      char buf[65536];
+      const ssize_t n = recv(spy.fd, buf, sizeof buf, 0);
+      if (n <= 0) return;
+      spy.reader.feed(buf, static_cast<std::size_t>(n));
+    }
+    spy.send_message(SPY_SHELL_DONE, "");
+  });
+  std::string why;
+  EXPECT_TRUE(console->run_shell("/bin/sh", "\nEXIT to return to editor\n", nullptr, &why)) << why;
+  spy_side.join();
+  console->present(true);
+  EXPECT_EQ(row(spy.frame(*console), 0), "before the shell");
 }
 
 TEST_F(SocketConsole, AShellNeedsASpyToRunOn) {

@@ -1,9 +1,12 @@
 """A spy trusts only what it asked for: a console socket that says SHELL when the SysOp never
 pressed Alt-J is refused and no shell runs; after the SysOp's own Alt-J the same request runs
-the spy's shell. The socket here is a stand-in editor, speaking the console protocol."""
+the spy's shell, and the frames sent meanwhile are drawn when it ends. A notice is shown only
+as text, and the spy's farewell names the node. The socket here is a stand-in editor, speaking
+the console protocol."""
 import os
 import socket
 import struct
+import subprocess
 import sys
 import time
 
@@ -52,12 +55,28 @@ sock_path = os.path.join(work, "console.sock")
 ran = os.path.join(work, "ran")
 shell = os.path.join(work, "shell.sh")
 with open(shell, "w") as f:
-    f.write("#!/bin/sh\ntouch %s\n" % ran)
+    f.write("#!/bin/sh\ntouch %s\nsleep 0.5\n" % ran)
 os.chmod(shell, 0o755)
 listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 listener.bind(sock_path)
 os.chmod(sock_path, 0o600)
 listener.listen(1)
+
+# A refusal's notice reaches the SysOp as text, never as a sequence for the terminal.
+notice = subprocess.Popen([SCRIVO, "--spy", sock_path], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE)
+listener.settimeout(10)
+conn, _ = listener.accept()
+stream = Stream(conn)
+conn.sendall(message(b"I", b"1\nJohn Doe\nwatched\n"))
+if stream.next()[0] != b"A":
+    fail("the spy did not ask to attach")
+conn.sendall(message(b"N", b"Node 1 is busy\x1b[2J\x1b]0;owned\x07."))
+conn.close()
+out, err = notice.communicate(timeout=10)
+if notice.returncode != 1 or b"Node 1 is busy[2J]0;owned." not in err + out or b"\x1b" in err + out:
+    fail("the notice was shown as %r %r (exit %d)" % (out, err, notice.returncode))
+
 spy = Tmux(work, "SHELL=%s %s --spy %s" % (shell, SCRIVO, sock_path))
 try:
     listener.settimeout(10)
@@ -85,9 +104,11 @@ try:
     if kind != b"K" or payload != b"\x1bj":
         fail("Alt-J reached the socket as %r %r" % (kind, payload))
     conn.sendall(message(b"S", b"The SysOp has gone to DOS\x00" + work.encode()))
+    conn.sendall(message(b"F", frame("001: drawn while the shell ran")))
     kind, payload = stream.next()
     if kind != b"D" or payload != b"":
         fail("the asked-for shell was answered %r %r" % (kind, payload))
+    spy.wait_for("drawn while the shell ran")
     if not os.path.exists(ran):
         fail("the asked-for shell did not run")
 
@@ -98,7 +119,7 @@ try:
     if payload != b"The spy did not ask for a shell" or os.path.exists(ran):
         fail("one Alt-J ran two shells: %r" % payload)
     conn.close()
-    spy.wait_for("has ended")
+    spy.wait_for("The call on node 1 has ended.")
     print("ok")
 finally:
     spy.close()
