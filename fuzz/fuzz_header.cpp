@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(a.from.size() <= bytes.size() && b.subject.size() <= bytes.size());
   std::string author;
   const std::string prefix = quote_prefix(a.to);
-  const std::string quote = prefixed_quote(clean_quotes(bytes, author), prefix);
+  const std::string quote = prefixed_quote(clean_quotes(bytes, bytes.size() % 2 == 0, author), prefix);
   for (const std::string& line : text_lines(quote)) {
     FUZZ_CHECK(line.compare(0, prefix.size(), prefix) == 0);
     FUZZ_CHECK(line.size() <= MAX_LINE_TEXT + prefix.size());

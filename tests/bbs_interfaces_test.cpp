@@ -88,7 +88,7 @@ TEST(Handover, SynchronetMsginfQuotedSavedWithResultEd) {
 // header, control lines and colour codes; the name passed in lower case.
 TEST(Handover, WwivQuotesCleanedAndTheNameKept) {
   ScratchDir dir;
-  dir.write("msginf", "Bob Caller\r\nAlice Caller #1 @0\r\nRe: Hello\r\n1\r\nGeneral\r\nNO\r\n");
+  dir.write("msginf", "Bob Caller\r\nAlice Caller #1 @0\r\nRe: Hello\r\n0\r\nGeneral\r\nNO\r\n");
   dir.write("msgtmp", "Hello there, this is the message being answered.\r\nA second line.\r\n");
   dir.write("quotes.txt", WWIV_QUOTES);
   Session s;
@@ -204,7 +204,7 @@ TEST(QuoteText, PrefixesAndCleaning) {
   EXPECT_EQ(quote_prefix("sysop"), " S> ");
   EXPECT_EQ(quote_prefix(""), " > ");
   std::string author;
-  const auto lines = clean_quotes(WWIV_QUOTES, author);
+  const auto lines = clean_quotes(WWIV_QUOTES, true, author);
   EXPECT_EQ(author, "Alice Caller");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "A second line.");

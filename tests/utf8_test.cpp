@@ -142,8 +142,7 @@ TEST(Utf8Caller, TheCursorReportLeavesTheCallersKeys) {
   }
 }
 
-// A UTF-8 file loaded in an open call stays UTF-8; MSGINF's "UTF-8" means a UTF-8 caller and
-// a UTF-8 file.
+// A UTF-8 file loaded in an open call stays UTF-8; MSGINF's "UTF-8" means a UTF-8 file.
 TEST(Utf8Files, OneCharsetAFile) {
   {
     ScratchDir dir;
@@ -153,13 +152,22 @@ TEST(Utf8Files, OneCharsetAFile) {
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(dir.read("NOTE.TXT"), "Caf\xc3\xa9\r\n");
   }
-  ScratchDir dir;
-  dir.write("MSGINF", "Bob\r\nAlice\r\nCr\xc3\xa8me\r\n1\r\nArea\r\nNO\r\n\r\nUTF-8\r\n");
-  Session s = utf8_call({"MSGTMP", "-B38400"}, {caller("Caf\xc3\xa9\r"), caller("\r"), caller("S")});
-  EXPECT_EQ(s.run(), 0);
-  EXPECT_EQ(settings.charset, 1);
-  EXPECT_EQ(dir.read("MSGTMP"), "Caf\xc3\xa9\r\n");
-  EXPECT_EQ(dir.read("result.ed"), "0\nCr\xc3\xa8me\nScrivo 1.06\n");
+  // MSGINF's "UTF-8" is how the BBS stores the message, whatever the caller's terminal: a
+  // code page 437 caller's "é" is saved as UTF-8 too, never lost.
+  const struct {
+    const char* charset;
+    const char* typed;
+    int caller_charset;
+  } callers[] = {{"-U1", "Caf\xc3\xa9\r", 1}, {"-U0", "Caf\x82\r", 0}, {"-B38400", "Caf\x82\r", 0}};
+  for (const auto& c : callers) {
+    ScratchDir dir;
+    dir.write("MSGINF", "Bob\r\nAlice\r\nCr\xc3\xa8me\r\n1\r\nArea\r\nNO\r\n\r\nUTF-8\r\n");
+    Session s = utf8_call({"MSGTMP", "-B38400", c.charset}, {caller(c.typed), caller("\r"), caller("S")});
+    EXPECT_EQ(s.run(), 0) << c.charset;
+    EXPECT_EQ(settings.charset, c.caller_charset) << c.charset;
+    EXPECT_EQ(dir.read("MSGTMP"), "Caf\xc3\xa9\r\n") << c.charset;
+    EXPECT_EQ(dir.read("result.ed"), "0\nCr\xc3\xa8me\nScrivo 1.06\n") << c.charset;
+  }
   EXPECT_TRUE(is_utf8_text("Caf\xc3\xa9"));
   EXPECT_FALSE(is_utf8_text("Caf\x82"));
   EXPECT_FALSE(is_utf8_text("plain"));

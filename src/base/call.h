@@ -135,8 +135,12 @@ struct Call {
 
   // An editor-info hand-over: how, the file the quote comes from, and its lines' prefix.
   uint8_t handover = HANDOVER_FAMILY;
+  // The folder of the info file read (result.ed goes there), and whether the quote begins
+  // with WWIV's two header lines.
   std::string quote_source;
   std::string quote_prefix;
+  std::string info_folder;
+  bool quote_wwiv_header = false;
 };
 
 extern Call call;

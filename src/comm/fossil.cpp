@@ -1,9 +1,6 @@
 // The driver behind fossil_call: the Linux link named by SCRIVO_COM<n>.
 #include "comm/fossil.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 
@@ -14,6 +11,7 @@
 #include "comm/watchdog.h"
 #include "platform/link.h"
 #include "platform/console_select.h"
+#include "platform/door_log.h"
 #include "platform/link_address.h"
 #include "platform/signals.h"
 
@@ -21,20 +19,12 @@ namespace {
 std::unique_ptr<Link> port;
 bool line_gone = false;
 
-// A door's standard error is often its log: why the line cannot be used goes there.
-void log_line_failure(const std::string& why) {
-  struct stat st;
-  if (fstat(2, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  const std::string line = "scrivo: the caller's line cannot be used: " + why + "\n";
-  (void)!write(2, line.data(), line.size());
-}
-
 uint16_t initialise() {
   if (!port) {
     LinkAddress address;
     std::string why = "no such link: " + link_value(settings.link.view(), settings.comm_port);
     if (parse_link_address(link_value(settings.link.view(), settings.comm_port), address)) port = Link::open(address, &why);
-    if (!port) log_line_failure(why);
+    if (!port) door_log("the caller's line cannot be used: " + why);
     // What was opened decides, whatever names the console and the line were given.
     if (port) part_console_from_line(port->in_fd(), port->out_fd());
   }

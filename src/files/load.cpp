@@ -164,7 +164,7 @@ static void quote_handover() {
   std::string raw = read_file_text(call.quote_source, QUOTE_FILE_MAX);
   if (is_utf8_text(raw)) raw = utf8_to_cp437(raw);
   std::string author;
-  const std::string text = prefixed_quote(clean_quotes(raw, author), call.quote_prefix);
+  const std::string text = prefixed_quote(clean_quotes(raw, call.quote_wwiv_header, author), call.quote_prefix);
   quoting = true;
   if (!load_text(text, true, "Quotes")) send_text("\nNo quotes available\n");
   quoting = false;

@@ -34,11 +34,8 @@ std::string plain_name(std::string_view name) {
   return trimmed_copy(out);
 }
 
-std::vector<std::string> clean_quotes(std::string_view text, std::string& author) {
+std::vector<std::string> clean_quotes(std::string_view text, bool wwiv_header, std::string& author) {
   auto lines = text_lines(text);
-  // WWIV's header: the author as "Name #1 @0", then the date.
-  const bool wwiv_header = !lines.empty() && lines[0].find(" #") != std::string::npos &&
-                           lines[0].find(" @") != std::string::npos;
   std::vector<std::string> out;
   for (std::size_t i = wwiv_header ? 2 : 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -53,7 +50,7 @@ std::vector<std::string> clean_quotes(std::string_view text, std::string& author
     }
     out.push_back(std::move(clean));
   }
-  if (wwiv_header) author = plain_name(lines[0]);
+  if (wwiv_header && !lines.empty()) author = plain_name(without_controls(lines[0]));
   return out;
 }
 

@@ -9,9 +9,10 @@
 
 // The lines of a text, ended by LF or CR LF (a last line without an end counts).
 std::vector<std::string> text_lines(std::string_view text);
-// WWIV's header (the author as "Name #1 @0", the date) and its Ctrl-D control lines dropped,
-// Ctrl-C colour codes and other control bytes stripped; author set when the text names one.
-std::vector<std::string> clean_quotes(std::string_view text, std::string& author);
+// Ctrl-D control lines dropped, Ctrl-C colour codes and other control bytes stripped; with
+// wwiv_header, the first two lines are WWIV's header (the author, the date): dropped, and
+// author set from the first.
+std::vector<std::string> clean_quotes(std::string_view text, bool wwiv_header, std::string& author);
 // A name without WWIV's " #1 @0" tail.
 std::string plain_name(std::string_view name);
 // " AC> " for Alice Caller, " > " when nobody is named.

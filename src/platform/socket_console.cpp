@@ -21,6 +21,7 @@
 #include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
+#include "platform/door_log.h"
 #include "platform/private_path.h"
 #include "platform/spy_protocol.h"
 #include "platform/unix_socket.h"
@@ -135,7 +136,7 @@ class SocketConsole final : public ConsoleDevice {
       }
       // Nothing numbered the node: a name of this call's own, never another call's.
       const std::string path = folder_ + "/call" + std::to_string(getpid()) + ".sock";
-      log_note("no node number for this call: its console socket is " + path);
+      door_log("no node number for this call: its console socket is " + path);
       start_listening(path);
     }
   }
@@ -195,13 +196,7 @@ class SocketConsole final : public ConsoleDevice {
 
   // Standard error is a log file only sometimes: a BBS may hand the caller's socket there.
   static void log_failure(const std::string& path, const std::string& why) {
-    log_note("no console socket at " + path + ": " + why);
-  }
-  static void log_note(const std::string& text) {
-    struct stat st;
-    if (fstat(2, &st) != 0 || !S_ISREG(st.st_mode)) return;
-    const std::string line = "scrivo: " + text + "\n";
-    (void)!write(2, line.data(), line.size());
+    door_log("no console socket at " + path + ": " + why);
   }
 
   void watch(int fd, uint32_t events) {

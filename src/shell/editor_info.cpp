@@ -1,8 +1,13 @@
 // MSGINF, EDITOR.INF, QUOTES.TXT and RESULT.ED.
 #include "shell/editor_info.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
+
 #include "base/call.h"
 #include "base/text_ops.h"
+#include "platform/door_log.h"
 #include "platform/dos_fs.h"
 #include "console/cp437.h"
 #include "files/quote_text.h"
@@ -33,46 +38,103 @@ EditorInfo parse_editor_inf(std::string_view text) {
   return EditorInfo{line_or_empty(lines, 3), line_or_empty(lines, 1), line_or_empty(lines, 0)};
 }
 
-bool read_editor_info() {
-  EditorInfo info;
+namespace {
+
+std::string folder_of(const std::string& path) {
+  const std::size_t sep = path.find_last_of('/');
+  return sep == std::string::npos ? "" : path.substr(0, sep + 1);
+}
+
+int64_t modified_at(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -1;
+}
+
+// Which info file belongs to this call. Neither package removes the other kind's file after
+// a call, so a stale one is often there too: the message file's name says which kind the
+// BBS wrote (MSGTMP with MSGINF, INPUT.MSG with EDITOR.INF); any other name takes the newer.
+// Empty when there is none.
+std::string info_file_of_this_call(Handover& kind) {
+  const std::string_view message = base_name(settings.given_name.view());
   const std::string msginf = companion_file("MSGINF");
   const std::string editor_inf = companion_file("EDITOR.INF");
-  if (file_exists(msginf)) {
-    info = parse_msginf(read_file_text(msginf, INFO_FILE_MAX));
-    call.handover = HANDOVER_MSGINF;
-  } else if (file_exists(editor_inf)) {
-    info = parse_editor_inf(read_file_text(editor_inf, INFO_FILE_MAX));
-    call.handover = HANDOVER_EDITOR_INF;
+  const bool have_msginf = file_exists(msginf), have_editor_inf = file_exists(editor_inf);
+  bool take_msginf;
+  if (starts_with_nocase(message, MSGTMP_PREFIX)) {
+    take_msginf = true;
+  } else if (equals_nocase(message, "INPUT.MSG")) {
+    take_msginf = false;
   } else {
-    return false;
+    if (!have_msginf && !have_editor_inf) return "";
+    take_msginf = have_msginf && (!have_editor_inf || modified_at(msginf) >= modified_at(editor_inf));
+    if (have_msginf && have_editor_inf)
+      door_log("both MSGINF and EDITOR.INF are there; the newer, " + (take_msginf ? msginf : editor_inf) + ", was read");
   }
-  if (info.utf8) {  // the BBS takes UTF-8 back, and its caller speaks it unless -U says else
-    call.file_utf8 = true;
-    if (!settings.was_given('U')) settings.charset = 1;
-    for (std::string* field : {&info.from, &info.to, &info.subject}) *field = utf8_to_cp437(*field);
-  }
-  for (std::string* field : {&info.from, &info.to, &info.subject}) *field = without_controls(*field);
+  if (take_msginf ? !have_msginf : !have_editor_inf) return "";
+  kind = take_msginf ? HANDOVER_MSGINF : HANDOVER_EDITOR_INF;
+  return take_msginf ? msginf : editor_inf;
+}
+
+// A field in the file's charset: UTF-8 where it is well-formed UTF-8 (a BBS that says UTF-8
+// still writes a code page 437 caller's subject in code page 437), else code page 437.
+std::string field_text(const std::string& field) {
+  return without_controls(is_utf8_text(field) ? utf8_to_cp437(field) : field);
+}
+
+}  // namespace
+
+bool read_editor_info() {
+  Handover kind = HANDOVER_FAMILY;
+  const std::string info_file = info_file_of_this_call(kind);
+  if (info_file.empty()) return false;
+  const std::string text = read_file_text(info_file, INFO_FILE_MAX);
+  const auto info_lines = text_lines(text);
+  EditorInfo info = kind == HANDOVER_MSGINF ? parse_msginf(text) : parse_editor_inf(text);
+  call.handover = kind;
+  call.info_folder = folder_of(info_file);
+  // WWIV writes MSGINF with message number 0 and six lines, and EDITOR.INF with nine.
+  const bool wwiv = kind == HANDOVER_MSGINF ? info_lines.size() == 6 && line_or_empty(info_lines, 3) == "0"
+                                            : info_lines.size() >= 9;
+  // MSGINF's charset line says how the BBS stores the message, not what the caller's terminal
+  // speaks: it decides the saved file's charset only.
+  if (info.utf8) call.file_utf8 = true;
+  for (std::string* field : {&info.from, &info.to, &info.subject}) *field = field_text(*field);
   if (equals_nocase(settings.user_name.c_str(), UNKNOWN_CALLER) && !info.from.empty())
     settings.user_name.assign(plain_name(info.from));
   header.to.assign(info.to);
   header.subject.assign(info.subject);
   std::string author = plain_name(info.to);
+  // The text being answered: QUOTES.TXT, else the pre-filled message file. WWIV's QuickBBS
+  // style pre-fills MSGTMP with the text already cleaned of its header: that comes first.
   const std::string quotes = companion_file("QUOTES.TXT");
   const auto message = find_file(settings.given_name.view());
-  if (file_exists(quotes)) call.quote_source = quotes;
-  else if (message && message->size > 0) call.quote_source = std::string(settings.given_name.view());
+  const bool prefilled = message && message->size > 0;
+  if (wwiv && kind == HANDOVER_MSGINF && prefilled) {
+    call.quote_source = std::string(settings.given_name.view());
+  } else if (file_exists(quotes)) {
+    call.quote_source = quotes;
+    call.quote_wwiv_header = wwiv;  // WWIV's quotes.txt begins with the author and the date
+  } else if (prefilled) {
+    call.quote_source = std::string(settings.given_name.view());
+  }
   if (!call.quote_source.empty()) {
     std::string named;
-    clean_quotes(read_file_text(call.quote_source, 4096), named);
+    clean_quotes(read_file_text(call.quote_source, 4096), call.quote_wwiv_header, named);
     if (!named.empty()) author = named;
   }
+  // Nobody in particular: a message to All, or one the caller is answering himself.
+  if (equals_nocase(author, "All") || equals_nocase(author, settings.user_name.view()) ||
+      equals_nocase(author, plain_name(info.from)))
+    author.clear();
   call.quote_prefix = quote_prefix(author);
   return true;
 }
 
 bool write_result_ed() {
   SafeFile file;
-  if (!file.open(message_folder() + "result.ed")) return false;
+  // Beside the info file that was read: there the package looks (Synchronet's node folder,
+  // not the temp folder its INPUT.MSG is in).
+  if (!file.open(call.info_folder + "result.ed")) return false;
   file.write("0\n");
   const std::string subject = without_controls(header.subject.view());  // one line, nothing but text
   file.write(call.file_utf8 ? cp437_to_utf8(subject) : subject);

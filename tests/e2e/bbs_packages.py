@@ -45,7 +45,7 @@ expect_file(work, "result.ed", b"0\nRe: Lunch\nScrivo 1.06\n")
 
 # WWIV, QuickBBS type, not STDIO: /usr/local/bin/scrivo %1 -Ctelnet:fd:%H -B38400 -T%T -W%2 -L%3 -G1
 work = workdir()
-write(work, "temp/msginf", b"Bob Caller\r\nAlice Caller #1 @0\r\nRe: Hello\r\n1\r\nGeneral\r\nNO\r\n")
+write(work, "temp/msginf", b"Bob Caller\r\nAlice Caller #1 @0\r\nRe: Hello\r\n0\r\nGeneral\r\nNO\r\n")  # as WWIV writes it
 write(work, "temp/msgtmp", b"Hello there.\r\n")
 write(work, "temp/quotes.txt", b"Alice Caller #1 @0\r\nWed Dec 23 2026\r\n\x040R: 1\r\n\x031Hello there.\r\n")
 before = os.stat(os.path.join(work, "temp/msgtmp")).st_mtime_ns
