@@ -2,7 +2,9 @@
 // case, with its companion files beside it.
 #include "support/test_text.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/call.h"
 #include "files/quote_text.h"
@@ -141,6 +143,97 @@ TEST(Handover, AQuitAbandonsTheMessageWhateverTheSecurity) {
     s.script = {caller("Typed.\r"), caller("\r"), caller("Q"), caller("Y")};
     EXPECT_EQ(s.run(), 1) << c.name;
     EXPECT_FALSE(dir.exists(c.message)) << c.name;
+  }
+}
+
+// Neither package removes the other kind's info file after a call. The message file's name
+// says which is this call's; result.ed goes beside the info file that was read. The folders
+// are laid out as the packages lay them out.
+TEST(Handover, AStaleInfoFileOfTheOtherKindIsNeverRead) {
+  {  // WWIV's temp folder after a QuickBBS-style call, now a WWIV-style one
+    ScratchDir dir;
+    dir.write("msginf", "Bob Caller\r\nOld Recipient\r\nOld subject\r\n0\r\nGeneral\r\nNO\r\n");
+    dir.write("editor.inf", "New subject\r\nGeneral\r\n1\r\nBob Caller\r\nBob Caller\r\n10\r\n0\r\n1\r\n0\r\n");
+    dir.write("input.msg", "");
+    Session s;
+    s.remote = true;
+    s.args = {"input.msg", "-B38400"};
+    s.script = {caller("Text.\r"), caller("\r"), caller("S")};
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(header.subject.view(), "New subject");
+    EXPECT_EQ(dir.read("result.ed"), "0\nNew subject\nScrivo 1.06\n");
+  }
+  {  // Synchronet's node folder: a stale MSGINF saying UTF-8, this call's EDITOR.INF, the
+     // message in temp/ and RESULT.ED read from the node folder
+    ScratchDir dir;
+    dir.write("MSGINF", "Bob Caller\r\nOld Recipient\r\nOld subject\r\n1\r\nGeneral\r\nNO\r\n\r\nUTF-8\r\n");
+    dir.write("EDITOR.INF", "New subject\r\nAlice Caller\r\n2\r\nBob Caller\r\nBob Caller\r\n50\r\n");
+    mkdir("temp", 0700);
+    dir.write("temp/INPUT.MSG", "");
+    Session s;
+    s.remote = true;
+    s.args = {dir.path() + "/temp/INPUT.MSG", "-B38400"};
+    s.script = {caller("Caf\x82.\r"), caller("\r"), caller("S")};
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(dir.read("temp/INPUT.MSG"), "Caf\x82.\r\n");  // the caller's accent kept, in code page 437
+    EXPECT_EQ(dir.read("result.ed"), "0\nNew subject\nScrivo 1.06\n");
+    EXPECT_FALSE(dir.exists("temp/result.ed"));
+  }
+  {  // another name: the newer file is read, and the log says which
+    ScratchDir dir;
+    dir.write("EDITOR.INF", "Older\r\nAlice\r\n2\r\nBob\r\nBob\r\n50\r\n");
+    dir.write("MSGINF", "Bob\r\nAlice\r\nNewer\r\n1\r\nGeneral\r\nNO\r\n");
+    const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, "EDITOR.INF", old_times, 0);
+    dir.write("REPLY.TXT", "");
+    const int saved_stderr = dup(2);
+    const int log = open("door.log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(log, 2);
+    Session s;
+    s.remote = true;
+    s.args = {"REPLY.TXT", "-B38400"};
+    s.script = {caller("Text.\r"), caller("\r"), caller("S")};
+    const int code = s.run();
+    dup2(saved_stderr, 2);
+    close(saved_stderr);
+    close(log);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(header.subject.view(), "Newer");
+    EXPECT_THAT(dir.read("door.log"), testing::HasSubstr("the newer, MSGINF, was read"));
+  }
+}
+
+// WWIV's quotes.txt begins with the author and the date, whatever they look like: skipped
+// whenever the files are WWIV's, the author giving the initials.
+TEST(Handover, WwivsQuoteHeaderIsNeverQuoted) {
+  ScratchDir dir;
+  dir.write("editor.inf", "Re: Hello\r\nGeneral\r\n1\r\nBob Caller\r\nBob Caller\r\n10\r\n3\r\n1\r\n0\r\n");
+  dir.write("quotes.txt", "Zoe Writer\r\nThu Dec 24 10:00:00 2026\r\nThe text being answered.\r\n");
+  dir.write("input.msg", "");
+  Session s;
+  s.remote = true;
+  s.args = {"input.msg", "-B38400"};
+  s.script = {caller("\r"), caller(">"), caller("S")};
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("input.msg"), " ZW> The text being answered.\r\n");
+}
+
+// Quoting nobody in particular: a message to All, or a caller answering himself.
+TEST(Handover, QuoteInitialsOnlyForSomeoneElse) {
+  const struct {
+    const char* to;
+    const char* prefix;
+  } cases[] = {{"Alice Caller", " AC> "}, {"All", " > "}, {"Bob Caller", " > "}, {"", " > "}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("MSGINF", std::string("Bob Caller\r\n") + c.to + "\r\nSubj\r\n1\r\nGeneral\r\nNO\r\n\r\nCP437\r\n");
+    dir.write("QUOTES.TXT", "Quoted.\r\n");
+    Session s;
+    s.remote = true;
+    s.args = {"MSGTMP", "-B38400"};
+    s.script = {caller("\r"), caller(">"), caller("S")};
+    EXPECT_EQ(s.run(), 0) << c.to;
+    EXPECT_EQ(dir.read("MSGTMP"), std::string(c.prefix) + "Quoted.\r\n") << c.to;
   }
 }
 
