@@ -37,6 +37,14 @@ static bool in_seconds(const char* value) {
   return n > 0 && (value[n - 1] == 's' || value[n - 1] == 'S');
 }
 
+// -U: 0, 1 or 2, or a name as Synchronet's %> gives it ("utf-8", "cp437", "us-ascii"):
+// UTF-8, or else code page 437; "auto" asks the terminal.
+static uint8_t charset_named(const char* value, uint8_t number) {
+  if (equals_nocase(value, "utf-8") || equals_nocase(value, "utf8")) return 1;
+  if (equals_nocase(value, "auto")) return 2;
+  return number <= 2 ? number : 0;
+}
+
 // Applies one switch; false when the letter is not a switch.
 static bool apply_switch(const SwitchArg& sw) {
   const int32_t number = atol32(sw.value);
@@ -59,7 +67,7 @@ static bool apply_switch(const SwitchArg& sw) {
     case 'V': settings.video_method = low8; return true;
     case 'N': settings.node = number > 0 && number <= 99999 ? number : 0; return true;
     case 'Z': settings.max_lines = low16 ? low16 : 65535; return true;
-    case 'U': settings.charset = low8 <= 2 ? low8 : 0; return true;
+    case 'U': settings.charset = charset_named(sw.value, low8); return true;
     case 'H': show_help_and_exit();
     default: return false;
   }
