@@ -63,6 +63,8 @@ std::size_t fossil_write_block(std::string_view bytes) {
 
 bool fossil_input_buffered() { return settings.baud != 0 && port && port->input_buffered(); }
 
+bool fossil_window(int& cols, int& rows) { return settings.baud != 0 && port && port->take_window(cols, rows); }
+
 void fossil_unread(std::string_view bytes) {
   if (settings.baud != 0 && port && !bytes.empty()) port->unread(bytes);
 }

@@ -39,6 +39,8 @@ uint16_t fossil_status();
 int fossil_peek();
 // Whether bytes from the caller are already in the receive buffer (no look at the line).
 bool fossil_input_buffered();
+// The window size the caller's telnet client reported since the last call; false when none.
+bool fossil_window(int& cols, int& rows);
 // Hands bytes already taken back to the receive buffer, ahead of the rest (the caller's keys
 // that came along with an answer from the terminal).
 void fossil_unread(std::string_view bytes);

@@ -176,6 +176,13 @@ uint8_t get_key() {
   return 0;
 }
 
+void take_caller_window() {
+  int cols = 0, rows = 0;
+  if (!fossil_window(cols, rows)) return;
+  if (!settings.was_given('W')) settings.width = static_cast<uint8_t>(std::clamp(cols, 32, 80));
+  if (!settings.was_given('L')) settings.screen_length = static_cast<uint8_t>(std::min(rows, 255));
+}
+
 uint8_t utf8_key(uint8_t byte) {
   uint32_t cp = 0;
   bool again = false;

@@ -34,6 +34,10 @@ constexpr int CALLER_SEQUENCE_MAX = 64;  // bytes after "ESC [" before a sequenc
 // for one code page 437 lacks. The state lives in the call record, so a character split
 // across reads is joined.
 uint8_t utf8_key(uint8_t byte);
+// The window the caller's telnet client reported, for what the switches left unsaid: the
+// width the text wraps at (32 to 80: the text keeps its 80-column lines) and the screen
+// length. Taken between lines, never in the middle of one.
+void take_caller_window();
 // Whether a byte from the caller has already arrived (without waiting or taking it).
 bool typed_ahead();
 // Drops whatever the caller has sent and the program has not read: it was sent before the

@@ -25,6 +25,7 @@ static void send_all(std::string& echo) {
 static bool idle_too_long() { return check_time_left() - last_activity > INPUT_IDLE_LIMIT; }
 
 std::string input_line(const Prompt& prompt) {
+  if (call.typing_at == 0) take_caller_window();  // never in the middle of text entry
   const uint8_t mode = prompt.mode;
   paging_mode = PAGING_OFF;
   LineEditorOptions options{prompt.max_len, prompt.masked, prompt.upper_case, prompt.auto_return, mode,

@@ -47,6 +47,7 @@ void wrap_line(char* text, std::string& carry, bool echo) {
 }
 
 uint16_t text_entry(uint16_t first) {
+  take_caller_window();
   const int w = settings.width;
   std::string carry;  // a line's worth at most: a typed line is shorter than a line
   uint16_t n = first;

@@ -61,6 +61,9 @@ class Link {
   // so that a listing does not spend its time in poll()).
   void look_again() { last_look_ms_ = INT64_MIN; }
 
+  // The window size a telnet client reported since the last call (NAWS).
+  bool take_window(int& cols, int& rows) { return telnet_ && telnet_decoder_.take_window(cols, rows); }
+
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }
   bool output_pending() const { return !tx_.empty(); }

@@ -7,16 +7,40 @@ static void send_command(std::string& out, uint8_t verb, uint8_t opt) {
   out += static_cast<char>(opt);
 }
 
-static bool we_offer(uint8_t opt) { return opt == TELNET_OPT_ECHO || opt == TELNET_OPT_SGA; }
+static bool we_offer(uint8_t opt) { return opt == TELNET_OPT_ECHO || opt == TELNET_OPT_SGA || opt == TELNET_OPT_BINARY; }
+static bool we_take(uint8_t opt) { return opt == TELNET_OPT_SGA || opt == TELNET_OPT_BINARY || opt == TELNET_OPT_NAWS; }
+
+constexpr std::size_t SUB_MAX = 64;  // a window report is 5 bytes; nothing longer is kept
 
 std::string TelnetDecoder::greeting() {
   std::string out;
   send_command(out, TELNET_WILL, TELNET_OPT_ECHO);
   send_command(out, TELNET_WILL, TELNET_OPT_SGA);
   send_command(out, TELNET_DO, TELNET_OPT_SGA);
-  we_do_[TELNET_OPT_ECHO] = we_do_[TELNET_OPT_SGA] = true;
-  they_do_[TELNET_OPT_SGA] = true;
+  send_command(out, TELNET_WILL, TELNET_OPT_BINARY);
+  send_command(out, TELNET_DO, TELNET_OPT_BINARY);
+  send_command(out, TELNET_DO, TELNET_OPT_NAWS);
+  we_do_[TELNET_OPT_ECHO] = we_do_[TELNET_OPT_SGA] = we_do_[TELNET_OPT_BINARY] = true;
+  they_do_[TELNET_OPT_SGA] = they_do_[TELNET_OPT_BINARY] = they_do_[TELNET_OPT_NAWS] = true;
   return out;
+}
+
+bool TelnetDecoder::take_window(int& cols, int& rows) {
+  if (!window_new_) return false;
+  window_new_ = false;
+  cols = window_cols_;
+  rows = window_rows_;
+  return true;
+}
+
+void TelnetDecoder::subnegotiation() {
+  if (sub_.size() != 5 || static_cast<uint8_t>(sub_[0]) != TELNET_OPT_NAWS) return;
+  const auto at = [&](std::size_t i) { return static_cast<int>(static_cast<uint8_t>(sub_[i])); };
+  const int cols = at(1) << 8 | at(2), rows = at(3) << 8 | at(4);
+  if (cols == 0 || rows == 0) return;
+  window_cols_ = cols;
+  window_rows_ = rows;
+  window_new_ = true;
 }
 
 // Answers a request only when it changes the option's state (the rule that stops loops).
@@ -40,7 +64,7 @@ void TelnetDecoder::option(uint8_t verb, uint8_t opt, std::string& replies) {
       break;
     case TELNET_WILL:
       if (they_do_[opt]) break;
-      if (opt == TELNET_OPT_SGA) {
+      if (we_take(opt)) {
         they_do_[opt] = true;
         send_command(replies, TELNET_DO, opt);
       } else if (!refused_remote_[opt]) {
@@ -82,6 +106,7 @@ void TelnetDecoder::feed(std::string_view in, std::string& data, std::string& re
           state_ = OPTION;
         } else if (b == TELNET_SB) {
           state_ = SUB;
+          sub_.clear();
         } else {
           state_ = DATA;  // NOP, GA, AYT and the like: dropped
         }
@@ -92,9 +117,16 @@ void TelnetDecoder::feed(std::string_view in, std::string& data, std::string& re
         break;
       case SUB:
         if (b == TELNET_IAC) state_ = SUB_IAC;
+        else if (sub_.size() < SUB_MAX) sub_ += c;
         break;
       case SUB_IAC:
-        state_ = (b == TELNET_SE) ? DATA : SUB;
+        if (b == TELNET_SE) {
+          subnegotiation();
+          state_ = DATA;
+        } else {
+          if (b == TELNET_IAC && sub_.size() < SUB_MAX) sub_ += c;  // a doubled IAC is a 255 of the data
+          state_ = SUB;
+        }
         break;
     }
   }

@@ -9,18 +9,28 @@
 
 constexpr uint8_t TELNET_IAC = 255, TELNET_DONT = 254, TELNET_DO = 253, TELNET_WONT = 252, TELNET_WILL = 251,
                   TELNET_SB = 250, TELNET_SE = 240;
-constexpr uint8_t TELNET_OPT_ECHO = 1, TELNET_OPT_SGA = 3;
+constexpr uint8_t TELNET_OPT_BINARY = 0, TELNET_OPT_ECHO = 1, TELNET_OPT_SGA = 3, TELNET_OPT_NAWS = 31;
 
 class TelnetDecoder {
  public:
-  // What the editor says at the start: it will echo and suppress go-ahead (character mode).
+  // What the editor says at the start, as BBS telnet servers say it: it will echo and
+  // suppress go-ahead (character mode), 8-bit data both ways (BINARY), and the client is
+  // asked for its window size (NAWS). A client that refuses any of it still works.
   std::string greeting();
   // Appends the caller's data in `in` to data and any replies to send back to replies.
   void feed(std::string_view in, std::string& data, std::string& replies);
+  // The window size the client last reported, once per report; a 0 by 0 report (some
+  // mobile clients send one) is no report.
+  bool take_window(int& cols, int& rows);
 
  private:
   enum State : uint8_t { DATA, CR, IAC, OPTION, SUB, SUB_IAC };
   void option(uint8_t verb, uint8_t opt, std::string& replies);
+  void subnegotiation();
+
+  std::string sub_;  // the subnegotiation being read (its first bytes only)
+  int window_cols_ = 0, window_rows_ = 0;
+  bool window_new_ = false;
 
   State state_ = DATA;
   uint8_t verb_ = 0;
