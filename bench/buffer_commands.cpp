@@ -49,7 +49,7 @@ void write_file(const char* name, int lines, bool paragraph) {
 
 // Loads name, then times the command with the caller's answers in keys.
 double load(Rig& rig, const char* name) {
-  settings.message_file.assign(name);
+  call.settings.message_file.assign(name);
   const double t = seconds_of([] { load_file(false); });
   rig.local.clear();
   return t;
@@ -68,8 +68,8 @@ int main() {
   };
   {
     Rig rig;
-    settings.screen_length = 0;  // a More prompt only at line 65535, answered Y
-    settings.end_time = rig.clock.seconds() + 100000;
+    call.settings.screen_length = 0;  // a More prompt only at line 65535, answered Y
+    call.settings.end_time = rig.clock.seconds() + 100000;
     set_wait_hook([&](WaitFor, int) {
       if (rig.keys.empty()) rig.keys = "Y";  // only the More prompt waits with nothing typed
     });
@@ -90,7 +90,7 @@ int main() {
   }
   {
     Rig rig;
-    settings.end_time = rig.clock.seconds() + 100000;
+    call.settings.end_time = rig.clock.seconds() + 100000;
     const double t_load = load(rig, "PARA.TXT");
     rig.keys = "1\r";
     report("reformat a 20000-line paragraph", seconds_of([] { reformat_paragraph(); }), t_load);
@@ -100,13 +100,13 @@ int main() {
   double ours = 0;
   {
     Rig rig;
-    settings.screen_length = 0;
-    settings.end_time = rig.clock.seconds() + 100000;
+    call.settings.screen_length = 0;
+    call.settings.end_time = rig.clock.seconds() + 100000;
     set_wait_hook([&](WaitFor, int) {
       if (rig.keys.empty()) rig.keys = "Y";  // only the More prompt waits with nothing typed
     });
     ours = seconds_of([&] {
-      settings.message_file.assign("BIG.TXT");
+      call.settings.message_file.assign("BIG.TXT");
       load_file(false);
       rig.keys = "\r";
       read_lines();
@@ -115,7 +115,7 @@ int main() {
       move_lines();
       rig.keys = "1\r16384\r";
       delete_lines();
-      settings.message_file.assign("OUT.TXT");
+      call.settings.message_file.assign("OUT.TXT");
       save_message(1, line_count());
     });
   }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_screen();
   reset_console_state();
   video_init(1, 0);
-  if (size > 0) settings.video_method = data[0] & 1;
+  if (size > 0) call.settings.video_method = data[0] & 1;
   for (int c = 0; c < 80; ++c) put_cell('S', 0x4F, c, 24);
   std::size_t i = size > 0 ? 1 : 0;
   while (i < size) {

@@ -33,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unlink("USERINFO.ORV");
   dir->write((size & 1) ? "ONLINE.ORV" : "USERINFO.ORV", bytes);
   read_drop_file();
-  FUZZ_CHECK(!settings.user_name.empty());
+  FUZZ_CHECK(!call.settings.user_name.empty());
   read_header_file("MSGTMP.HDR", nullptr);
-  check(settings.user_name);
-  check(header.from);
-  check(header.to);
-  check(header.date);
-  check(header.subject);
-  check(header.recipient);
+  check(call.settings.user_name);
+  check(call.header.from);
+  check(call.header.to);
+  check(call.header.date);
+  check(call.header.subject);
+  check(call.header.recipient);
 
   const EditorInfo a = parse_msginf(bytes), b = parse_editor_inf(bytes);
   FUZZ_CHECK(a.from.size() <= bytes.size() && b.subject.size() <= bytes.size());

@@ -40,7 +40,7 @@ class Ansi : public testing::TestWithParam<AnsiCase> {
 
 TEST_P(Ansi, Script) {
   const AnsiCase& c = GetParam();
-  settings.video_method = static_cast<uint8_t>(c.video_method);
+  call.settings.video_method = static_cast<uint8_t>(c.video_method);
   put_cell('S', 0x1F, 0, 24);  // something on the status row that must survive
   set_cursor(c.start_col, c.start_row);
   for (const std::string& s : c.pushes) ansi_write(s);

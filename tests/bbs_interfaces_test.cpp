@@ -28,7 +28,7 @@ TEST(MessagePath, AReplyInAFolderKeepsTheBbsSpellingAndFindsItsCompanions) {
   s.script = {caller("My reply.\r"), caller("\r"), caller("S")};
   EXPECT_EQ(s.run(), 0);
   EXPECT_THAT(s.to_caller, testing::HasSubstr("Quotes in buffer"));
-  EXPECT_EQ(settings.user_name.view(), "Bob Caller");  // the drop file beside the message file
+  EXPECT_EQ(call.settings.user_name.view(), "Bob Caller");  // the drop file beside the message file
   EXPECT_EQ(dir.read("temp/msgtmp"), "My reply.\r");
   EXPECT_EQ(dir.read("temp/MSGTMP.HDR"), "NEWTO Alice\r\nNEWSUBJ Hello\r\n");
   EXPECT_FALSE(dir.exists("temp/MSGTMP"));
@@ -83,7 +83,7 @@ TEST(Handover, SynchronetMsginfQuotedSavedWithResultEd) {
   EXPECT_EQ(dir.read("MSGTMP"), " AC> Shall we have lunch on Friday?\r\nYes.\r\n");  // CR LF, no 8Dh
   EXPECT_EQ(dir.read("result.ed"), "0\nRe: Lunch\nScrivo 1.06\n");
   EXPECT_FALSE(dir.exists("MSGTMP.HDR"));
-  EXPECT_EQ(settings.user_name.view(), "Bob Caller");
+  EXPECT_EQ(call.settings.user_name.view(), "Bob Caller");
 }
 
 // WWIV, QuickBBS files: msginf, msgtmp pre-filled with the original, quotes.txt with its
@@ -115,7 +115,7 @@ TEST(Handover, WwivEditorInfQuitRemovesTheMessageFile) {
   EXPECT_THAT(s.to_caller, testing::HasSubstr("\r\nNo Quotes available\r\n"));
   EXPECT_FALSE(dir.exists("input.msg"));
   EXPECT_FALSE(dir.exists("result.ed"));
-  EXPECT_EQ(settings.user_name.view(), "BOB");
+  EXPECT_EQ(call.settings.user_name.view(), "BOB");
 }
 
 // A quit in a reply or a hand-over never leaves the message file as it came, whatever -S:
@@ -160,7 +160,7 @@ TEST(Handover, AStaleInfoFileOfTheOtherKindIsNeverRead) {
     s.args = {"input.msg", "-B38400"};
     s.script = {caller("Text.\r"), caller("\r"), caller("S")};
     EXPECT_EQ(s.run(), 0);
-    EXPECT_EQ(header.subject.view(), "New subject");
+    EXPECT_EQ(call.header.subject.view(), "New subject");
     EXPECT_EQ(dir.read("result.ed"), "0\nNew subject\nScrivo 1.06\n");
   }
   {  // Synchronet's node folder: a stale MSGINF saying UTF-8, this call's EDITOR.INF, the
@@ -198,7 +198,7 @@ TEST(Handover, AStaleInfoFileOfTheOtherKindIsNeverRead) {
     close(saved_stderr);
     close(log);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(header.subject.view(), "Newer");
+    EXPECT_EQ(call.header.subject.view(), "Newer");
     EXPECT_THAT(dir.read("door.log"), testing::HasSubstr("the newer, MSGINF, was read"));
   }
 }
@@ -373,8 +373,8 @@ TEST(DoorFiles, FillInWhatTheCommandLineLeftUnsaid) {
   s.args = {"NOTE.TXT", "-B38400", "-S1", "-G0"};
   s.script = {caller("x\r"), caller("\r"), caller("!")};
   s.run();
-  EXPECT_EQ(settings.user_name.view(), "Bob");
-  EXPECT_EQ(settings.graphics, 0);  // -G0 was given
+  EXPECT_EQ(call.settings.user_name.view(), "Bob");
+  EXPECT_EQ(call.settings.graphics, 0);  // -G0 was given
   EXPECT_THAT(s.to_caller, testing::HasSubstr("3 minutes left."));  // from the file: no -T
 }
 
@@ -397,9 +397,9 @@ TEST(DoorFiles, TheNodeNumberComesFromWhateverSays) {
       {"the port", 0, -1, nullptr, 2, 2},
   };
   for (const auto& c : cases) {
-    settings = SessionSettings{};
-    settings.node = c.switch_node;
-    settings.comm_port = c.port;
+    call.settings = SessionSettings{};
+    call.settings.node = c.switch_node;
+    call.settings.comm_port = c.port;
     if (c.sbbs) setenv("SBBSNNUM", c.sbbs, 1);
     else unsetenv("SBBSNNUM");
     DoorInfo door;
@@ -407,7 +407,7 @@ TEST(DoorFiles, TheNodeNumberComesFromWhateverSays) {
     EXPECT_EQ(node_number(door), c.node) << c.name;
   }
   unsetenv("SBBSNNUM");
-  settings = SessionSettings{};
+  call.settings = SessionSettings{};
 }
 
 }  // namespace

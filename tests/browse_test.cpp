@@ -107,7 +107,7 @@ TEST(WaitForEnter, OtherKeysIgnoredAndTheIdleLimit) {
   wait_for_enter();
   EXPECT_EQ(rig.local, "\n[Enter] to continue...\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b                      \n");
   Rig idle;
-  settings.end_time = idle.clock.seconds() + 10000;
+  call.settings.end_time = idle.clock.seconds() + 10000;
   set_wait_hook([&](WaitFor, int ms) { idle.clock.ms += std::max(ms, 1); });
   try {
     wait_for_enter();
@@ -132,7 +132,7 @@ TEST(Help, FoundAlongThePathAndPaged) {
   setenv("PATH", ("/nonexistent:" + dir.path() + "/" + deep).c_str(), 1);
   for (const bool restricted : {false, true}) {
     Rig rig;
-    settings.restricted = restricted;
+    call.settings.restricted = restricted;
     answers(rig, {"\r"});
     show_text_file(true);
     const std::string shown = restricted ? "scrivo.hlp" : dir.path() + "/" + deep + "/scrivo.hlp";
@@ -221,7 +221,7 @@ TEST(Directory, HostileNamesAndHugeSizes) {
 TEST(Directory, ColoursWithGraphics) {
   ScratchDir dir;
   Rig rig;
-  settings.graphics = 1;
+  call.settings.graphics = 1;
   dir.write("A", "1");
   answers(rig, {"a\r", "\r"});
   list_directory();

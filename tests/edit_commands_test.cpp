@@ -21,7 +21,7 @@ void fill(const std::vector<std::string>& texts) {
     node->number = ++n;
     node->text.assign(t);
     node->line_end.assign(HARD_END);
-    buffer.head = insert_line(node);
+    call.buffer.head = insert_line(node);
   }
 }
 
@@ -33,7 +33,7 @@ std::vector<std::string> numbered(int n) {
 
 std::string order() {
   std::string s;
-  for (LineNode* p = buffer.head; p; p = p->next) s += (s.empty() ? "" : ",") + std::string(p->text.view());
+  for (LineNode* p = call.buffer.head; p; p = p->next) s += (s.empty() ? "" : ",") + std::string(p->text.view());
   return s;
 }
 
@@ -94,11 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Table, Move, testing::ValuesIn(MOVE_CASES),
 TEST(Alter, ReplaceMarkAndDelete) {
   Rig rig;
   fill({"the cat sat on the cat"});
-  buffer.head->line_end.assign(SOFT_END);
+  call.buffer.head->line_end.assign(SOFT_END);
   rig.keys = "cat\rdog\r";
   alter_line(1);
   EXPECT_EQ(order(), "the dog sat on the cat");
-  EXPECT_STREQ(buffer.head->line_end.c_str(), SOFT_END);
+  EXPECT_STREQ(call.buffer.head->line_end.c_str(), SOFT_END);
   EXPECT_THAT(rig.local, testing::HasSubstr("\nthe cat sat on the cat\n    ^^^\nText to replace string? dog"));
   EXPECT_THAT(rig.local, testing::HasSubstr("\nLine #001 now reads:\nthe dog sat on the cat"));
   rig.keys = "dog\r\rY\r";
@@ -117,12 +117,12 @@ TEST(Alter, ReplacementNeverMakesTheLineLongerThanATypedOne) {
   fill({std::string(70, 'x') + " ab"});
   rig.keys = "ab\r" + std::string(20, 'y') + "\r";
   alter_line(1);
-  EXPECT_EQ(buffer.head->text.size(), 73u);  // W - 7
+  EXPECT_EQ(call.buffer.head->text.size(), 73u);  // W - 7
 }
 
 std::string ends() {
   std::string s;
-  for (LineNode* p = buffer.head; p; p = p->next) s += p->line_end.view() == HARD_END ? 'H' : 'S';
+  for (LineNode* p = call.buffer.head; p; p = p->next) s += p->line_end.view() == HARD_END ? 'H' : 'S';
   return s;
 }
 
@@ -133,7 +133,7 @@ TEST(Reformat, JoinsAParagraphUpToAnIndentedLine) {
   reformat_paragraph();
   EXPECT_EQ(order(), "aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbb cccccccccccccccccccc, indented,after");
   EXPECT_EQ(ends(), "HHH");
-  EXPECT_EQ(buffer.head->text.size(), 62u);
+  EXPECT_EQ(call.buffer.head->text.size(), 62u);
 }
 
 TEST(Reformat, SentenceEndsGetTwoSpacesAndLongTextRewraps) {
@@ -144,11 +144,11 @@ TEST(Reformat, SentenceEndsGetTwoSpacesAndLongTextRewraps) {
   fill({"End.", long_line, "tail", ""});
   rig.keys = "1\r";
   reformat_paragraph();
-  EXPECT_EQ(buffer.head->text.view().substr(0, 10), "End.  word");
-  EXPECT_LE(buffer.head->text.size(), 72u);
+  EXPECT_EQ(call.buffer.head->text.view().substr(0, 10), "End.  word");
+  EXPECT_LE(call.buffer.head->text.size(), 72u);
   EXPECT_EQ(ends().back(), 'H');
   EXPECT_EQ(ends().substr(0, 1), "S");
-  EXPECT_EQ(buffer.tail->text.view(), "");
+  EXPECT_EQ(call.buffer.tail->text.view(), "");
 }
 
 TEST(Reformat, BadAnswers) {
@@ -169,7 +169,7 @@ TEST(Reformat, ACarryLongerThanALineIsNotLost) {
   rig.keys = "1\r";
   reformat_paragraph();
   std::string all;
-  for (LineNode* p = buffer.head; p; p = p->next) all += p->text.view();
+  for (LineNode* p = call.buffer.head; p; p = p->next) all += p->text.view();
   EXPECT_EQ(std::count(all.begin(), all.end(), 'z'), 80);
   EXPECT_EQ(std::count(all.begin(), all.end(), 'x'), 79);
   EXPECT_STREQ(buffer_fault(), "");
@@ -181,12 +181,12 @@ TEST(Reformat, AWordLongerThanTheWrapColumnStaysWhole) {
   const std::string url = "https://example.org/" + std::string(58, 'u');  // 78 characters
   for (const int width : {80, 40}) {
     Rig rig;
-    settings.width = static_cast<uint8_t>(width);
+    call.settings.width = static_cast<uint8_t>(width);
     fill({"see", url, "thanks a lot", "bye"});
     rig.keys = "1\r";
     reformat_paragraph();
     std::vector<std::string> lines;
-    for (LineNode* p = buffer.head; p; p = p->next) lines.emplace_back(p->text.view());
+    for (LineNode* p = call.buffer.head; p; p = p->next) lines.emplace_back(p->text.view());
     EXPECT_NE(std::find(lines.begin(), lines.end(), url), lines.end()) << width << ": " << order();
     std::string words;
     for (const std::string& l : lines) words += l + " ";
@@ -216,7 +216,7 @@ TEST(Read, ShortTextListedWholeLongTextFromAChosenLine) {
 
 TEST(Read, LongLinesCountTwiceAndSpaceHalts) {
   Rig rig;
-  settings.screen_length = 5;
+  call.settings.screen_length = 5;
   fill({std::string(75, 'a'), "b", "c", "d", "e", "f"});
   rig.keys = "\r";
   set_wait_hook([&](WaitFor, int) { rig.keys = "N"; });

@@ -12,7 +12,7 @@ namespace {
 
 std::string texts() {
   std::string s;
-  for (LineNode* p = buffer.head; p; p = p->next)
+  for (LineNode* p = call.buffer.head; p; p = p->next)
     s += std::string(p->text.view()) + (p->line_end.view() == "\r" ? "|H\n" : "|S\n");
   return s;
 }
@@ -159,7 +159,7 @@ class Wrap : public testing::TestWithParam<WrapCase> {};
 
 TEST_P(Wrap, Split) {
   Rig rig;
-  settings.width = static_cast<uint8_t>(GetParam().width);
+  call.settings.width = static_cast<uint8_t>(GetParam().width);
   char text[200];
   std::snprintf(text, sizeof text, "%s", GetParam().text.c_str());
   std::string carry = "stale";
@@ -196,7 +196,7 @@ TEST(TextEntry, Width32ReturnsAt24AndWithACarryAt25) {
 TEST(TextEntry, RulerAtEveryWidth) {
   for (int w = 32; w <= 80; ++w) {
     Rig rig;
-    settings.width = static_cast<uint8_t>(w);
+    call.settings.width = static_cast<uint8_t>(w);
     show_ruler();
     const std::string expected = std::string(RULER).substr(0, std::min<std::size_t>(w - 1, 78)) + "]";
     EXPECT_EQ(rig.local, expected) << w;

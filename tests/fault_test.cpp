@@ -152,7 +152,7 @@ TEST(ExitDrain, AHangUpWhileTheLastOutputDrainsKeepsTheSavedReply) {
   Rig rig(true);
   dir.write("MSGTMP", "the saved reply\r");
   dir.write("MSGTMP.HDR", "NEWTO A\r\n");
-  settings.message_file.assign("MSGTMP");
+  call.settings.message_file.assign("MSGTMP");
   for (const char c : std::string("Saving ...")) fossil_call(FOSSIL_TRANSMIT, static_cast<uint8_t>(c));
   shutdown(rig.peer, SHUT_RDWR);
   EXPECT_NO_THROW(exit_cleanup());

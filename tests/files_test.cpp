@@ -19,7 +19,7 @@ namespace {
 // Each line as text, its end marked: |H hard, |S " \x8d", |s "\x8d".
 std::string lines() {
   std::string s;
-  for (LineNode* p = buffer.head; p; p = p->next) {
+  for (LineNode* p = call.buffer.head; p; p = p->next) {
     const std::string_view end = p->line_end.view();
     s += std::string(p->text.view()) + (end == "\r" ? "|H" : end == SOFT_END ? "|S" : "|s") + "\n";
   }
@@ -39,7 +39,7 @@ TEST_P(Load, Lines) {
   ScratchDir dir;
   Rig rig;
   dir.write(GetParam().file, GetParam().bytes);
-  settings.message_file.assign(GetParam().file);
+  call.settings.message_file.assign(GetParam().file);
   load_file(false);
   EXPECT_EQ(lines(), GetParam().expected);
   EXPECT_STREQ(buffer_fault(), "");
@@ -72,18 +72,18 @@ INSTANTIATE_TEST_SUITE_P(Table, Load, testing::ValuesIn(LOAD_CASES),
 TEST(LoadMessages, MissingEmptyAndAppend) {
   ScratchDir dir;
   Rig rig;
-  settings.message_file.assign("NONE.TXT");
+  call.settings.message_file.assign("NONE.TXT");
   load_file(false);
   EXPECT_THAT(rig.local, testing::HasSubstr("\nCan't find NONE.TXT.\n"));
   dir.write("EMPTY", "");
-  settings.message_file.assign("EMPTY");
+  call.settings.message_file.assign("EMPTY");
   load_file(false);
   EXPECT_THAT(rig.local, testing::HasSubstr("\nNull-length file.\n"));
   dir.write("A.TXT", "one\r\n");
   dir.write("B.TXT", "two\r\nthree\r\n");
-  settings.message_file.assign("A.TXT");
+  call.settings.message_file.assign("A.TXT");
   load_file(true);  // append on an empty buffer is a load
-  settings.message_file.assign("B.TXT");
+  call.settings.message_file.assign("B.TXT");
   load_file(true);
   EXPECT_EQ(lines(), "one|H\ntwo|H\nthree|H\n");
   EXPECT_EQ(line_at(3)->number, 3);
@@ -98,25 +98,25 @@ TEST(Quote, ListsNumbersAndStopsAtNOfTheMorePrompt) {
   std::string quoted;
   for (int i = 1; i <= 50; ++i) quoted += "quote " + std::to_string(i) + "\r";
   dir.write("MSGTMP", quoted);
-  settings.message_file.assign("MSGTMP");
+  call.settings.message_file.assign("MSGTMP");
   rig.keys = "";
   // The More prompt after 23 listed lines purges what was typed ahead; the answer comes then.
   set_wait_hook([&](WaitFor, int) { rig.keys = "N"; });
   quote_message();
   EXPECT_THAT(rig.local, testing::HasSubstr("\nLoading Quotes...[Space] to halt\n001: quote 1\n"));
   EXPECT_EQ(line_count(), 22);
-  EXPECT_EQ(paging_mode, 0);
+  EXPECT_EQ(call.paging_mode, 0);
 }
 
 TEST(Quote, SpaceKeepsTheLinesShown) {
   ScratchDir dir;
   Rig rig;
   dir.write("MSGTMP", "a\rb\rc\rd\r");
-  settings.message_file.assign("MSGTMP");
+  call.settings.message_file.assign("MSGTMP");
   rig.keys = "x ";
   quote_message();
   EXPECT_EQ(lines(), "a|H\nb|H\n");
-  settings.message_file.assign("MSGTMP.NONE");
+  call.settings.message_file.assign("MSGTMP.NONE");
   quote_message();
   EXPECT_THAT(rig.local, testing::HasSubstr("\nNo quotes available\n"));
 }
@@ -130,10 +130,10 @@ TEST(Quote, LongParagraphsBreakBetweenWords) {
   for (int i = 0; i < 40; ++i) paragraph += "word" + std::to_string(i) + " ";
   paragraph.pop_back();
   dir.write("MSGTMP", paragraph + "\r");
-  settings.message_file.assign("MSGTMP");
+  call.settings.message_file.assign("MSGTMP");
   quote_message();
   std::string joined;
-  for (LineNode* p = buffer.head; p; p = p->next) {
+  for (LineNode* p = call.buffer.head; p; p = p->next) {
     EXPECT_LE(p->text.size(), MAX_LINE_TEXT);
     joined += std::string(p->text.view()) + (p->next ? " " : "");
   }
@@ -144,25 +144,25 @@ TEST(Quote, LongParagraphsBreakBetweenWords) {
 TEST(SaveMessage, RangeAndHeaderUpdateAndEmptyBuffer) {
   ScratchDir dir;
   Rig rig;
-  settings.message_file.assign("MSGTMP");
+  call.settings.message_file.assign("MSGTMP");
   EXPECT_EQ(save_message(1, 1), 1);
   EXPECT_THAT(rig.local, testing::HasSubstr("\nNo text to save.\n"));
   dir.write("MSGTMP", "a \x8d" "b\x8d" "c\r");
   load_file(false);
   dir.write("MSGTMP.HDR", "USER x\r\nFROM y\r\n");
-  header.recipient.assign("Ann");
+  call.header.recipient.assign("Ann");
   EXPECT_EQ(save_message(2, 3), 0);
   EXPECT_EQ(dir.read("MSGTMP"), "b \x8d" "c\r");  // the second kind gets its space back
   EXPECT_EQ(dir.read("MSGTMP.HDR"), "NEWTO Ann\r\n");
   EXPECT_EQ(save_message(1, 3), 0);
   EXPECT_EQ(dir.read("MSGTMP"), "a \x8d" "b \x8d" "c\r");
   // A path's own name decides: a reply in a folder of its own is still a reply.
-  settings.message_file.assign("DIR\\MSGTMP");
+  call.settings.message_file.assign("DIR\\MSGTMP");
   mkdir("dir", 0755);
   EXPECT_EQ(save_message(1, 3), 0);
   EXPECT_EQ(dir.read("dir/MSGTMP"), "a \x8d" "b \x8d" "c\r");
   EXPECT_TRUE(dir.exists("dir/MSGTMP.HDR"));
-  settings.message_file.assign("MSGTMPS\\NOTE.TXT");
+  call.settings.message_file.assign("MSGTMPS\\NOTE.TXT");
   mkdir("msgtmps", 0755);
   EXPECT_EQ(save_message(1, 3), 0);
   EXPECT_EQ(dir.read("msgtmps/NOTE.TXT"), "a \r\nb\r\nc\r\n");  // plain form: a folder's name does not count
@@ -236,9 +236,9 @@ TEST(SaveMessage, FullFileSystemKeepsTheOldFile) {
       node->number = static_cast<uint16_t>(i + 1);
       node->text.assign(std::string(80, 'x'));
       node->line_end.assign(HARD_END);
-      buffer.head = insert_line(node);
+      call.buffer.head = insert_line(node);
     }
-    settings.message_file.assign("SMALL\\MSGTMP");
+    call.settings.message_file.assign("SMALL\\MSGTMP");
     EXPECT_EQ(save_message(1, 400), 1);
     EXPECT_THAT(rig.local,
                 testing::HasSubstr("\nCannot save SMALL\\MSGTMP: No space left on device. The text is still here.\n"));
@@ -257,7 +257,7 @@ TEST(LoadLimits, AFileOfMoreThan65535LinesStopsAtTheLastNumber) {
   std::string many;
   for (int i = 0; i < 65600; ++i) many += "l\r\n";
   dir.write("MANY.TXT", many);
-  settings.message_file.assign("MANY.TXT");
+  call.settings.message_file.assign("MANY.TXT");
   load_file(false);
   EXPECT_EQ(line_count(), 65535);
   EXPECT_STREQ(buffer_fault(), "");

@@ -35,7 +35,7 @@ TEST(ReplyMode, PrefixWithoutRegardToCase) {
                {"C:\\MSGTMP", true},   {"DIR/MSGTMP", true},    {"/bbs/temp/msgtmp", true},
                {"MSGTMP/NOTE.TXT", false}, {"MSGTM", false}};  // the file's own name decides
   for (auto& c : cases) {
-    settings.message_file.assign(c.name);
+    call.settings.message_file.assign(c.name);
     EXPECT_EQ(reply_mode(), c.reply) << c.name;
   }
 }
@@ -55,7 +55,7 @@ TEST_P(DropFile, Name) {
   if (c.online) dir.write("ONLINE.ORV", std::string(c.online, c.online_len));
   if (c.userinfo) dir.write("userinfo.orv", c.userinfo);
   read_drop_file();
-  EXPECT_EQ(settings.user_name.view(), c.expected);
+  EXPECT_EQ(call.settings.user_name.view(), c.expected);
 }
 
 const DropCase DROP_CASES[] = {
@@ -91,12 +91,12 @@ TEST_F(DropAndHeader, HeaderFileRules) {
   counter = &users;
   EXPECT_TRUE(read_header_file("msgtmp.hdr", [] { ++*counter; }));
   EXPECT_EQ(users, 1);
-  EXPECT_EQ(settings.user_name.view(), "Two Words");
-  EXPECT_EQ(header.subject.view(), "Re: lunch");
-  EXPECT_EQ(header.from.view(), "Alice Again");
-  EXPECT_EQ(header.to.view(), "Bob");
-  EXPECT_EQ(header.date.view(), "0123456789012345678");
-  EXPECT_TRUE(header.recipient.empty());
+  EXPECT_EQ(call.settings.user_name.view(), "Two Words");
+  EXPECT_EQ(call.header.subject.view(), "Re: lunch");
+  EXPECT_EQ(call.header.from.view(), "Alice Again");
+  EXPECT_EQ(call.header.to.view(), "Bob");
+  EXPECT_EQ(call.header.date.view(), "0123456789012345678");
+  EXPECT_TRUE(call.header.recipient.empty());
 }
 
 // The rest of a line longer than 126 characters is dropped: a subject ending in "RECP Mallory"
@@ -105,9 +105,9 @@ TEST_F(DropAndHeader, TheRestOfAnOverlongLineIsDropped) {
   std::string line = "SUBJ " + std::string(121, 'x') + "RECP Mallory\nTO Bob\n";
   dir.write("MSGTMP.HDR", line);
   read_header_file("MSGTMP.HDR", nullptr);
-  EXPECT_EQ(header.subject.view(), std::string(71, 'x'));
-  EXPECT_TRUE(header.recipient.empty());
-  EXPECT_EQ(header.to.view(), "Bob");
+  EXPECT_EQ(call.header.subject.view(), std::string(71, 'x'));
+  EXPECT_TRUE(call.header.recipient.empty());
+  EXPECT_EQ(call.header.to.view(), "Bob");
 }
 
 // A FIFO (or any file that is not a regular file) is taken as missing instead of hanging
@@ -118,7 +118,7 @@ TEST_F(DropAndHeader, AFifoIsTakenAsMissing) {
   dir.write("USERINFO.ORV", "Jim\r\n");
   EXPECT_FALSE(read_header_file("MSGTMP.HDR", nullptr));
   read_drop_file();
-  EXPECT_EQ(settings.user_name.view(), "Jim");
+  EXPECT_EQ(call.settings.user_name.view(), "Jim");
 }
 
 TEST_F(DropAndHeader, MissingHeaderFile) {

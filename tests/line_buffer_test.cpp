@@ -20,7 +20,7 @@ class LineBufferTest : public testing::Test {
     node->line_end.assign(HARD_END);
     return node;
   }
-  static void add(uint16_t number, const char* text) { buffer.head = insert_line(make(number, text)); }
+  static void add(uint16_t number, const char* text) { call.buffer.head = insert_line(make(number, text)); }
   static void fill(std::initializer_list<const char*> lines) {
     uint16_t n = 0;
     for (const char* t : lines) add(++n, t);
@@ -28,7 +28,7 @@ class LineBufferTest : public testing::Test {
   // The texts in list order, joined by "|".
   static std::string texts() {
     std::string s;
-    for (LineNode* p = buffer.head; p; p = p->next) s += (s.empty() ? "" : "|") + std::string(p->text.c_str());
+    for (LineNode* p = call.buffer.head; p; p = p->next) s += (s.empty() ? "" : "|") + std::string(p->text.c_str());
     return s;
   }
   static void expect_consistent() { EXPECT_STREQ(buffer_fault(), ""); }
@@ -36,16 +36,16 @@ class LineBufferTest : public testing::Test {
 
 TEST_F(LineBufferTest, EmptyBufferCountsZeroAndStaysNull) {
   EXPECT_EQ(line_count(), 0);
-  EXPECT_EQ(buffer.head, nullptr);
-  EXPECT_EQ(buffer.tail, nullptr);
+  EXPECT_EQ(call.buffer.head, nullptr);
+  EXPECT_EQ(call.buffer.tail, nullptr);
   EXPECT_EQ(line_at(1), nullptr);
 }
 
 TEST_F(LineBufferTest, FirstLineIsHeadAndTail) {
   add(1, "one");
-  EXPECT_EQ(buffer.head, buffer.tail);
-  EXPECT_EQ(buffer.head->prev, nullptr);
-  EXPECT_EQ(buffer.head->next, nullptr);
+  EXPECT_EQ(call.buffer.head, call.buffer.tail);
+  EXPECT_EQ(call.buffer.head->prev, nullptr);
+  EXPECT_EQ(call.buffer.head->next, nullptr);
   expect_consistent();
 }
 
@@ -54,7 +54,7 @@ TEST_F(LineBufferTest, InsertingLineOneAfterShiftBecomesTheHead) {
   shift_line_numbers(1, 1);
   LineNode* node = make(1, "a");
   EXPECT_EQ(insert_line(node), node);
-  buffer.head = node;
+  call.buffer.head = node;
   EXPECT_EQ(texts(), "a|b|c|d");
   expect_consistent();
 }
@@ -62,10 +62,10 @@ TEST_F(LineBufferTest, InsertingLineOneAfterShiftBecomesTheHead) {
 TEST_F(LineBufferTest, InsertInTheMiddleKeepsHeadAndAHigherNumberAppends) {
   fill({"a", "c"});
   shift_line_numbers(2, 1);
-  LineNode* head = buffer.head;
+  LineNode* head = call.buffer.head;
   EXPECT_EQ(insert_line(make(2, "b")), head);
   add(9, "z");
-  EXPECT_STREQ(buffer.tail->text.c_str(), "z");
+  EXPECT_STREQ(call.buffer.tail->text.c_str(), "z");
   EXPECT_EQ(line_count(), 4);
   EXPECT_EQ(texts(), "a|b|c|z");
   expect_consistent();
@@ -91,7 +91,7 @@ TEST_P(LineBufferDelete, KeepsLinksAndNumbers) {
   EXPECT_EQ(texts(), GetParam().after);
   expect_consistent();
   uint16_t n = 0;
-  for (LineNode* p = buffer.head; p; p = p->next) EXPECT_EQ(p->number, ++n);
+  for (LineNode* p = call.buffer.head; p; p = p->next) EXPECT_EQ(p->number, ++n);
 }
 
 const DeleteCase DELETE_CASES[] = {
@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LineBufferDelete, testing::ValuesIn(DELETE_CASES
 TEST_F(LineBufferTest, DeletingTheOnlyLineEmptiesTheBuffer) {
   add(1, "only");
   delete_line(1);
-  EXPECT_EQ(buffer.head, nullptr);
-  EXPECT_EQ(buffer.tail, nullptr);
+  EXPECT_EQ(call.buffer.head, nullptr);
+  EXPECT_EQ(call.buffer.tail, nullptr);
 }
 
 TEST_F(LineBufferTest, LineZeroIsNeverFound) {
@@ -118,16 +118,16 @@ TEST_F(LineBufferTest, ShiftOfAMissingLineDoesNothingAndWrapsIn16Bits) {
   shift_line_numbers(7, 5);
   EXPECT_EQ(line_at(2)->number, 2);
   shift_line_numbers(1, -2);
-  EXPECT_EQ(buffer.head->number, 65535);
+  EXPECT_EQ(call.buffer.head->number, 65535);
   EXPECT_EQ(line_count(), 2);
-  EXPECT_EQ(buffer.head->number, 1);
+  EXPECT_EQ(call.buffer.head->number, 1);
 }
 
 TEST_F(LineBufferTest, ClearFreesEverything) {
   fill({"a", "b", "c"});
   clear_buffer();
-  EXPECT_EQ(buffer.head, nullptr);
-  EXPECT_EQ(buffer.tail, nullptr);
+  EXPECT_EQ(call.buffer.head, nullptr);
+  EXPECT_EQ(call.buffer.tail, nullptr);
 }
 
 TEST(TrimRight, SpacesOnlyButNotTabs) {

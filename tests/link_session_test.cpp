@@ -242,7 +242,7 @@ TEST(SysopKeys, NoCallerBytesReachAnAction) {
     EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr("\x04"))) << testing::PrintToString(bytes);
     EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr("Chat mode")));
     EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr("jumped to DOS")));
-    EXPECT_EQ(settings.end_time, SimClock::START + 600) << testing::PrintToString(bytes);
+    EXPECT_EQ(call.settings.end_time, SimClock::START + 600) << testing::PrintToString(bytes);
   }
 }
 

@@ -152,8 +152,8 @@ TEST(Stats, HeaderFieldsAndChanges) {
   s.run();
   EXPECT_THAT(s.local, testing::HasSubstr("Filename: MSGTMP\n30 minutes remaining\n99 lines remaining\nOriginal msg from jane "
                          "doe\nOriginal msg to Bob\nOriginal msg date: 01 Jan 27\nSubject:\n Lunch\nNew SUBJ:\n -> "));
-  EXPECT_EQ(header.subject.view(), "Re: dinner");  // "ab" was too short to replace it
-  EXPECT_EQ(header.recipient.view(), "Mary Ann");
+  EXPECT_EQ(call.header.subject.view(), "Re: dinner");  // "ab" was too short to replace it
+  EXPECT_EQ(call.header.recipient.view(), "Mary Ann");
 }
 
 TEST(Commands, InsertRetypeEraseAndContinue) {

@@ -51,7 +51,7 @@ TEST(SendText, ColourOnlyWithGraphics) {
   fossil_call(FOSSIL_DRAIN, 0);
   EXPECT_EQ(rig.caller_bytes(), "");
   EXPECT_EQ(rig.local, "");
-  settings.graphics = 1;
+  call.settings.graphics = 1;
   send_color("\x1b[0;1;37m");
   fossil_call(FOSSIL_DRAIN, 0);
   EXPECT_EQ(rig.caller_bytes(), "\x1b[0;1;37m");
@@ -61,26 +61,26 @@ TEST(SendText, ColourOnlyWithGraphics) {
 TEST(ClearScreen, FormFeedOrAnsiForTheCallerAlwaysAnsiLocally) {
   for (uint8_t graphics : {0, 1}) {
     Rig rig(true);
-    settings.graphics = graphics;
-    lines_sent = 9;
+    call.settings.graphics = graphics;
+    call.lines_sent = 9;
     clear_screen();
     fossil_call(FOSSIL_DRAIN, 0);
     EXPECT_EQ(rig.caller_bytes(), graphics ? "\x1b[0m\x1b[2J" : "\x0c");
     EXPECT_EQ(rig.local, "\x1b[0m\x1b[2J");
-    EXPECT_EQ(lines_sent, 0);
+    EXPECT_EQ(call.lines_sent, 0);
   }
 }
 
 // Calls of one line each until the More prompt shows; the prompt's answer is "n".
 int calls_until_more(uint8_t screen_length, int limit) {
   Rig rig;
-  settings.screen_length = screen_length;
+  call.settings.screen_length = screen_length;
   rig.keys = "n";
-  paging_mode = 1;
+  call.paging_mode = 1;
   for (int i = 1; i <= limit; ++i) {
     if (send_text("line\n") == 1) {
       EXPECT_THAT(rig.local, testing::HasSubstr("More? (Y-n) \b\b\b\b\b\b\b\b\b\b\b\b           \b\b\b\b\b\b\b\b\b\b\b\n"));
-      EXPECT_EQ(paging_mode, 0);
+      EXPECT_EQ(call.paging_mode, 0);
       return i;
     }
   }
@@ -95,43 +95,43 @@ TEST(Paging, MorePromptAtScreenLengthMinusOne) {
 
 TEST(Paging, ScreenClearStartsAFreshPage) {
   Rig rig;
-  paging_mode = 1;
+  call.paging_mode = 1;
   for (int i = 0; i < 20; ++i) send_text("x\n");
   send_text("\x1b[2J");
-  EXPECT_EQ(lines_sent, 1);
+  EXPECT_EQ(call.lines_sent, 1);
 }
 
 TEST(Paging, YesAndEnterGoOnOtherKeysIgnored) {
   for (const char* answer : {"Y", "\r", "xqy"}) {
     Rig rig;
     rig.keys = answer;
-    paging_mode = 1;
-    settings.screen_length = 2;
+    call.paging_mode = 1;
+    call.settings.screen_length = 2;
     EXPECT_EQ(send_text("one\n"), 0) << answer;
-    EXPECT_EQ(paging_mode, 1);
-    EXPECT_EQ(lines_sent, 0);
+    EXPECT_EQ(call.paging_mode, 1);
+    EXPECT_EQ(call.lines_sent, 0);
   }
 }
 
 TEST(Paging, ModeZeroResetsModeTwoNeither) {
   Rig rig;
-  lines_sent = 5;
-  paging_mode = 2;
+  call.lines_sent = 5;
+  call.paging_mode = 2;
   send_text("a");
-  EXPECT_EQ(lines_sent, 5);
-  paging_mode = 0;
+  EXPECT_EQ(call.lines_sent, 5);
+  call.paging_mode = 0;
   send_text("a");
-  EXPECT_EQ(lines_sent, 0);
+  EXPECT_EQ(call.lines_sent, 0);
 }
 
 TEST(TimeWarning, FromInsidePrintFmtLeavesTheOuterTextIntact) {
   Rig rig(true);
-  settings.end_time = rig.clock.seconds() + 100;
+  call.settings.end_time = rig.clock.seconds() + 100;
   send_text("abc");  // the cursor stands at column 3 when the warning comes
-  EXPECT_EQ(time_warned, 1);
+  EXPECT_EQ(call.time_warned, 1);
   fossil_call(FOSSIL_DRAIN, 0);
   EXPECT_EQ(rig.caller_bytes(), "\r\nWARNING: 1 minutes remaining for this call.\r\nabc");
-  time_warned = 0;
+  call.time_warned = 0;
   print_fmt("%s|%d", "outer text", 42);
   fossil_call(FOSSIL_DRAIN, 0);
   EXPECT_EQ(rig.caller_bytes(), "\r\nWARNING: 1 minutes remaining for this call.\r\n   outer text|42");
@@ -145,7 +145,7 @@ TEST(TimeWarning, NamesWholeMinutes) {
   } cases[] = {{119, "1 minutes"}, {59, "1 minutes"}, {1, "1 minutes"}, {120, nullptr}};
   for (auto& c : cases) {
     Rig rig;
-    settings.end_time = rig.clock.seconds() + c.left;
+    call.settings.end_time = rig.clock.seconds() + c.left;
     check_time_left();
     if (c.text)
       EXPECT_THAT(rig.local, testing::HasSubstr(std::string("\nWARNING: ") + c.text + " remaining for this call.\n"))
@@ -157,8 +157,8 @@ TEST(TimeWarning, NamesWholeMinutes) {
 
 TEST(TimeLimit, LogOffEndsWithCodeZeroAndItsChecksFindTimeLeft) {
   Rig rig(true);
-  settings.end_time = rig.clock.seconds();
-  time_warned = 1;
+  call.settings.end_time = rig.clock.seconds();
+  call.time_warned = 1;
   try {
     check_time_left();
     FAIL() << "no log-off";
@@ -166,15 +166,15 @@ TEST(TimeLimit, LogOffEndsWithCodeZeroAndItsChecksFindTimeLeft) {
     EXPECT_EQ(e.code, EXIT_OK);
   }
   EXPECT_EQ(rig.caller_bytes(), "\r\nSorry, time to logoff...\r\n");
-  EXPECT_EQ(settings.end_time, rig.clock.seconds() + 240);
+  EXPECT_EQ(call.settings.end_time, rig.clock.seconds() + 240);
 }
 
 TEST(StatusLine, IdentityTimeAndChatMark) {
   Rig rig;
-  settings.user_name.assign("John Doe");
-  settings.baud = 0;
-  settings.message_file.assign("MSGTMP");
-  settings.end_time = rig.clock.seconds() + 90;
+  call.settings.user_name.assign("John Doe");
+  call.settings.baud = 0;
+  call.settings.message_file.assign("MSGTMP");
+  call.settings.end_time = rig.clock.seconds() + 90;
   set_cursor(7, 3);
   show_status_line(STATUS_IDENTITY);
   show_status_line(STATUS_TIME);
@@ -184,9 +184,9 @@ TEST(StatusLine, IdentityTimeAndChatMark) {
   EXPECT_EQ(cell_at(0, 24).attr, 0x70);
   EXPECT_EQ(screen.cursor_col, 7);
   EXPECT_EQ(screen.cursor_row, 3);
-  chat_active = 1;
-  settings.end_time = rig.clock.seconds() + 59;
-  settings.video_method = 1;
+  call.chat_active = 1;
+  call.settings.end_time = rig.clock.seconds() + 59;
+  call.settings.video_method = 1;
   show_status_line(STATUS_IDENTITY);
   show_status_line(STATUS_TIME);
   EXPECT_EQ(screen_row(24).substr(0, identity.size() + 5), identity + " <C> ");

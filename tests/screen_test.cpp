@@ -77,7 +77,7 @@ TEST_F(Video, PutCellMovesTheCursorOnlyInTheBiosMethod) {
   set_cursor(3, 4);
   put_cell('a', 0x1E, 10, 5);
   EXPECT_EQ(screen.cursor_col, 3);
-  settings.video_method = 1;
+  call.settings.video_method = 1;
   put_cell('b', 0x1E, 11, 5);
   EXPECT_EQ(screen.cursor_col, 11);
   EXPECT_EQ(screen.cursor_row, 5);
@@ -87,7 +87,7 @@ TEST_F(Video, PutCellMovesTheCursorOnlyInTheBiosMethod) {
 
 TEST_F(Video, WriteAtRestoresTheCursorAndStopsAtTheLastColumn) {
   for (int method : {0, 1}) {
-    settings.video_method = static_cast<uint8_t>(method);
+    call.settings.video_method = static_cast<uint8_t>(method);
     set_cursor(7, 8);
     EXPECT_EQ(write_at(75, 24, 0x70, "status line"), 5) << method;
     EXPECT_EQ(screen.cursor_col, 7);

@@ -18,59 +18,59 @@ class Switches : public testing::TestWithParam<SwitchCase> {};
 
 const SwitchCase SWITCH_CASES[] = {
     {"Defaults", {}, [] {
-       EXPECT_TRUE(settings.restricted);
-       EXPECT_EQ(settings.graphics, 0);
-       EXPECT_EQ(settings.screen_length, 24);
-       EXPECT_EQ(settings.width, 80);
-       EXPECT_EQ(settings.comm_port, 0);
-       EXPECT_EQ(settings.baud, 0);
-       EXPECT_FALSE(settings.no_timeslice);
-       EXPECT_EQ(settings.video_method, 0);
-       EXPECT_EQ(settings.max_lines, 65535);
-       EXPECT_EQ(settings.end_time, 1800);
+       EXPECT_TRUE(call.settings.restricted);
+       EXPECT_EQ(call.settings.graphics, 0);
+       EXPECT_EQ(call.settings.screen_length, 24);
+       EXPECT_EQ(call.settings.width, 80);
+       EXPECT_EQ(call.settings.comm_port, 0);
+       EXPECT_EQ(call.settings.baud, 0);
+       EXPECT_FALSE(call.settings.no_timeslice);
+       EXPECT_EQ(call.settings.video_method, 0);
+       EXPECT_EQ(call.settings.max_lines, 65535);
+       EXPECT_EQ(call.settings.end_time, 1800);
      }},
-    {"SAloneStaysRestricted", {"-S"}, [] { EXPECT_TRUE(settings.restricted); }},
-    {"S0StaysRestricted", {"-S0"}, [] { EXPECT_TRUE(settings.restricted); }},
-    {"S1Lifts", {"-S1"}, [] { EXPECT_FALSE(settings.restricted); }},
-    {"S2Lifts", {"-s2"}, [] { EXPECT_FALSE(settings.restricted); }},
-    {"S65536IsZeroIn16Bits", {"-S65536"}, [] { EXPECT_TRUE(settings.restricted); }},
-    {"W300KeepsLow8Bits", {"-W300"}, [] { EXPECT_EQ(settings.width, 44); }},
-    {"W20", {"-W20"}, [] { EXPECT_EQ(settings.width, 20); }},
-    {"Z0IsMaximum", {"-Z0"}, [] { EXPECT_EQ(settings.max_lines, 65535); }},
-    {"UNamesAsSynchronetGivesThem", {"-Uutf-8"}, [] { EXPECT_EQ(settings.charset, 1); }},
-    {"UUtf8", {"-UUTF8"}, [] { EXPECT_EQ(settings.charset, 1); }},
-    {"UCp437", {"-Ucp437"}, [] { EXPECT_EQ(settings.charset, 0); }},
-    {"UUsAsciiIsCodePage437", {"-Uus-ascii"}, [] { EXPECT_EQ(settings.charset, 0); }},
-    {"UAutoAsks", {"-Uauto"}, [] { EXPECT_EQ(settings.charset, 2); }},
-    {"U2Asks", {"-U2"}, [] { EXPECT_EQ(settings.charset, 2); }},
-    {"N12", {"-N12"}, [] { EXPECT_EQ(settings.node, 12); }},
-    {"NOutOfRangeIsNone", {"-N100000"}, [] { EXPECT_EQ(settings.node, 0); }},
-    {"Z1", {"-Z1"}, [] { EXPECT_EQ(settings.max_lines, 1); }},
-    {"Z65537WrapsTo1", {"-Z65537"}, [] { EXPECT_EQ(settings.max_lines, 1); }},
-    {"MWithText", {"-Mxyz"}, [] { EXPECT_TRUE(settings.no_timeslice); }},
-    {"TMinutes", {"-T5"}, [] { EXPECT_EQ(settings.end_time, 300); }},
-    {"TNegative", {"-T-2"}, [] { EXPECT_EQ(settings.end_time, -120); }},
-    {"TWrapsIn32Bits", {"-T40000000"}, [] { EXPECT_EQ(settings.end_time, -1894967296); }},
-    {"AtolSkipsSpaceAndStopsAtNonDigit", {"-L 30x9"}, [] { EXPECT_EQ(settings.screen_length, 30); }},
-    {"NoDigitsGiveZero", {"-Gabc"}, [] { EXPECT_EQ(settings.graphics, 0); }},
+    {"SAloneStaysRestricted", {"-S"}, [] { EXPECT_TRUE(call.settings.restricted); }},
+    {"S0StaysRestricted", {"-S0"}, [] { EXPECT_TRUE(call.settings.restricted); }},
+    {"S1Lifts", {"-S1"}, [] { EXPECT_FALSE(call.settings.restricted); }},
+    {"S2Lifts", {"-s2"}, [] { EXPECT_FALSE(call.settings.restricted); }},
+    {"S65536IsZeroIn16Bits", {"-S65536"}, [] { EXPECT_TRUE(call.settings.restricted); }},
+    {"W300KeepsLow8Bits", {"-W300"}, [] { EXPECT_EQ(call.settings.width, 44); }},
+    {"W20", {"-W20"}, [] { EXPECT_EQ(call.settings.width, 20); }},
+    {"Z0IsMaximum", {"-Z0"}, [] { EXPECT_EQ(call.settings.max_lines, 65535); }},
+    {"UNamesAsSynchronetGivesThem", {"-Uutf-8"}, [] { EXPECT_EQ(call.settings.charset, 1); }},
+    {"UUtf8", {"-UUTF8"}, [] { EXPECT_EQ(call.settings.charset, 1); }},
+    {"UCp437", {"-Ucp437"}, [] { EXPECT_EQ(call.settings.charset, 0); }},
+    {"UUsAsciiIsCodePage437", {"-Uus-ascii"}, [] { EXPECT_EQ(call.settings.charset, 0); }},
+    {"UAutoAsks", {"-Uauto"}, [] { EXPECT_EQ(call.settings.charset, 2); }},
+    {"U2Asks", {"-U2"}, [] { EXPECT_EQ(call.settings.charset, 2); }},
+    {"N12", {"-N12"}, [] { EXPECT_EQ(call.settings.node, 12); }},
+    {"NOutOfRangeIsNone", {"-N100000"}, [] { EXPECT_EQ(call.settings.node, 0); }},
+    {"Z1", {"-Z1"}, [] { EXPECT_EQ(call.settings.max_lines, 1); }},
+    {"Z65537WrapsTo1", {"-Z65537"}, [] { EXPECT_EQ(call.settings.max_lines, 1); }},
+    {"MWithText", {"-Mxyz"}, [] { EXPECT_TRUE(call.settings.no_timeslice); }},
+    {"TMinutes", {"-T5"}, [] { EXPECT_EQ(call.settings.end_time, 300); }},
+    {"TNegative", {"-T-2"}, [] { EXPECT_EQ(call.settings.end_time, -120); }},
+    {"TWrapsIn32Bits", {"-T40000000"}, [] { EXPECT_EQ(call.settings.end_time, -1894967296); }},
+    {"AtolSkipsSpaceAndStopsAtNonDigit", {"-L 30x9"}, [] { EXPECT_EQ(call.settings.screen_length, 30); }},
+    {"NoDigitsGiveZero", {"-Gabc"}, [] { EXPECT_EQ(call.settings.graphics, 0); }},
     {"B", {"-B38400", "-C1", "-V1", "-G1"}, [] {
-       EXPECT_EQ(settings.baud, 38400);
-       EXPECT_EQ(settings.comm_port, 1);
-       EXPECT_EQ(settings.video_method, 1);
-       EXPECT_EQ(settings.graphics, 1);
+       EXPECT_EQ(call.settings.baud, 38400);
+       EXPECT_EQ(call.settings.comm_port, 1);
+       EXPECT_EQ(call.settings.video_method, 1);
+       EXPECT_EQ(call.settings.graphics, 1);
      }},
-    {"B70000KeepsLow16Bits", {"-B70000"}, [] { EXPECT_EQ(settings.baud, 4464); }},
-    {"LaterSwitchWins", {"-L10", "-l12"}, [] { EXPECT_EQ(settings.screen_length, 12); }},
-    {"TSeconds", {"-T90s"}, [] { EXPECT_EQ(settings.end_time, 90); }},
-    {"TSecondsUpperCase", {"-T600S"}, [] { EXPECT_EQ(settings.end_time, 600); }},
+    {"B70000KeepsLow16Bits", {"-B70000"}, [] { EXPECT_EQ(call.settings.baud, 4464); }},
+    {"LaterSwitchWins", {"-L10", "-l12"}, [] { EXPECT_EQ(call.settings.screen_length, 12); }},
+    {"TSeconds", {"-T90s"}, [] { EXPECT_EQ(call.settings.end_time, 90); }},
+    {"TSecondsUpperCase", {"-T600S"}, [] { EXPECT_EQ(call.settings.end_time, 600); }},
     {"CLinkAddress", {"-Ctelnet:fd:5"}, [] {
-       EXPECT_EQ(settings.link.view(), "telnet:fd:5");
-       EXPECT_EQ(settings.comm_port, 0);
+       EXPECT_EQ(call.settings.link.view(), "telnet:fd:5");
+       EXPECT_EQ(call.settings.comm_port, 0);
      }},
-    {"CStdio", {"-Cstdio"}, [] { EXPECT_EQ(settings.link.view(), "stdio"); }},
+    {"CStdio", {"-Cstdio"}, [] { EXPECT_EQ(call.settings.link.view(), "stdio"); }},
     {"CNumberStaysAPort", {"-C2x"}, [] {
-       EXPECT_EQ(settings.comm_port, 2);
-       EXPECT_TRUE(settings.link.empty());
+       EXPECT_EQ(call.settings.comm_port, 2);
+       EXPECT_TRUE(call.settings.link.empty());
      }},
 };
 
@@ -115,7 +115,7 @@ TEST(StartUp, HelpAmongTheSwitchesAfterTheEarlierOnesApplied) {
   std::string local;
   fresh_program(&local);
   EXPECT_EQ(run_scrivo({"msg", "-L10", "x", "-h", "-Q", "-L12"}), 0);
-  EXPECT_EQ(settings.screen_length, 10);
+  EXPECT_EQ(call.settings.screen_length, 10);
   EXPECT_EQ(local, banner() + "\n\aInvalid switch `x' -- use '-' prefix\n" + HELP_TEXT);
 }
 
@@ -133,9 +133,9 @@ TEST(StartUp, BadSwitchesAreReportedInOrderAndTheRestApply) {
   fresh_program(&local);
   run_scrivo({"msg.txt", "abc", "-", "-Q5", "-L30", "-W20"});
   EXPECT_EQ(local.find(banner() + "\n\aInvalid switch `abc' -- use '-' prefix\n\nUnknown switch `-'\n\nUnknown switch `-Q5'\n"), 0u);
-  EXPECT_STREQ(settings.message_file.c_str(), "MSG.TXT");
-  EXPECT_EQ(settings.screen_length, 30);
-  EXPECT_EQ(settings.width, 80);  // below 32 becomes 80
+  EXPECT_STREQ(call.settings.message_file.c_str(), "MSG.TXT");
+  EXPECT_EQ(call.settings.screen_length, 30);
+  EXPECT_EQ(call.settings.width, 80);  // below 32 becomes 80
 }
 
 TEST(StartUp, OverlongFileNameIsRefusedNotCut) {

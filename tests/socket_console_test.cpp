@@ -206,7 +206,7 @@ class SocketConsole : public testing::Test {
  protected:
   void SetUp() override {
     call = Call{};
-    settings.user_name.assign("John Doe");
+    call.settings.user_name.assign("John Doe");
     reset_screen();
   }
   std::string row(const Frame& f, int r) {

@@ -95,13 +95,13 @@ TEST(Utf8Caller, TheTerminalIsAsked) {
     Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-G1", "-U2"}, script);
     s.run();
     EXPECT_EQ(s.to_caller.rfind("\r\xc3\xa9\x1b[6n", 0), 0u) << c.name;  // the probe comes first
-    EXPECT_EQ(settings.charset, c.utf8 ? 1 : 0) << c.name;
+    EXPECT_EQ(call.settings.charset, c.utf8 ? 1 : 0) << c.name;
   }
   ScratchDir dir;
   Session plain = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U2"}, {});  // no ANSI: nothing asked
   plain.run();
   EXPECT_THAT(plain.to_caller, testing::Not(testing::HasSubstr("\x1b[6n")));
-  EXPECT_EQ(settings.charset, 0);
+  EXPECT_EQ(call.settings.charset, 0);
 }
 
 // The cursor report is picked out of whatever else the caller sends: the bytes around it are
@@ -137,7 +137,7 @@ TEST(Utf8Caller, TheCursorReportLeavesTheCallersKeys) {
     Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-G1", "-U2"}, {caller(answer), caller("\r"), caller("S"),
                                                                        caller("\r"), caller("Q"), caller("Y")});
     EXPECT_EQ(s.run(), 0) << answer;
-    EXPECT_EQ(settings.charset, 1) << answer;
+    EXPECT_EQ(call.settings.charset, 1) << answer;
     EXPECT_EQ(dir.read("NOTE.TXT"), "Hello\r\n") << answer;
   }
 }
@@ -164,7 +164,7 @@ TEST(Utf8Files, OneCharsetAFile) {
     dir.write("MSGINF", "Bob\r\nAlice\r\nCr\xc3\xa8me\r\n1\r\nArea\r\nNO\r\n\r\nUTF-8\r\n");
     Session s = utf8_call({"MSGTMP", "-B38400", c.charset}, {caller(c.typed), caller("\r"), caller("S")});
     EXPECT_EQ(s.run(), 0) << c.charset;
-    EXPECT_EQ(settings.charset, c.caller_charset) << c.charset;
+    EXPECT_EQ(call.settings.charset, c.caller_charset) << c.charset;
     EXPECT_EQ(dir.read("MSGTMP"), "Caf\xc3\xa9\r\n") << c.charset;
     EXPECT_EQ(dir.read("result.ed"), "0\nCr\xc3\xa8me\nScrivo 1.06\n") << c.charset;
   }

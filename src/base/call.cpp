@@ -10,14 +10,14 @@ std::string_view base_name(std::string_view path) {
   return sep == std::string_view::npos ? path : path.substr(sep + 1);
 }
 
-bool reply_mode() { return starts_with_nocase(base_name(settings.message_file.view()), MSGTMP_PREFIX); }
+bool reply_mode() { return starts_with_nocase(base_name(call.settings.message_file.view()), MSGTMP_PREFIX); }
 
 bool message_for_bbs() { return reply_mode() || call.handover != HANDOVER_FAMILY; }
 bool family_form() { return reply_mode() && call.handover == HANDOVER_FAMILY; }
 
 std::string save_name() {
-  const bool as_given = equals_nocase(settings.message_file.c_str(), settings.given_name.c_str());
-  return std::string(as_given ? settings.given_name.view() : settings.message_file.view());
+  const bool as_given = equals_nocase(call.settings.message_file.c_str(), call.settings.given_name.c_str());
+  return std::string(as_given ? call.settings.given_name.view() : call.settings.message_file.view());
 }
 
 std::string header_file_name(std::string_view message_file) {

@@ -145,18 +145,6 @@ struct Call {
 
 extern Call call;
 
-inline SessionSettings& settings = call.settings;
-inline MessageHeader& header = call.header;
-inline LineBuffer& buffer = call.buffer;
-inline uint8_t& paging_mode = call.paging_mode;
-inline uint16_t& lines_sent = call.lines_sent;
-inline InputTemplate& input_template = call.input_template;
-inline int64_t& last_activity = call.last_activity;
-inline bool& input_interrupted = call.input_interrupted;
-inline uint16_t& time_warned = call.time_warned;
-inline int64_t& last_status_refresh = call.last_status_refresh;
-inline bool& chat_active = call.chat_active;
-inline bool& quoting = call.quoting;
 
 // The last component of a path (either separator).
 std::string_view base_name(std::string_view path);

@@ -40,7 +40,7 @@ void list_directory() {
     return;
   }
   send_text("\n[Space] to halt\n");
-  paging_mode = PAGING_LINES;
+  call.paging_mode = PAGING_LINES;
   uint16_t count = 0;
   uint64_t total = 0;
   do {
@@ -51,17 +51,17 @@ void list_directory() {
     char entry[96];
     const unsigned day = f.date & 0x1F, month = (f.date >> 5) & 0x0F, year = ((f.date >> 9) + 80) % 100;
     std::snprintf(entry, sizeof entry,
-                  settings.graphics ? "\x1b[0;1;33m%-13s  \x1b[36m%6llu  \x1b[34m%02u/%02u/%u       %c"
+                  call.settings.graphics ? "\x1b[0;1;33m%-13s  \x1b[36m%6llu  \x1b[34m%02u/%02u/%u       %c"
                                     : "%-13s  %6llu  %02u/%02u/%u       %c",
                   listed_name(f.name).c_str(), static_cast<unsigned long long>(f.size), month, day, year, separator);
-    if (separator == ' ') --lines_sent;
+    if (separator == ' ') --call.lines_sent;
     if (send_text(entry) == 1) break;
     if (get_key() == ' ') break;
   } while (dos_find_next(search));
-  paging_mode = PAGING_OFF;
-  print_fmt("\n%s%u matching files found totalling %llu bytes.", settings.graphics ? "\x1b[0;1;32m" : "",
+  call.paging_mode = PAGING_OFF;
+  print_fmt("\n%s%u matching files found totalling %llu bytes.", call.settings.graphics ? "\x1b[0;1;32m" : "",
             static_cast<unsigned>(count), static_cast<unsigned long long>(total));
-  if (settings.graphics) send_text("\x1b[0;1;31m");
+  if (call.settings.graphics) send_text("\x1b[0;1;31m");
   wait_for_enter();
   redraw_status_line();
   ansi_write("\n");

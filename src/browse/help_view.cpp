@@ -37,7 +37,7 @@ std::string find_help_file() {
 
 static void show_typed(DosStream& file) {
   send_text("\n");
-  paging_mode = PAGING_LINES;
+  call.paging_mode = PAGING_LINES;
   for (;;) {
     if (get_key() == ' ') break;
     if (file.eof() || file.error()) break;
@@ -47,7 +47,7 @@ static void show_typed(DosStream& file) {
   }
   file.close();
   ansi_write("\n");
-  paging_mode = PAGING_OFF;
+  call.paging_mode = PAGING_OFF;
   ansi_write("\n");
 }
 

@@ -17,21 +17,21 @@
 #include "platform/dos_stream.h"
 
 void wait_for_enter() {
-  last_activity = check_time_left();
-  lines_sent = 0;
+  call.last_activity = check_time_left();
+  call.lines_sent = 0;
   send_text("\n[Enter] to continue...");
   for (;;) {
-    if (check_time_left() - last_activity > INPUT_IDLE_LIMIT) {
+    if (check_time_left() - call.last_activity > INPUT_IDLE_LIMIT) {
       local_print("\n\x1b[KUser time-out...");
       end_program(EXIT_DROPPED);
     }
     const uint8_t key = get_key();
-    if (key == '\r' || input_interrupted) break;
-    if (key == 0) fossil_wait(WaitFor::INPUT, sleep_until_due_ms(last_activity + INPUT_IDLE_LIMIT + 1));
+    if (key == '\r' || call.input_interrupted) break;
+    if (key == 0) fossil_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
   }
-  input_interrupted = false;
+  call.input_interrupted = false;
   send_text("\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b                      \n");
-  lines_sent = 0;
+  call.lines_sent = 0;
 }
 
 namespace {
@@ -57,15 +57,15 @@ struct Viewer {
   // A restricted caller is not shown where on the server the file lives.
   const char* shown_name() const {
     const char* slash = std::strrchr(name, '/');
-    return (settings.restricted && slash) ? slash + 1 : name;
+    return (call.settings.restricted && slash) ? slash + 1 : name;
   }
 
   // Lines until the page is full (true) or the listing is over (false).
   bool body(bool more) {
     if (!more) {
       send_color(COLOR_TEXT);
-      paging_mode = PAGING_LINES;
-      lines_sent = 1;  // the heading
+      call.paging_mode = PAGING_LINES;
+      call.lines_sent = 1;  // the heading
     }
     for (bool first = more;; first = false) {
       if (!first) {
@@ -76,15 +76,15 @@ struct Viewer {
       char line[81];
       if (file.get_line(line, sizeof line) == 0) return false;
       if (send_text(line) == 1) return false;
-      if (static_cast<int>(std::strlen(line)) > settings.width - 1) ++lines_sent;
-      if (lines_sent >= static_cast<uint16_t>(settings.screen_length - 2)) return true;
+      if (static_cast<int>(std::strlen(line)) > call.settings.width - 1) ++call.lines_sent;
+      if (call.lines_sent >= static_cast<uint16_t>(call.settings.screen_length - 2)) return true;
     }
   }
 
   // The page prompt: false to finish; more is set for "one more line".
   bool prompt(bool& more) {
     if (file.eof()) return false;
-    paging_mode = PAGING_OFF;
+    call.paging_mode = PAGING_OFF;
     send_color(COLOR_VIEWING);
     send_text(" [N]ext Page [P]revious Page [O]ver [M]ore [S]top: [N] ");
     fossil_call(FOSSIL_DRAIN, 0);
@@ -111,8 +111,8 @@ struct Viewer {
         case 'M':
           for (int i = 0; i < 56; ++i) send_text("\b \b");
           send_color(COLOR_TEXT);
-          paging_mode = PAGING_LINES;
-          lines_sent = static_cast<uint16_t>(settings.screen_length - 3);
+          call.paging_mode = PAGING_LINES;
+          call.lines_sent = static_cast<uint16_t>(call.settings.screen_length - 3);
           more = true;
           return true;
         case 'S':
@@ -140,7 +140,7 @@ void view_file(const char* name) {
     if (!v.prompt(more)) break;
     if (!more) v.heading("  -=-=Reading: %s=-=-  Page #%hu\n");
   }
-  paging_mode = PAGING_OFF;
+  call.paging_mode = PAGING_OFF;
   v.file.close();
   if (v.last_answer == 'S') return;
   wait_for_enter();

@@ -9,14 +9,14 @@ LineNode* new_line_node() { return new (std::nothrow) LineNode; }
 void free_line_node(LineNode* node) { delete node; }
 
 LineNode* line_at(uint16_t n) {
-  for (LineNode* p = buffer.head; p; p = p->next)
+  for (LineNode* p = call.buffer.head; p; p = p->next)
     if (p->number == n) return p;
   return nullptr;
 }
 
 uint16_t line_count() {
   uint16_t n = 0;
-  for (LineNode* p = buffer.head; p; p = p->next) p->number = ++n;
+  for (LineNode* p = call.buffer.head; p; p = p->next) p->number = ++n;
   return n;
 }
 
@@ -26,20 +26,20 @@ void shift_line_numbers(uint16_t first, int amount) {
 }
 
 LineNode* insert_line(LineNode* node) {
-  if (!buffer.tail) {
+  if (!call.buffer.tail) {
     node->next = node->prev = nullptr;
-    buffer.tail = node;
+    call.buffer.tail = node;
     return node;
   }
   LineNode* last = nullptr;
-  for (LineNode* p = buffer.head; p; p = p->next) {
+  for (LineNode* p = call.buffer.head; p; p = p->next) {
     if (p->number >= node->number) {
       node->next = p;
       node->prev = p->prev;
       if (p->prev) {
         p->prev->next = node;
         p->prev = node;
-        return buffer.head;
+        return call.buffer.head;
       }
       p->prev = node;
       return node;
@@ -49,21 +49,21 @@ LineNode* insert_line(LineNode* node) {
   last->next = node;
   node->next = nullptr;
   node->prev = last;
-  buffer.tail = node;
-  return buffer.head;
+  call.buffer.tail = node;
+  return call.buffer.head;
 }
 
 void unlink_line(LineNode* p) {
-  if (p == buffer.head) {
-    buffer.head = p->next;
-    if (buffer.head)
-      buffer.head->prev = nullptr;
+  if (p == call.buffer.head) {
+    call.buffer.head = p->next;
+    if (call.buffer.head)
+      call.buffer.head->prev = nullptr;
     else
-      buffer.tail = nullptr;
+      call.buffer.tail = nullptr;
   } else {
     p->prev->next = p->next;
-    if (p == buffer.tail)
-      buffer.tail = p->prev;
+    if (p == call.buffer.tail)
+      call.buffer.tail = p->prev;
     else
       p->next->prev = p->prev;
   }
@@ -95,34 +95,34 @@ void link_after(LineNode* pos, LineNode* node) {
   if (pos->next)
     pos->next->prev = node;
   else
-    buffer.tail = node;
+    call.buffer.tail = node;
   pos->next = node;
 }
 
 void unlink_block(LineNode* a, LineNode* b) {
   if (a->prev) a->prev->next = b->next;
-  else buffer.head = b->next;
+  else call.buffer.head = b->next;
   if (b->next) b->next->prev = a->prev;
-  else buffer.tail = a->prev;
+  else call.buffer.tail = a->prev;
 }
 
 void link_block_before(LineNode* a, LineNode* b, LineNode* p) {
-  LineNode* before = p ? p->prev : buffer.tail;
+  LineNode* before = p ? p->prev : call.buffer.tail;
   a->prev = before;
   b->next = p;
   if (before) before->next = a;
-  else buffer.head = a;
+  else call.buffer.head = a;
   if (p) p->prev = b;
-  else buffer.tail = b;
+  else call.buffer.tail = b;
 }
 
 void clear_buffer() {
-  while (buffer.head) {
-    LineNode* p = buffer.head;
-    buffer.head = p->next;
+  while (call.buffer.head) {
+    LineNode* p = call.buffer.head;
+    call.buffer.head = p->next;
     free_line_node(p);
   }
-  buffer.tail = nullptr;
+  call.buffer.tail = nullptr;
 }
 
 char* trim_right(char* text) {
@@ -132,18 +132,18 @@ char* trim_right(char* text) {
 }
 
 const char* buffer_fault() {
-  if (!buffer.head != !buffer.tail) return "head and tail disagree on emptiness";
-  if (buffer.head && buffer.head->prev) return "head has a prev link";
-  if (buffer.tail && buffer.tail->next) return "tail has a next link";
+  if (!call.buffer.head != !call.buffer.tail) return "head and tail disagree on emptiness";
+  if (call.buffer.head && call.buffer.head->prev) return "head has a prev link";
+  if (call.buffer.tail && call.buffer.tail->next) return "tail has a next link";
   uint32_t expected = 1;
   const LineNode* last = nullptr;
-  for (const LineNode* p = buffer.head; p; p = p->next, ++expected) {
+  for (const LineNode* p = call.buffer.head; p; p = p->next, ++expected) {
     if (expected > 65535) return "more than 65535 lines";
     if (p->prev != last) return "prev link does not match";
     if (p->number != expected) return "numbers are not 1..n";
     if (p->text.size() > MAX_LINE_TEXT) return "text over capacity";
     last = p;
   }
-  if (last != buffer.tail) return "forward walk does not end at the tail";
+  if (last != call.buffer.tail) return "forward walk does not end at the tail";
   return "";
 }

@@ -22,8 +22,8 @@ bool line_gone = false;
 uint16_t initialise() {
   if (!port) {
     LinkAddress address;
-    std::string why = "no such link: " + link_value(settings.link.view(), settings.comm_port);
-    if (parse_link_address(link_value(settings.link.view(), settings.comm_port), address)) port = Link::open(address, &why);
+    std::string why = "no such link: " + link_value(call.settings.link.view(), call.settings.comm_port);
+    if (parse_link_address(link_value(call.settings.link.view(), call.settings.comm_port), address)) port = Link::open(address, &why);
     if (!port) door_log("the caller's line cannot be used: " + why);
     // What was opened decides, whatever names the console and the line were given.
     if (port) part_console_from_line(port->in_fd(), port->out_fd());
@@ -46,7 +46,7 @@ void drain() {
 }  // namespace
 
 uint16_t fossil_status() {
-  if (settings.baud == 0 || !port) return 0;
+  if (call.settings.baud == 0 || !port) return 0;
   uint16_t ax = 0;
   const bool carrier = !termination_requested() && port->carrier();
   if (carrier) ax |= STATUS_CARRIER;
@@ -57,26 +57,26 @@ uint16_t fossil_status() {
 }
 
 std::size_t fossil_write_block(std::string_view bytes) {
-  if (settings.baud == 0 || !port) return bytes.size();
+  if (call.settings.baud == 0 || !port) return bytes.size();
   return port->transmit_block(bytes);
 }
 
-bool fossil_input_buffered() { return settings.baud != 0 && port && port->input_buffered(); }
+bool fossil_input_buffered() { return call.settings.baud != 0 && port && port->input_buffered(); }
 
-bool fossil_window(int& cols, int& rows) { return settings.baud != 0 && port && port->take_window(cols, rows); }
+bool fossil_window(int& cols, int& rows) { return call.settings.baud != 0 && port && port->take_window(cols, rows); }
 
 void fossil_unread(std::string_view bytes) {
-  if (settings.baud != 0 && port && !bytes.empty()) port->unread(bytes);
+  if (call.settings.baud != 0 && port && !bytes.empty()) port->unread(bytes);
 }
 
 int fossil_peek() {
-  if (settings.baud == 0 || !port) return -1;
+  if (call.settings.baud == 0 || !port) return -1;
   port->look_again();
   return port->peek();
 }
 
 uint8_t fossil_call(uint8_t function, uint8_t value) {
-  if (settings.baud == 0) return 0;
+  if (call.settings.baud == 0) return 0;
   switch (function) {
     case FOSSIL_INIT:  // what a missing driver means is the caller's to decide
       return initialise() == FOSSIL_SIGNATURE ? (FOSSIL_SIGNATURE & 0xFF) : 0;
@@ -108,7 +108,7 @@ uint8_t fossil_call(uint8_t function, uint8_t value) {
 void fossil_wait(WaitFor what, int max_ms) { wait_for_events(port.get(), what, max_ms); }
 
 void fossil_final_drain() {
-  if (settings.baud == 0 || !port) return;
+  if (call.settings.baud == 0 || !port) return;
   port->flush();  // whatever the line still takes goes, even after the carrier is gone
   while (!line_gone) {
     port->flush();

@@ -21,7 +21,6 @@
 #include "platform/signals.h"
 
 // call.after_cr: the caller's last byte was CR, so an LF right after it is dropped.
-bool& after_cr = call.after_cr;
 
 namespace {
 SysopActions sysop_actions;
@@ -35,11 +34,11 @@ uint32_t bytes_free() {
 
 // Restores paging_mode and restarts the idle clock on the paths that return 0.
 struct SysopKeyScope {
-  uint8_t saved = paging_mode;
-  SysopKeyScope() { paging_mode = PAGING_OFF; }
-  ~SysopKeyScope() { paging_mode = saved; }
+  uint8_t saved = call.paging_mode;
+  SysopKeyScope() { call.paging_mode = PAGING_OFF; }
+  ~SysopKeyScope() { call.paging_mode = saved; }
   uint8_t none() {
-    last_activity = check_time_left();
+    call.last_activity = check_time_left();
     return 0;
   }
 };
@@ -57,12 +56,12 @@ uint8_t handle_sysop_key(uint8_t scan) {
       if (sysop_actions.quit) sysop_actions.quit();
       return scope.none();
     case SCAN_ALT_C:  // chat
-      chat_active = !chat_active;
-      if (chat_active && sysop_actions.chat) sysop_actions.chat();
+      call.chat_active = !call.chat_active;
+      if (call.chat_active && sysop_actions.chat) sysop_actions.chat();
       return '\r';
     case SCAN_HOME: return KEY_ERASE_LINE;
     case SCAN_UP:
-      settings.end_time += 60;
+      call.settings.end_time += 60;
       show_status_line(STATUS_TIME);
       return scope.none();
     case SCAN_LEFT: return KEY_BACKSPACE;
@@ -70,7 +69,7 @@ uint8_t handle_sysop_key(uint8_t scan) {
     case SCAN_END: return KEY_TEMPLATE_REST;
     case SCAN_DOWN:
       check_time_left();
-      settings.end_time -= 60;
+      call.settings.end_time -= 60;
       show_status_line(STATUS_TIME);
       return scope.none();
     case SCAN_PGDN:
@@ -152,7 +151,7 @@ uint8_t get_key() {
     if (ch != 0) return ch;
     if (const uint8_t code = handle_sysop_key(local_key_read())) return code;
   }
-  if (settings.baud == 0) {
+  if (call.settings.baud == 0) {
     if (local_keyboard_ended()) {  // nobody left who could type
       local_print("\nUser time-out...\n");
       end_program(EXIT_DROPPED);
@@ -165,11 +164,11 @@ uint8_t get_key() {
   // without asking the line's status: they count even when the carrier has gone since.
   while (fossil_input_buffered() || (check_carrier() & (STATUS_INPUT_WAITING >> 8))) {
     uint8_t b = fossil_call(FOSSIL_RECEIVE, 0);
-    const bool lf_after_cr = b == '\n' && after_cr;
-    after_cr = b == '\r';
+    const bool lf_after_cr = b == '\n' && call.after_cr;
+    call.after_cr = b == '\r';
     if (lf_after_cr) continue;  // CR LF is one Enter
     if (b == '\n') b = '\r';   // and LF alone is Enter too
-    if (settings.charset == 1 && (b >= 0x80 || call.utf8_keys.pending())) b = utf8_key(b);
+    if (call.settings.charset == 1 && (b >= 0x80 || call.utf8_keys.pending())) b = utf8_key(b);
     if (b == 0x1B) b = read_arrow_sequence();
     if (b != 0) return b;
   }
@@ -179,8 +178,8 @@ uint8_t get_key() {
 void take_caller_window() {
   int cols = 0, rows = 0;
   if (!fossil_window(cols, rows)) return;
-  if (!settings.was_given('W')) settings.width = static_cast<uint8_t>(std::clamp(cols, 32, 80));
-  if (!settings.was_given('L')) settings.screen_length = static_cast<uint8_t>(std::min(rows, 255));
+  if (!call.settings.was_given('W')) call.settings.width = static_cast<uint8_t>(std::clamp(cols, 32, 80));
+  if (!call.settings.was_given('L')) call.settings.screen_length = static_cast<uint8_t>(std::min(rows, 255));
 }
 
 uint8_t utf8_key(uint8_t byte) {
@@ -196,15 +195,15 @@ uint8_t utf8_key(uint8_t byte) {
 
 bool typed_ahead() {
   // The caller's line only: the local keyboard is the SysOp's, or a script feeding keys.
-  if (settings.baud == 0) return false;
-  if (after_cr && fossil_peek() == '\n') {  // the rest of the Enter just taken
+  if (call.settings.baud == 0) return false;
+  if (call.after_cr && fossil_peek() == '\n') {  // the rest of the Enter just taken
     fossil_call(FOSSIL_RECEIVE, 0);
-    after_cr = false;
+    call.after_cr = false;
   }
   return fossil_peek() >= 0;
 }
 
 void discard_typed_ahead() {
   fossil_call(FOSSIL_PURGE_INPUT, 0);
-  after_cr = false;
+  call.after_cr = false;
 }

@@ -29,7 +29,7 @@ static void transmit_block(std::string_view rest) {
 static void transmit_text(const char* text) {
   char line[512];  // translated a piece at a time: no allocation per text
   std::size_t n = 0;
-  const bool utf8 = settings.charset == 1;
+  const bool utf8 = call.settings.charset == 1;
   for (const char* p = text; *p; ++p) {
     if (n + 4 > sizeof line) transmit_block(std::string_view(line, n)), n = 0;
     const auto b = static_cast<uint8_t>(*p);
@@ -52,7 +52,7 @@ char (*read_more_answer)() = nullptr;
 void set_more_prompt_reader(char (*reader)()) { read_more_answer = reader; }
 
 static uint8_t more_prompt() {
-  paging_mode = PAGING_OFF;
+  call.paging_mode = PAGING_OFF;
   send_text("More? (Y-n) ");
   fossil_call(FOSSIL_DRAIN, 0);
   fossil_call(FOSSIL_PURGE_INPUT, 0);
@@ -62,15 +62,15 @@ static uint8_t more_prompt() {
     send_text("\n");
     return 1;
   }
-  paging_mode = PAGING_LINES;
+  call.paging_mode = PAGING_LINES;
   return 0;
 }
 
 uint8_t send_text(const char* text) {
   check_time_left();
   if (!text || !*text) return 0;
-  if (std::strchr(text, '\x0c') || std::strstr(text, "\x1b[2J")) lines_sent = 0;
-  if (settings.baud != 0) transmit_text(text);
+  if (std::strchr(text, '\x0c') || std::strstr(text, "\x1b[2J")) call.lines_sent = 0;
+  if (call.settings.baud != 0) transmit_text(text);
   std::string_view local = text;
   std::string without_bells;
   if (std::strchr(text, '\a')) {  // the local screen never beeps for the caller's output
@@ -79,12 +79,12 @@ uint8_t send_text(const char* text) {
     local = without_bells;
   }
   ansi_write(local);
-  if (settings.baud < 4800 && local.size() >= 2) fossil_call(FOSSIL_DRAIN, 0);
-  switch (paging_mode) {
-    case PAGING_OFF: lines_sent = 0; return 0;
+  if (call.settings.baud < 4800 && local.size() >= 2) fossil_call(FOSSIL_DRAIN, 0);
+  switch (call.paging_mode) {
+    case PAGING_OFF: call.lines_sent = 0; return 0;
     case PAGING_LINES:
-      ++lines_sent;
-      if (lines_sent >= static_cast<uint16_t>(settings.screen_length - 1)) return more_prompt();
+      ++call.lines_sent;
+      if (call.lines_sent >= static_cast<uint16_t>(call.settings.screen_length - 1)) return more_prompt();
       return 0;
     default: return 0;
   }
@@ -107,15 +107,15 @@ uint8_t print_fmt(const char* format, ...) {
   return send_text(text);
 }
 
-uint8_t send_color(const char* sequence) { return settings.graphics ? send_text(sequence) : 0; }
+uint8_t send_color(const char* sequence) { return call.settings.graphics ? send_text(sequence) : 0; }
 
 void clear_screen() {
-  lines_sent = 0;
-  if (settings.baud != 0) {
-    transmit_text(settings.graphics ? "\x1b[0m\x1b[2J" : "\x0c");
+  call.lines_sent = 0;
+  if (call.settings.baud != 0) {
+    transmit_text(call.settings.graphics ? "\x1b[0m\x1b[2J" : "\x0c");
   }
   ansi_write("\x1b[0m\x1b[2J");
-  lines_sent = 0;
+  call.lines_sent = 0;
 }
 
 void local_print(const char* format, ...) {

@@ -20,15 +20,15 @@ void show_status_line(uint8_t part) {
       blank_from(0);
       break;
     case STATUS_IDENTITY: {
-      int n = print_at(0, status_row(), STATUS_ATTR, " %s @ %u Baud %c %s %c", settings.user_name.c_str(),
-                       static_cast<unsigned>(settings.baud), 177, settings.message_file.c_str(), 177);
-      if (chat_active) n += print_at(n, status_row(), STATUS_ATTR, " <C>");
+      int n = print_at(0, status_row(), STATUS_ATTR, " %s @ %u Baud %c %s %c", call.settings.user_name.c_str(),
+                       static_cast<unsigned>(call.settings.baud), 177, call.settings.message_file.c_str(), 177);
+      if (call.chat_active) n += print_at(n, status_row(), STATUS_ATTR, " <C>");
       blank_from(n);
       break;
     }
     case STATUS_TIME: {
       const int64_t now = clock_seconds();  // the clock, not the time check: drawing never ends the call
-      const auto minutes = static_cast<long>(static_cast<int32_t>(settings.end_time - now) / 60);
+      const auto minutes = static_cast<long>(static_cast<int32_t>(call.settings.end_time - now) / 60);
       print_at(screen.window_width - 9, status_row(), STATUS_ATTR, "%03ld mins", minutes);
       break;
     }

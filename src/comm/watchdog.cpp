@@ -17,8 +17,8 @@
 
 void remove_msgtmp_files() {
   if (!message_for_bbs()) return;
-  dos_remove(settings.message_file.view());
-  if (family_form()) dos_remove(header_file_name(settings.message_file.view()));
+  dos_remove(call.settings.message_file.view());
+  if (family_form()) dos_remove(header_file_name(call.settings.message_file.view()));
 }
 
 void carrier_lost() {
@@ -30,7 +30,7 @@ void carrier_lost() {
 
 uint8_t check_carrier() {
   uint16_t status = fossil_status();
-  if (settings.baud == 0 || (status & STATUS_CARRIER)) return static_cast<uint8_t>(status >> 8);
+  if (call.settings.baud == 0 || (status & STATUS_CARRIER)) return static_cast<uint8_t>(status >> 8);
   status = fossil_status();  // one reading without carrier is not a loss
   if (status & STATUS_CARRIER) return static_cast<uint8_t>(status >> 8);
   carrier_lost();
@@ -38,9 +38,9 @@ uint8_t check_carrier() {
 
 int sleep_until_due_ms(int64_t idle_due) {
   const int64_t now = clock_seconds();
-  int64_t due = std::min<int64_t>(idle_due, last_status_refresh + 61);
-  if (!time_warned) due = std::min(due, settings.end_time - 119);
-  due = std::min(due, settings.end_time);
+  int64_t due = std::min<int64_t>(idle_due, call.last_status_refresh + 61);
+  if (!call.time_warned) due = std::min(due, call.settings.end_time - 119);
+  due = std::min(due, call.settings.end_time);
   return static_cast<int>(std::clamp<int64_t>(due - now, 0, 61) * 1000);
 }
 
@@ -50,31 +50,31 @@ int64_t check_time_left() {
   // check only tells the time. The guard is the call's, so an ending call leaves it reset.
   if (call.checking_time) return now;
   struct Guard {
-    uint8_t saved_paging = paging_mode;
-    Guard() { call.checking_time = true, paging_mode = PAGING_TIME_CHECK; }
-    ~Guard() { call.checking_time = false, paging_mode = saved_paging; }
+    uint8_t saved_paging = call.paging_mode;
+    Guard() { call.checking_time = true, call.paging_mode = PAGING_TIME_CHECK; }
+    ~Guard() { call.checking_time = false, call.paging_mode = saved_paging; }
   } guard;
   // Time up comes first: a call with no time left logs off without a warning.
-  if (now + 1 > settings.end_time) {
-    settings.end_time = now + 240;  // the checks made while logging off find time left
+  if (now + 1 > call.settings.end_time) {
+    call.settings.end_time = now + 240;  // the checks made while logging off find time left
     send_text("\nSorry, time to logoff...\n");
     fossil_call(FOSSIL_DRAIN, 0);
     end_program_time_up();
   }
-  if (now + 120 > settings.end_time && time_warned == 0) {
-    time_warned = 1;
+  if (now + 120 > call.settings.end_time && call.time_warned == 0) {
+    call.time_warned = 1;
     int16_t col, row;
     get_cursor(col, row);
     const int x = col + 1;  // 1-based, as the console reports it
     // Time that is left is never "0 minutes": under a minute still counts as one.
     print_fmt("\nWARNING: %u minutes remaining for this call.\n",
-              static_cast<unsigned>(std::max<int32_t>(1, static_cast<int32_t>(settings.end_time - now) / 60)));
+              static_cast<unsigned>(std::max<int32_t>(1, static_cast<int32_t>(call.settings.end_time - now) / 60)));
     redraw_status_line();
     for (int i = 0; i < x - 1; ++i) send_text(" ");
   }
-  if (now + 121 < settings.end_time && time_warned) time_warned = 0;
-  if (now - last_status_refresh > 60) {
-    last_status_refresh = now;
+  if (now + 121 < call.settings.end_time && call.time_warned) call.time_warned = 0;
+  if (now - call.last_status_refresh > 60) {
+    call.last_status_refresh = now;
     redraw_status_line();
   }
   return now;

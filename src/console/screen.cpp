@@ -37,7 +37,7 @@ static bool on_screen(int col, int row) {
 }
 
 void put_cell(uint8_t ch, uint8_t attr, int col, int row) {
-  if (settings.video_method != 0) set_cursor(col, row);  // the BIOS writes at the cursor
+  if (call.settings.video_method != 0) set_cursor(col, row);  // the BIOS writes at the cursor
   if (!on_screen(col, row)) return;
   screen.cells[row * screen.screen_cols + col] = Cell{ch, attr};
   ++screen.changes;

@@ -22,18 +22,18 @@ static void send_all(std::string& echo) {
   echo.clear();
 }
 
-static bool idle_too_long() { return check_time_left() - last_activity > INPUT_IDLE_LIMIT; }
+static bool idle_too_long() { return check_time_left() - call.last_activity > INPUT_IDLE_LIMIT; }
 
 std::string input_line(const Prompt& prompt) {
   if (call.typing_at == 0) take_caller_window();  // never in the middle of text entry
   const uint8_t mode = prompt.mode;
-  paging_mode = PAGING_OFF;
+  call.paging_mode = PAGING_OFF;
   LineEditorOptions options{prompt.max_len, prompt.masked, prompt.upper_case, prompt.auto_return, mode,
-                            settings.restricted, reply_mode(), !family_form()};
+                            call.settings.restricted, reply_mode(), !family_form()};
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked
   std::string echo;
   echo.reserve(128);  // one allocation for the whole prompt, however it is typed
-  LineEditor editor(options, input_template, echo);
+  LineEditor editor(options, call.input_template, echo);
   // A call that ends in the middle of a text line (the carrier, the time limit, the idle
   // limit) leaves what was typed of it for the draft.
   struct KeepUnfinished {
@@ -44,7 +44,7 @@ std::string input_line(const Prompt& prompt) {
     }
   } keep_unfinished{editor};
   send_all(echo);
-  last_activity = check_time_left();
+  call.last_activity = check_time_left();
 
   // Every key that has already arrived is taken before the echo goes out, as one text.
   bool full = false, acted = false;
@@ -54,10 +54,10 @@ std::string input_line(const Prompt& prompt) {
     if (code != 0 && taken % 256 == 0 && idle_too_long()) break;
     if (code == 0) {  // the batch is over: its echo goes out, then the clocks are looked at
       send_all(echo);
-      if (acted) last_activity = check_time_left();
+      if (acted) call.last_activity = check_time_left();
       acted = false;
       if (idle_too_long()) break;
-      fossil_wait(WaitFor::INPUT, sleep_until_due_ms(last_activity + INPUT_IDLE_LIMIT + 1));
+      fossil_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
       continue;
     }
     const LineEditor::Outcome outcome = editor.key(code, echo);
@@ -70,20 +70,20 @@ std::string input_line(const Prompt& prompt) {
     if (local_key_buffered()) send_all(echo);  // what a SysOp key shows comes after this echo
   }
   send_all(echo);
-  if (acted) last_activity = check_time_left();
+  if (acted) call.last_activity = check_time_left();
 
   bool keep = true;
   if (!full) {
-    if (idle_too_long() && !input_interrupted) {
+    if (idle_too_long() && !call.input_interrupted) {
       local_print("\nUser time-out...\n");
       end_program(EXIT_DROPPED);
     }
-    if (input_interrupted) {
-      input_interrupted = false;
+    if (call.input_interrupted) {
+      call.input_interrupted = false;
       keep = false;
     }
   }
-  input_template.clear();
+  call.input_template.clear();
   return keep ? editor.line() : std::string();
 }
 

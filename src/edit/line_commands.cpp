@@ -91,7 +91,7 @@ void move_lines() {
 void alter_line(uint16_t n) {
   LineNode* line = line_at(n);
   if (!line) return;
-  const int w = settings.width;
+  const int w = call.settings.width;
   send_text("\nString to alter? ");
   const std::string s = input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT});
   if (s.empty()) return;

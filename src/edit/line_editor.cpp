@@ -51,9 +51,9 @@ char masked_echo_char() {
   return static_cast<char>('!' + generator() % 10);
 }
 
-LineEditor::LineEditor(const LineEditorOptions& options, InputTemplate& input_template, std::string& echo)
+LineEditor::LineEditor(const LineEditorOptions& options, InputTemplate& prefill, std::string& echo)
     : opt_(options),
-      template_(input_template),
+      template_(prefill),
       plain_text_(options.mode == INPUT_TEXT && !options.masked && !options.upper_case) {
   line_.reserve(MAX_LINE_TEXT + 1);  // one allocation for the line, not one per doubling
   if (!template_.empty()) {

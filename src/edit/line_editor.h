@@ -59,7 +59,7 @@ class LineEditor {
   };
 
   // Starts a call: the template, when not empty, pre-fills the line (and is echoed).
-  LineEditor(const LineEditorOptions& options, InputTemplate& input_template, std::string& echo);
+  LineEditor(const LineEditorOptions& options, InputTemplate& prefill, std::string& echo);
 
   Outcome key(uint8_t code, std::string& echo);
 

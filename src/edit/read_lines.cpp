@@ -34,20 +34,20 @@ static uint16_t ask_start_line(uint16_t n) {
 uint16_t read_lines() {
   const uint16_t n = line_count();
   if (n == 0) return 0;
-  const uint16_t start = settings.screen_length < n ? ask_start_line(n) : 1;
+  const uint16_t start = call.settings.screen_length < n ? ask_start_line(n) : 1;
   uint16_t reached = 0;
   for (LineNode* p = line_at(start); p; p = p->next) {
     reached = p->number;
-    paging_mode = PAGING_TIME_CHECK;
+    call.paging_mode = PAGING_TIME_CHECK;
     send_color(COLOR_LINE_NUMBER);
     print_fmt("%03u: ", static_cast<unsigned>(p->number));
     send_color(COLOR_TEXT);
     send_text(p->text.c_str());
-    if (static_cast<int>(p->text.size()) > settings.width - 6) ++lines_sent;
-    paging_mode = PAGING_LINES;
+    if (static_cast<int>(p->text.size()) > call.settings.width - 6) ++call.lines_sent;
+    call.paging_mode = PAGING_LINES;
     if (send_text("\n") == 1) break;
     if (get_key() == ' ') break;
   }
-  paging_mode = PAGING_OFF;
+  call.paging_mode = PAGING_OFF;
   return reached;
 }

@@ -33,7 +33,7 @@ static LineNode* split_long_carry(LineNode* nxt, const std::string& carry) {
 // letter a line and run the next words together.
 static bool split_after_long_word(char* joined, std::string& carry) {
   const std::string_view text(joined);
-  const std::size_t threshold = static_cast<std::size_t>(settings.width - 8);
+  const std::size_t threshold = static_cast<std::size_t>(call.settings.width - 8);
   const std::size_t space = text.find(' ', 1);
   if (text.size() <= threshold || (space != std::string_view::npos && space <= threshold)) return false;
   const std::size_t end = std::min(space == std::string_view::npos ? text.size() : space, MAX_LINE_TEXT);

@@ -14,14 +14,14 @@ const char RULER[] = "\n    [----+----1----+----2----+----3----+----4----+----5-
 void show_ruler() {
   send_color(COLOR_PROMPT);
   std::string ruler = RULER;
-  const std::size_t max = static_cast<std::size_t>(settings.width - 1);
+  const std::size_t max = static_cast<std::size_t>(call.settings.width - 1);
   if (ruler.size() > max) ruler.resize(max);
   print_fmt("%s]", ruler.c_str());
   send_color(COLOR_TEXT);
 }
 
 void wrap_line(char* text, std::string& carry, bool echo) {
-  const int threshold = settings.width - 8;
+  const int threshold = call.settings.width - 8;
   carry.clear();
   trim_right(text);
   if (!*text) std::strcpy(text, " ");
@@ -48,13 +48,13 @@ void wrap_line(char* text, std::string& carry, bool echo) {
 
 uint16_t text_entry(uint16_t first) {
   take_caller_window();
-  const int w = settings.width;
+  const int w = call.settings.width;
   std::string carry;  // a line's worth at most: a typed line is shorter than a line
   uint16_t n = first;
   // The limit is on the lines the buffer holds, wherever they go in (insertion too). 0 is
   // where the 16-bit number after a full buffer of 65535 lines wraps to: no room left.
   uint32_t lines = line_count();
-  const bool room = n != 0 && lines < settings.max_lines;
+  const bool room = n != 0 && lines < call.settings.max_lines;
   // New lines go in behind `before` (at the head when null), each in constant time; the lines
   // after them are numbered afresh once, when the entry ends however it ends.
   LineNode* before = n > 1 ? line_at(static_cast<uint16_t>(n - 1)) : nullptr;
@@ -62,7 +62,7 @@ uint16_t text_entry(uint16_t first) {
     ~Renumber() { line_count(); }
   } renumber;
   if (room) show_ruler();
-  while (room && lines < settings.max_lines) {
+  while (room && lines < call.settings.max_lines) {
     PendingNode node;
     if (!node) {
       send_text("\nOut of memory\n");
@@ -71,7 +71,7 @@ uint16_t text_entry(uint16_t first) {
     send_color(COLOR_LINE_NUMBER);
     print_fmt("\n%03u: ", static_cast<unsigned>(n));
     send_color(COLOR_TEXT);
-    if (!carry.empty()) input_template.assign(carry);
+    if (!carry.empty()) call.input_template.assign(carry);
     carry.clear();
     call.typing_at = n;
     node->text.assign(input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT, .auto_return = true}));
@@ -88,16 +88,16 @@ uint16_t text_entry(uint16_t first) {
     } else {
       node->line_end.assign(SOFT_END);
       // The last line there is room for keeps its last word: no line is left to carry it to.
-      if (last != ' ' && lines + 1 < settings.max_lines) wrap_line(node->text.data(), carry, true);
+      if (last != ' ' && lines + 1 < call.settings.max_lines) wrap_line(node->text.data(), carry, true);
     }
     trim_right(node->text.data());
-    if (before ? before->next : buffer.head) {
+    if (before ? before->next : call.buffer.head) {
       send_color(COLOR_LIMIT);
       send_text("\n(Inserting)");
     }
     LineNode* added = node.release();
     if (before) link_after(before, added);
-    else link_block_before(added, added, buffer.head);  // at the head
+    else link_block_before(added, added, call.buffer.head);  // at the head
     before = added;
     ++lines;
     if (n == 65535) break;  // the next number does not exist

@@ -142,22 +142,22 @@ void remove_draft(const std::string& folder, std::string_view caller) {
 
 std::optional<Draft> draft_of_buffer(int64_t now) {
   const bool typing = call.typing_at != 0 && !call.unfinished_line.empty();
-  if (!buffer.head && !typing && call.draft_overflow.empty()) return std::nullopt;
+  if (!call.buffer.head && !typing && call.draft_overflow.empty()) return std::nullopt;
   Draft d;
   d.saved_at = now;
-  d.caller = std::string(settings.user_name.view());
+  d.caller = std::string(call.settings.user_name.view());
   const DraftLine unfinished{call.unfinished_line, false};
-  for (const LineNode* p = buffer.head; p; p = p->next) {
+  for (const LineNode* p = call.buffer.head; p; p = p->next) {
     if (typing && p->number == call.typing_at) d.lines.push_back(unfinished);
     d.lines.push_back(DraftLine{std::string(p->text.view()), p->line_end.view() == SOFT_END});
   }
-  if (typing && (!buffer.tail || call.typing_at > buffer.tail->number)) d.lines.push_back(unfinished);
+  if (typing && (!call.buffer.tail || call.typing_at > call.buffer.tail->number)) d.lines.push_back(unfinished);
   d.lines.insert(d.lines.end(), call.draft_overflow.begin(), call.draft_overflow.end());
   return d;
 }
 
 std::string caller_draft_folder() {
-  if (equals_nocase(settings.user_name.c_str(), UNKNOWN_CALLER)) return "";
+  if (equals_nocase(call.settings.user_name.c_str(), UNKNOWN_CALLER)) return "";
   return draft_folder();
 }
 
@@ -180,12 +180,12 @@ void forget_draft() {
   const std::string folder = caller_draft_folder();
   if (folder.empty()) return;
   if (call.draft_overflow.empty()) {
-    remove_draft(folder, settings.user_name.view());
+    remove_draft(folder, call.settings.user_name.view());
     return;
   }
   Draft rest;  // what did not fit is still to be written
   rest.saved_at = clock_seconds();
-  rest.caller = std::string(settings.user_name.view());
+  rest.caller = std::string(call.settings.user_name.view());
   rest.lines = call.draft_overflow;
   std::string error;
   if (!write_draft(folder, rest, error)) local_print("\nThe draft could not be kept in %s: %s\n", folder.c_str(), error.c_str());

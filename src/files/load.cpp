@@ -165,9 +165,9 @@ static void quote_handover() {
   if (is_utf8_text(raw)) raw = utf8_to_cp437(raw);
   std::string author;
   const std::string text = prefixed_quote(clean_quotes(raw, call.quote_wwiv_header, author), call.quote_prefix);
-  quoting = true;
+  call.quoting = true;
   if (!load_text(text, true, "Quotes")) send_text("\nNo quotes available\n");
-  quoting = false;
+  call.quoting = false;
 }
 
 void quote_message() {
@@ -176,19 +176,19 @@ void quote_message() {
     else quote_handover();
     return;
   }
-  if (!file_exists(settings.message_file.view())) {
+  if (!file_exists(call.settings.message_file.view())) {
     send_text("\nNo quotes available\n");
     return;
   }
-  quoting = true;
+  call.quoting = true;
   load_file(true);
-  quoting = false;
+  call.quoting = false;
 }
 
 void load_file(bool append) {
-  if (settings.message_file.empty()) return;
-  const char* name = settings.message_file.c_str();
-  const auto found = find_file(settings.message_file.view());
+  if (call.settings.message_file.empty()) return;
+  const char* name = call.settings.message_file.c_str();
+  const auto found = find_file(call.settings.message_file.view());
   if (!found) {
     print_fmt("\nCan't find %s.\n", name);
     return;
@@ -202,7 +202,7 @@ void load_file(bool append) {
   // lacks keeps its bytes, which come back as they were unless the line was changed.
   // The file is read once: what fits is looked at and loaded from memory.
   if (!family_form()) {
-    const std::string text = read_file_text(settings.message_file.view(), UTF8_LOAD_MAX);
+    const std::string text = read_file_text(call.settings.message_file.view(), UTF8_LOAD_MAX);
     const bool utf8 = is_utf8_text(text);
     const bool whole = text.size() == found->size;
     if ((utf8 || whole) && load_text(text, append, name, utf8)) {
@@ -214,7 +214,7 @@ void load_file(bool append) {
     }
   }
   DosStream file;
-  if (!file.open(settings.message_file.view(), DosStream::BINARY)) {
+  if (!file.open(call.settings.message_file.view(), DosStream::BINARY)) {
     print_fmt("\nCannot open %s.\n", name);
     return;
   }
@@ -235,7 +235,7 @@ void load_stream(DosStream& file, bool append, const char* name, bool bbs_form, 
     append = false;
   }
   send_text(append ? "\nAppending" : "\nLoading");
-  if (quoting) send_text(" Quotes...[Space] to halt\n");
+  if (call.quoting) send_text(" Quotes...[Space] to halt\n");
   else print_fmt(" %s...\n", name);
 
   PendingNode node;
@@ -243,22 +243,22 @@ void load_stream(DosStream& file, bool append, const char* name, bool bbs_form, 
     send_text("\nOut of memory\n");
     return;
   }
-  if (quoting) paging_mode = PAGING_LINES;
+  if (call.quoting) call.paging_mode = PAGING_LINES;
   LineReader reader(file, bbs_form, utf8);
   // No more lines than the line limit (at most 65535: line numbers are 16 bits).
   bool cut = false;
   while (reader.next(*node.get())) {
-    if (number >= settings.max_lines) {
+    if (number >= call.settings.max_lines) {
       cut = true;
       break;
     }
     node->number = static_cast<uint16_t>(number + 1);
-    if (quoting) {  // the BBS's text: shown to the caller, and only as text
+    if (call.quoting) {  // the BBS's text: shown to the caller, and only as text
       const std::string_view text = node->text.view();
       if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
         node->text.assign(without_controls(text));
       node->line_end.assign(HARD_END);
-      if (static_cast<int>(node->text.size()) > settings.width - 5) ++lines_sent;
+      if (static_cast<int>(node->text.size()) > call.settings.width - 5) ++call.lines_sent;
       if (print_fmt("%03u: %s\n", static_cast<unsigned>(node->number), node->text.c_str()) == 1) break;
     }
     ++number;
@@ -269,16 +269,16 @@ void load_stream(DosStream& file, bool append, const char* name, bool bbs_form, 
       send_text("\nOut of memory\n");
       break;
     }
-    if (quoting) {
+    if (call.quoting) {
       const uint8_t key = get_key();
       if (key == ' ') break;
     }
   }
-  paging_mode = PAGING_OFF;
-  if (!quoting) call.cut_file = cut ? name : "";
+  call.paging_mode = PAGING_OFF;
+  if (!call.quoting) call.cut_file = cut ? name : "";
   if (cut) {
     send_color(COLOR_LIMIT);
-    if (quoting) send_text("\nMaximum lines allowed already entered.\n");
+    if (call.quoting) send_text("\nMaximum lines allowed already entered.\n");
     else print_fmt("\n%s has more lines than the limit: only the first %u are in the text.\n", name,
                    static_cast<unsigned>(number));
   }

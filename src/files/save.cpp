@@ -23,8 +23,8 @@ static bool write_header_update() {
   SafeFile file;
   bool ok = file.open(name);
   if (ok) {
-    if (!header.recipient.empty()) file.write("NEWTO " + std::string(header.recipient.view()) + "\r\n");
-    if (!header.subject.empty()) file.write("NEWSUBJ " + std::string(header.subject.view()) + "\r\n");
+    if (!call.header.recipient.empty()) file.write("NEWTO " + std::string(call.header.recipient.view()) + "\r\n");
+    if (!call.header.subject.empty()) file.write("NEWSUBJ " + std::string(call.header.subject.view()) + "\r\n");
     ok = file.commit();
   }
   if (!ok) report_failure(name, file.error());
@@ -38,25 +38,25 @@ bool (*saved_hook)() = nullptr;
 void set_after_save(bool (*hook)()) { saved_hook = hook; }
 
 uint16_t save_message(uint16_t first, uint16_t last) {
-  if (settings.message_file.empty()) return 0;
-  if (!buffer.head) {
+  if (call.settings.message_file.empty()) return 0;
+  if (!call.buffer.head) {
     send_text("\nNo text to save.\n");
     return 1;
   }
   SafeFile file;
   if (!file.open(save_name())) {
-    print_fmt("\nCannot open file %s\n", settings.message_file.c_str());
+    print_fmt("\nCannot open file %s\n", call.settings.message_file.c_str());
     return 1;
   }
   send_text("\nSaving ");
-  if (!settings.restricted) send_text(settings.message_file.c_str());
+  if (!call.settings.restricted) send_text(call.settings.message_file.c_str());
   send_text("...\n");
   const bool bbs = bbs_form();
   // One charset a file: UTF-8 where the BBS said so or the file was, and for a new plain file
   // a UTF-8 caller writes in an open call; code page 437 everywhere else (a loaded code page
   // 437 file stays code page 437). A line of a UTF-8 file that still reads as it was loaded
   // goes back as its own bytes, the characters the code page lacks included.
-  const bool utf8 = !bbs && (call.file_utf8 || (settings.charset == 1 && !message_for_bbs() && !call.file_loaded));
+  const bool utf8 = !bbs && (call.file_utf8 || (call.settings.charset == 1 && !message_for_bbs() && !call.file_loaded));
   for (LineNode* p = line_at(first); p && p->number <= last; p = p->next) {
     if (utf8 && !p->source.empty() && utf8_to_cp437(p->source) == p->text.view()) file.write(p->source);
     else if (utf8) file.write(cp437_to_utf8(p->text.view()));
@@ -64,7 +64,7 @@ uint16_t save_message(uint16_t first, uint16_t last) {
     file.write(bbs ? p->line_end.view() : "\r\n");
   }
   if (!file.commit()) {  // the old file is left as it was
-    report_failure(std::string(settings.message_file.view()), file.error());
+    report_failure(std::string(call.settings.message_file.view()), file.error());
     return 1;
   }
   if (bbs && !write_header_update()) return 1;

@@ -227,7 +227,7 @@ class SocketConsole final : public ConsoleDevice {
   NodeInfo info() const {
     NodeInfo i;
     i.node = node_;
-    i.caller = settings.user_name.c_str();
+    i.caller = call.settings.user_name.c_str();
     i.watched = spy_ >= 0;
     return i;
   }

@@ -94,27 +94,27 @@ DoorInfo read_door_file() {
 
 void apply_door_settings(const DoorInfo& door) {
   if (!door.found) return;
-  if (!settings.was_given('T') && door.minutes >= 0 && door.minutes <= 100000)
-    settings.end_time = static_cast<int64_t>(door.minutes) * 60;
-  if (!settings.was_given('G') && door.ansi >= 0) settings.graphics = static_cast<uint8_t>(door.ansi);
-  if (!settings.was_given('L') && door.screen_length > 0 && door.screen_length < 256)
-    settings.screen_length = static_cast<uint8_t>(door.screen_length);
+  if (!call.settings.was_given('T') && door.minutes >= 0 && door.minutes <= 100000)
+    call.settings.end_time = static_cast<int64_t>(door.minutes) * 60;
+  if (!call.settings.was_given('G') && door.ansi >= 0) call.settings.graphics = static_cast<uint8_t>(door.ansi);
+  if (!call.settings.was_given('L') && door.screen_length > 0 && door.screen_length < 256)
+    call.settings.screen_length = static_cast<uint8_t>(door.screen_length);
 }
 
 bool apply_door_name(const DoorInfo& door) {
-  if (!door.found || door.name.empty() || !equals_nocase(settings.user_name.c_str(), UNKNOWN_CALLER)) return false;
-  settings.user_name.assign(without_controls(door.name));
+  if (!door.found || door.name.empty() || !equals_nocase(call.settings.user_name.c_str(), UNKNOWN_CALLER)) return false;
+  call.settings.user_name.assign(without_controls(door.name));
   return true;
 }
 
 int node_number(const DoorInfo& door) {
   const auto valid = [](long n) { return n > 0 && n <= 99999; };
-  if (valid(settings.node)) return static_cast<int>(settings.node);  // -N
+  if (valid(call.settings.node)) return static_cast<int>(call.settings.node);  // -N
   if (valid(door.node)) return door.node;
   if (const char* sbbs = std::getenv("SBBSNNUM"); sbbs && *sbbs) {  // Synchronet's environment
     char* end = nullptr;
     const long n = std::strtol(sbbs, &end, 10);
     if (*end == '\0' && valid(n)) return static_cast<int>(n);
   }
-  return settings.comm_port > 0 ? settings.comm_port : 0;
+  return call.settings.comm_port > 0 ? call.settings.comm_port : 0;
 }

@@ -55,7 +55,7 @@ int64_t modified_at(const std::string& path) {
 // BBS wrote (MSGTMP with MSGINF, INPUT.MSG with EDITOR.INF); any other name takes the newer.
 // Empty when there is none.
 std::string info_file_of_this_call(Handover& kind) {
-  const std::string_view message = base_name(settings.given_name.view());
+  const std::string_view message = base_name(call.settings.given_name.view());
   const std::string msginf = companion_file("MSGINF");
   const std::string editor_inf = companion_file("EDITOR.INF");
   const bool have_msginf = file_exists(msginf), have_editor_inf = file_exists(editor_inf);
@@ -99,23 +99,23 @@ bool read_editor_info() {
   // speaks: it decides the saved file's charset only.
   if (info.utf8) call.file_utf8 = true;
   for (std::string* field : {&info.from, &info.to, &info.subject}) *field = field_text(*field);
-  if (equals_nocase(settings.user_name.c_str(), UNKNOWN_CALLER) && !info.from.empty())
-    settings.user_name.assign(plain_name(info.from));
-  header.to.assign(info.to);
-  header.subject.assign(info.subject);
+  if (equals_nocase(call.settings.user_name.c_str(), UNKNOWN_CALLER) && !info.from.empty())
+    call.settings.user_name.assign(plain_name(info.from));
+  call.header.to.assign(info.to);
+  call.header.subject.assign(info.subject);
   std::string author = plain_name(info.to);
   // The text being answered: QUOTES.TXT, else the pre-filled message file. WWIV's QuickBBS
   // style pre-fills MSGTMP with the text already cleaned of its header: that comes first.
   const std::string quotes = companion_file("QUOTES.TXT");
-  const auto message = find_file(settings.given_name.view());
+  const auto message = find_file(call.settings.given_name.view());
   const bool prefilled = message && message->size > 0;
   if (wwiv && kind == HANDOVER_MSGINF && prefilled) {
-    call.quote_source = std::string(settings.given_name.view());
+    call.quote_source = std::string(call.settings.given_name.view());
   } else if (file_exists(quotes)) {
     call.quote_source = quotes;
     call.quote_wwiv_header = wwiv;  // WWIV's quotes.txt begins with the author and the date
   } else if (prefilled) {
-    call.quote_source = std::string(settings.given_name.view());
+    call.quote_source = std::string(call.settings.given_name.view());
   }
   if (!call.quote_source.empty()) {
     std::string named;
@@ -123,7 +123,7 @@ bool read_editor_info() {
     if (!named.empty()) author = named;
   }
   // Nobody in particular: a message to All, or one the caller is answering himself.
-  if (equals_nocase(author, "All") || equals_nocase(author, settings.user_name.view()) ||
+  if (equals_nocase(author, "All") || equals_nocase(author, call.settings.user_name.view()) ||
       equals_nocase(author, plain_name(info.from)))
     author.clear();
   call.quote_prefix = quote_prefix(author);
@@ -136,7 +136,7 @@ bool write_result_ed() {
   // not the temp folder its INPUT.MSG is in).
   if (!file.open(call.info_folder + "result.ed")) return false;
   file.write("0\n");
-  const std::string subject = without_controls(header.subject.view());  // one line, nothing but text
+  const std::string subject = without_controls(call.header.subject.view());  // one line, nothing but text
   file.write(call.file_utf8 ? cp437_to_utf8(subject) : subject);
   file.write("\nScrivo 1.06\n");
   return file.commit();

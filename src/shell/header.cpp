@@ -9,10 +9,10 @@
 #include "platform/dos_stream.h"
 #include "shell/settings.h"
 
-void reset_header() { header = MessageHeader{}; }
+void reset_header() { call.header = MessageHeader{}; }
 
 std::string message_folder() {
-  const std::string_view given = settings.given_name.view();
+  const std::string_view given = call.settings.given_name.view();
   const std::size_t sep = given.find_last_of("/\\");
   return sep == std::string_view::npos ? "" : std::string(given.substr(0, sep + 1));
 }
@@ -31,8 +31,8 @@ void read_drop_file() {
     file.get_line(name, sizeof name);
   }
   name[std::strcspn(name, "\r\n")] = '\0';  // the name is the first line, without its end
-  settings.user_name.assign(without_controls(name));
-  if (settings.user_name.empty()) settings.user_name.assign(UNKNOWN_CALLER);
+  call.settings.user_name.assign(without_controls(name));
+  if (call.settings.user_name.empty()) call.settings.user_name.assign(UNKNOWN_CALLER);
 }
 
 bool apply_header_line(char* line) {
@@ -45,14 +45,14 @@ bool apply_header_line(char* line) {
   const std::string text = without_controls(value);
   if (text.empty()) return false;
   if (equals_nocase(line, "USER")) {
-    settings.user_name.assign(text);
+    call.settings.user_name.assign(text);
     return true;
   }
-  if (equals_nocase(line, "RECP")) header.recipient.assign(text);
-  else if (equals_nocase(line, "FROM")) header.from.assign(text);
-  else if (equals_nocase(line, "TO")) header.to.assign(text);
-  else if (equals_nocase(line, "SUBJ")) header.subject.assign(text);
-  else if (equals_nocase(line, "DATE")) header.date.assign(text);
+  if (equals_nocase(line, "RECP")) call.header.recipient.assign(text);
+  else if (equals_nocase(line, "FROM")) call.header.from.assign(text);
+  else if (equals_nocase(line, "TO")) call.header.to.assign(text);
+  else if (equals_nocase(line, "SUBJ")) call.header.subject.assign(text);
+  else if (equals_nocase(line, "DATE")) call.header.date.assign(text);
   return false;
 }
 

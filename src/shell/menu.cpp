@@ -31,7 +31,7 @@
 namespace {
 
 // The call goes on, so under a minute left still counts as one.
-long minutes_left() { return std::max<int32_t>(1, static_cast<int32_t>(settings.end_time - check_time_left()) / 60); }
+long minutes_left() { return std::max<int32_t>(1, static_cast<int32_t>(call.settings.end_time - check_time_left()) / 60); }
 
 bool file_command(char key) { return std::strchr("L$APV", key) != nullptr; }
 
@@ -39,26 +39,26 @@ void statistics() {
   send_color(COLOR_PROMPT);
   print_fmt("\n%lu bytes free.\n", static_cast<unsigned long>(bytes_free()));
   // A restricted caller is not shown where on the server the file lives.
-  const std::string_view file = settings.message_file.view();
-  print_fmt("Filename: %s\n", std::string(settings.restricted ? base_name(file) : file).c_str());
+  const std::string_view file = call.settings.message_file.view();
+  print_fmt("Filename: %s\n", std::string(call.settings.restricted ? base_name(file) : file).c_str());
   print_fmt("%ld minutes remaining\n", minutes_left());
-  print_fmt("%u lines remaining\n", static_cast<unsigned>(static_cast<uint16_t>(settings.max_lines - line_count())));
+  print_fmt("%u lines remaining\n", static_cast<unsigned>(static_cast<uint16_t>(call.settings.max_lines - line_count())));
   const char* original = "Original msg ";
-  if (!header.from.empty()) print_fmt("%sfrom %s\n", original, header.from.c_str());
-  if (!header.to.empty()) print_fmt("%sto %s\n", original, header.to.c_str());
-  if (!header.date.empty()) print_fmt("%sdate: %s\n", original, header.date.c_str());
-  if (!header.subject.empty()) {
-    print_fmt("Subject:\n %s\n", header.subject.c_str());
+  if (!call.header.from.empty()) print_fmt("%sfrom %s\n", original, call.header.from.c_str());
+  if (!call.header.to.empty()) print_fmt("%sto %s\n", original, call.header.to.c_str());
+  if (!call.header.date.empty()) print_fmt("%sdate: %s\n", original, call.header.date.c_str());
+  if (!call.header.subject.empty()) {
+    print_fmt("Subject:\n %s\n", call.header.subject.c_str());
     send_text("New SUBJ:\n -> ");
     const std::string answer = input_line({.max_len = 72, .mode = INPUT_CAPITALISED});
-    if (answer.size() > 2) header.subject.assign(answer);
+    if (answer.size() > 2) call.header.subject.assign(answer);
     send_text("\n");
   }
-  if (!header.recipient.empty()) {
-    print_fmt("This msg to %s\n", header.recipient.c_str());
+  if (!call.header.recipient.empty()) {
+    print_fmt("This msg to %s\n", call.header.recipient.c_str());
     send_text("New TO: ");
     const std::string answer = input_line({.max_len = 36, .mode = INPUT_PERSON_NAME});
-    if (!answer.empty()) header.recipient.assign(answer);
+    if (!answer.empty()) call.header.recipient.assign(answer);
     send_text("\n");
   }
 }
@@ -93,7 +93,7 @@ void edit_or_retype(bool retype) {
     alter_line(n);
     return;
   }
-  input_template.assign(p->text.view());
+  call.input_template.assign(p->text.view());
   delete_line(n);
   send_text("\nReType line:");
   text_entry(n);
@@ -102,7 +102,7 @@ void edit_or_retype(bool retype) {
 void insert_lines() {
   const uint16_t n = line_count();
   if (n == 0) return;
-  if (n >= settings.max_lines) {
+  if (n >= call.settings.max_lines) {
     send_color(COLOR_LIMIT);
     send_text("\nMaximum lines allowed already entered.\n");
     return;
@@ -133,12 +133,12 @@ void load_or_append(bool append) {
   send_text("Enter filename: ");
   const std::string answer = input_line({.max_len = 79, .mode = INPUT_PATH_MASK});
   if (answer.empty()) return;
-  const std::string previous(settings.message_file.view());
-  settings.message_file.assign(answer);
-  upper_case(settings.message_file.data());
-  if (!file_exists(settings.message_file.view())) {  // a mistyped name is no new save name
-    print_fmt("\nCan't find %s.\n", settings.message_file.c_str());
-    settings.message_file.assign(previous);
+  const std::string previous(call.settings.message_file.view());
+  call.settings.message_file.assign(answer);
+  upper_case(call.settings.message_file.data());
+  if (!file_exists(call.settings.message_file.view())) {  // a mistyped name is no new save name
+    print_fmt("\nCan't find %s.\n", call.settings.message_file.c_str());
+    call.settings.message_file.assign(previous);
     return;
   }
   load_file(append);
@@ -174,55 +174,55 @@ void save_command(bool partial) {
   if (line_count() == 0) return;
   // A restricted save ends the call; one that failed comes back here with the text kept, so
   // the caller can try again or quit.
-  if (settings.restricted) {
+  if (call.settings.restricted) {
     if (save_message(1, line_count()) == 0) end_program(EXIT_OK);
     return;
   }
   send_text("Enter filename: ");
-  const std::string previous(settings.message_file.view());
+  const std::string previous(call.settings.message_file.view());
   if (!previous.empty()) print_fmt("[%s] ", previous.c_str());
   const std::string answer = input_line({.max_len = 79, .mode = INPUT_PATH_MASK});
-  if (!answer.empty()) settings.message_file.assign(answer);
-  if (settings.message_file.empty()) return;
-  upper_case(settings.message_file.data());
+  if (!answer.empty()) call.settings.message_file.assign(answer);
+  if (call.settings.message_file.empty()) return;
+  upper_case(call.settings.message_file.data());
   redraw_status_line();
   if (!partial) {
-    if (load_was_cut(settings.message_file.view())) {
+    if (load_was_cut(call.settings.message_file.view())) {
       print_fmt("\n%s was cut when it was loaded: saving replaces all of it. Save anyway? (y-N) ",
-                settings.message_file.c_str());
+                call.settings.message_file.c_str());
       if (ask_key(INPUT_YES_NO) != 'Y') return;
     }
     save_message(1, line_count());
     return;
   }
-  if (settings.message_file.view() == previous) send_text("\nWARNING: Same as current filename.\n");
+  if (call.settings.message_file.view() == previous) send_text("\nWARNING: Same as current filename.\n");
   partial_range();
-  settings.message_file.assign(previous);
+  call.settings.message_file.assign(previous);
   redraw_status_line();
 }
 
 }  // namespace
 
 char menu_prompt() {
-  input_template.clear();
+  call.input_template.clear();
   send_color(COLOR_MENU);
   print_fmt("\n%ld minutes left.", minutes_left());
   send_text("\n[C]ontinue [I]nsert [D]elete [R]ead ");
-  if (settings.width < 79) send_text("\n");
+  if (call.settings.width < 79) send_text("\n");
   send_text("Re[T]ype [N]ewbuff [S]ave [Q]uit [E]dit\n");
   send_text("[M]ove [F]orm [H]elp [!]Stats [>]Quote ");
-  if (!settings.restricted) {
-    if (settings.width < 79) send_text("\n");
+  if (!call.settings.restricted) {
+    if (call.settings.width < 79) send_text("\n");
     send_text("[L]oad [A]ppnd [P]rtSve [$]Dir [V]iew");
   }
   send_text("\n->  ");
   discard_typed_ahead();  // keys sent before the menu was there are no commands
   for (;;) {
-    input_template.clear();
+    call.input_template.clear();
     send_text("\b \b");
     const char key = ask_key(INPUT_TEXT);
     if (key != '\0' && !std::strchr(COMMAND_KEYS, key)) continue;
-    if (key != '\0' && file_command(key) && settings.restricted) continue;
+    if (key != '\0' && file_command(key) && call.settings.restricted) continue;
     return key;
   }
 }

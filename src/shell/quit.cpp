@@ -23,7 +23,7 @@ void quit_editor(bool forced) {
   }
   // A message going back to the BBS (a reply, a hand-over) is never left as it came: exit 0
   // would post the message being answered, or the file as it was, as this caller's text.
-  if (!forced && (settings.restricted || message_for_bbs())) {
+  if (!forced && (call.settings.restricted || message_for_bbs())) {
     remove_msgtmp_files();
     end_program(EXIT_ABORTED);
   }
@@ -32,7 +32,7 @@ void quit_editor(bool forced) {
 }
 
 int time_limit_exit_code() {
-  paging_mode = PAGING_OFF;  // no More prompt while the call ends
+  call.paging_mode = PAGING_OFF;  // no More prompt while the call ends
   if (!message_for_bbs()) return EXIT_OK;
   // Exit 0 with MSGTMP unchanged would post the message being answered as this caller's reply.
   if (line_count() > 0 && save_message(1, line_count()) == 0) return EXIT_OK;

@@ -17,7 +17,7 @@ namespace {
 std::string typeable(std::string_view text) {
   LineEditorOptions rules;
   rules.mode = INPUT_TEXT;
-  rules.restricted = settings.restricted;
+  rules.restricted = call.settings.restricted;
   rules.msgtmp = reply_mode();
   rules.high_characters = !family_form();
   std::string out;
@@ -34,11 +34,11 @@ void offer_draft(int64_t now) {
     local_print("\nNo drafts are kept: %s\n", why.c_str());
     return;
   }
-  const auto draft = read_draft(folder, settings.user_name.view());
+  const auto draft = read_draft(folder, call.settings.user_name.view());
   if (!draft) return;
   const int64_t saved_at = std::min(draft->saved_at, now);  // a clock set back: as if just now
   if (now - saved_at > DRAFT_MAX_AGE || draft->lines.empty()) {
-    remove_draft(folder, settings.user_name.view());
+    remove_draft(folder, call.settings.user_name.view());
     return;
   }
   char when[32] = "";
@@ -48,7 +48,7 @@ void offer_draft(int64_t now) {
   send_color(COLOR_PROMPT);
   print_fmt("\nYou have an unfinished message from %s. Resume it? (Y-n) ", when);
   if (ask_key(INPUT_YES_NO) == 'N') {
-    remove_draft(folder, settings.user_name.view());
+    remove_draft(folder, call.settings.user_name.view());
     send_text("\n");
     return;
   }
@@ -59,7 +59,7 @@ void offer_draft(int64_t now) {
   uint16_t number = 0;
   std::size_t taken = 0;
   for (const DraftLine& line : draft->lines) {
-    if (number >= settings.max_lines) break;
+    if (number >= call.settings.max_lines) break;
     LineNode* node = new_line_node();
     if (!node) break;
     node->text.assign(typeable(line.text));

@@ -23,7 +23,7 @@ const char HELP_TEXT[] =
     "-Z<#> Maximum#lines (default 65535)\n"
     "-H    This Help\n";
 
-void reset_settings() { settings = SessionSettings{}; }
+void reset_settings() { call.settings = SessionSettings{}; }
 
 
 [[noreturn]] static void show_help_and_exit() {
@@ -51,23 +51,23 @@ static bool apply_switch(const SwitchArg& sw) {
   const auto low8 = static_cast<uint8_t>(number);
   const auto low16 = static_cast<uint16_t>(number);
   switch (sw.letter) {
-    case 'S': settings.restricted = (low16 == 0); return true;
-    case 'G': settings.graphics = low8; return true;
-    case 'L': settings.screen_length = low8; return true;
-    case 'W': settings.width = low8; return true;
+    case 'S': call.settings.restricted = (low16 == 0); return true;
+    case 'G': call.settings.graphics = low8; return true;
+    case 'L': call.settings.screen_length = low8; return true;
+    case 'W': call.settings.width = low8; return true;
     case 'C':  // a port number, as ever, or the link's own address
-      if (is_port_number(sw.value)) settings.comm_port = low8;
-      else settings.link.assign(sw.value);
+      if (is_port_number(sw.value)) call.settings.comm_port = low8;
+      else call.settings.link.assign(sw.value);
       return true;
-    case 'B': settings.baud = low16; return true;
-    case 'M': settings.no_timeslice = true; return true;
+    case 'B': call.settings.baud = low16; return true;
+    case 'M': call.settings.no_timeslice = true; return true;
     case 'T':  // minutes (or seconds, -T<n>s) in the 32-bit arithmetic of the time limit
-      settings.end_time = in_seconds(sw.value) ? number : static_cast<int32_t>(static_cast<uint32_t>(number) * 60u);
+      call.settings.end_time = in_seconds(sw.value) ? number : static_cast<int32_t>(static_cast<uint32_t>(number) * 60u);
       return true;
-    case 'V': settings.video_method = low8; return true;
-    case 'N': settings.node = number > 0 && number <= 99999 ? number : 0; return true;
-    case 'Z': settings.max_lines = low16 ? low16 : 65535; return true;
-    case 'U': settings.charset = charset_named(sw.value, low8); return true;
+    case 'V': call.settings.video_method = low8; return true;
+    case 'N': call.settings.node = number > 0 && number <= 99999 ? number : 0; return true;
+    case 'Z': call.settings.max_lines = low16 ? low16 : 65535; return true;
+    case 'U': call.settings.charset = charset_named(sw.value, low8); return true;
     case 'H': show_help_and_exit();
     default: return false;
   }
@@ -83,7 +83,7 @@ int parse_command_line(int argc, char** argv) {
       continue;
     }
     if (!apply_switch(sw)) local_print("\nUnknown switch `%s'\n", argv[i]);
-    else if (sw.letter >= 'A' && sw.letter <= 'Z') settings.given |= 1u << (sw.letter - 'A');
+    else if (sw.letter >= 'A' && sw.letter <= 'Z') call.settings.given |= 1u << (sw.letter - 'A');
   }
   return 1;
 }

@@ -53,7 +53,7 @@ static void install_hooks() {
 }
 
 void take_line_or_end() {
-  if (settings.baud != 0 && fossil_call(FOSSIL_INIT, 0) != (FOSSIL_SIGNATURE & 0xFF)) {
+  if (call.settings.baud != 0 && fossil_call(FOSSIL_INIT, 0) != (FOSSIL_SIGNATURE & 0xFF)) {
     local_print("\nFossil not responding...RTFM.");
     end_program(EXIT_FATAL);
   }
@@ -81,9 +81,9 @@ static void show_banner() {
 // second, or no ANSI: code page 437.
 // The caller may type meanwhile: every byte that is not the report is handed on as a key.
 static void ask_charset() {
-  if (settings.charset != 2) return;
-  settings.charset = 0;
-  if (settings.baud == 0 || !settings.graphics) return;
+  if (call.settings.charset != 2) return;
+  call.settings.charset = 0;
+  if (call.settings.baud == 0 || !call.settings.graphics) return;
   fossil_write_block("\r\xc3\xa9\x1b[6n");
   CursorReport report;
   const int64_t deadline = clock_milliseconds() + 1000;
@@ -92,7 +92,7 @@ static void ask_charset() {
     if (!report.done())
       fossil_wait(WaitFor::INPUT, static_cast<int>(std::max<int64_t>(1, deadline - clock_milliseconds())));
   }
-  if (report.done() && report.column() == 2) settings.charset = 1;
+  if (report.done() && report.column() == 2) call.settings.charset = 1;
   fossil_unread(report.keys());  // typed ahead of the report, or a report that never ended
   fossil_write_block("\r  \r");  // what the probe drew, blanked
 }
@@ -100,7 +100,7 @@ static void ask_charset() {
 [[noreturn]] static void start_up(int argc, char** argv) {
   video_init(1, 0);
   install_signal_handlers();
-  input_template.clear();
+  call.input_template.clear();
   show_banner();
   clear_buffer();
   if (argc < 2) {
@@ -112,16 +112,16 @@ static void ask_charset() {
     local_print("\nFile name too long (at most %zu characters)\n", MESSAGE_FILE_MAX);
     end_program(EXIT_FATAL);
   }
-  settings.message_file.assign(argv[1]);
-  settings.given_name.assign(argv[1]);
-  upper_case(settings.message_file.data());
+  call.settings.message_file.assign(argv[1]);
+  call.settings.given_name.assign(argv[1]);
+  upper_case(call.settings.message_file.data());
   parse_command_line(argc, argv);
   const DoorInfo door = read_door_file();  // what the switches leave unsaid
   apply_door_settings(door);
   console_device().name_node(node_number(door));  // a console socket per node
-  settings.end_time += clock_seconds();
-  if (!settings.no_timeslice) detect_multitasker();
-  if (settings.width < 32 || settings.width > 80) settings.width = 80;
+  call.settings.end_time += clock_seconds();
+  if (!call.settings.no_timeslice) detect_multitasker();
+  if (call.settings.width < 32 || call.settings.width > 80) call.settings.width = 80;
   take_line_or_end();
   register_exit_cleanup();
   read_drop_file();
@@ -134,19 +134,19 @@ static void ask_charset() {
             "1.06");
   send_color(COLOR_TEXT);
   // Today's packages write MSGINF or EDITOR.INF where the family writes its header file.
-  const bool family_header = reply_mode() && file_exists(header_file_name(settings.message_file.view()));
+  const bool family_header = reply_mode() && file_exists(header_file_name(call.settings.message_file.view()));
   if (!family_header && read_editor_info()) {
     redraw_status_line();
     send_text(call.quote_source.empty() ? "\nNo Quotes available\n" : "\nQuotes in buffer\n");
   } else if (!reply_mode()) {
-    if (!file_exists(settings.message_file.view()))
-      print_fmt("\n%s is a new file.\n", settings.message_file.c_str());
+    if (!file_exists(call.settings.message_file.view()))
+      print_fmt("\n%s is a new file.\n", call.settings.message_file.c_str());
     else
       load_file(false);
   } else {
-    read_header_file(header_file_name(settings.message_file.view()), redraw_status_line);
-    if (header.recipient.empty()) header.recipient.assign(header.from.view());
-    send_text(file_exists(settings.message_file.view()) ? "\nQuotes in buffer\n" : "\nNo Quotes available\n");
+    read_header_file(header_file_name(call.settings.message_file.view()), redraw_status_line);
+    if (call.header.recipient.empty()) call.header.recipient.assign(call.header.from.view());
+    send_text(file_exists(call.settings.message_file.view()) ? "\nQuotes in buffer\n" : "\nNo Quotes available\n");
   }
   if (apply_door_name(door)) redraw_status_line();  // the name the files above left unsaid
   offer_draft(clock_seconds());

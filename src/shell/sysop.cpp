@@ -20,13 +20,13 @@
 #include "shell/startup.h"
 
 void sysop_chat() {
-  input_template.clear();
-  if (input_interrupted) return;
+  call.input_template.clear();
+  if (call.input_interrupted) return;
   send_text("\n\nChat mode engaged\n\n");
-  const int w = settings.width;
-  while (chat_active) {
+  const int w = call.settings.width;
+  while (call.chat_active) {
     std::string line = input_line({.max_len = static_cast<uint8_t>(w - 1), .mode = INPUT_TEXT, .auto_return = true});
-    if (!chat_active) break;
+    if (!call.chat_active) break;
     if (static_cast<int>(line.size()) < w - 2) {
       send_text("\n\n");
       continue;
@@ -39,13 +39,13 @@ void sysop_chat() {
         word.insert(word.begin(), line.back());
         line.pop_back();
       }
-      input_template.assign(word);
+      call.input_template.assign(word);
     }
     send_text("\n");
   }
   send_text("\nChat mode ended\n");
-  input_interrupted = true;
-  input_template.clear();
+  call.input_interrupted = true;
+  call.input_template.clear();
   redraw_status_line();
 }
 
@@ -60,7 +60,7 @@ void shell_to_dos() {
   // The watchdogs go on while the shell runs: a BBS reclaiming the node or a caller hanging up
   // ends the shell and the call, so a forgotten shell cannot hold the node.
   const auto call_over = [] {
-    return termination_requested() || (settings.baud != 0 && !(fossil_status() & STATUS_CARRIER));
+    return termination_requested() || (call.settings.baud != 0 && !(fossil_status() & STATUS_CARRIER));
   };
   std::string why;
   if (!console_device().run_shell(shell && *shell ? shell : "/bin/sh", "\nEXIT to return to editor\n", call_over,
@@ -73,7 +73,7 @@ void shell_to_dos() {
   if (have_cwd && chdir(cwd) != 0) {
     // The directory went away while the shell ran; the editor goes on where it is.
   }
-  input_interrupted = true;
+  call.input_interrupted = true;
   send_text("\nThe SysOp has returned...please continue...\n");
   redraw_status_line();
   local_print("\x1b[%d;1H\n", screen.window_height);

@@ -177,7 +177,7 @@ Rig::Rig(bool remote, uint16_t baud) {
   set_console_device(make_capture_console(&local, &keys, &keys_ended));
   reset_program_state();
   video_init(1, 0);
-  settings.end_time = clock.seconds() + 1800;
+  call.settings.end_time = clock.seconds() + 1800;
   set_wait_hook([this](WaitFor, int max_ms) {
     if (keys.empty()) keys_ended = true;
     clock.ms += std::max(max_ms, 1);
@@ -188,7 +188,7 @@ Rig::Rig(bool remote, uint16_t baud) {
     link_fd = fds[0];
     peer = fds[1];
     setenv("SCRIVO_COM1", ("fd:" + std::to_string(link_fd)).c_str(), 1);
-    settings.baud = baud;
+    call.settings.baud = baud;
     fossil_call(FOSSIL_INIT, 0);
   }
 }
@@ -215,7 +215,7 @@ std::string Rig::caller_bytes() {
 
 std::string buffer_text_lines() {
   std::string s;
-  for (LineNode* p = buffer.head; p; p = p->next) s += std::string(p->text.view()) + "\n";
+  for (LineNode* p = call.buffer.head; p; p = p->next) s += std::string(p->text.view()) + "\n";
   return s;
 }
 
