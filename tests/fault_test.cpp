@@ -139,7 +139,7 @@ TEST(Flood, RandomBytesEscapesAndTelnetCommandsAtThePrompts) {
 
 #include <sys/socket.h>
 
-#include "comm/fossil.h"
+#include "comm/caller_line.h"
 #include "shell/quit.h"
 #include "shell/settings.h"
 
@@ -153,7 +153,7 @@ TEST(ExitDrain, AHangUpWhileTheLastOutputDrainsKeepsTheSavedReply) {
   dir.write("MSGTMP", "the saved reply\r");
   dir.write("MSGTMP.HDR", "NEWTO A\r\n");
   call.settings.message_file.assign("MSGTMP");
-  for (const char c : std::string("Saving ...")) fossil_call(FOSSIL_TRANSMIT, static_cast<uint8_t>(c));
+  for (const char c : std::string("Saving ...")) line_transmit(static_cast<uint8_t>(c));
   shutdown(rig.peer, SHUT_RDWR);
   EXPECT_NO_THROW(exit_cleanup());
   EXPECT_EQ(dir.read("MSGTMP"), "the saved reply\r");

@@ -6,7 +6,7 @@
 
 #include "base/call.h"
 #include "base/exit.h"
-#include "comm/fossil.h"
+#include "comm/caller_line.h"
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
@@ -27,7 +27,7 @@ void wait_for_enter() {
     }
     const uint8_t key = get_key();
     if (key == '\r' || call.input_interrupted) break;
-    if (key == 0) fossil_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
+    if (key == 0) line_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
   }
   call.input_interrupted = false;
   send_text("\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b                      \n");
@@ -87,8 +87,8 @@ struct Viewer {
     call.paging_mode = PAGING_OFF;
     send_color(COLOR_VIEWING);
     send_text(" [N]ext Page [P]revious Page [O]ver [M]ore [S]top: [N] ");
-    fossil_call(FOSSIL_DRAIN, 0);
-    fossil_call(FOSSIL_PURGE_INPUT, 0);
+    line_drain();
+    line_purge_input();
     page_starts[page + 1] = static_cast<int32_t>(file.tell());
     for (;;) {
       const char answer = ask_key(INPUT_ALPHA);

@@ -8,7 +8,7 @@
 #include "base/call.h"
 #include "base/edit_keys.h"
 #include "base/exit.h"
-#include "comm/fossil.h"
+#include "comm/caller_line.h"
 #include "console/cp437.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
@@ -47,7 +47,7 @@ uint8_t handle_sysop_key(uint8_t scan) {
   SysopKeyScope scope;
   switch (scan) {
     case SCAN_ALT_H:  // hang up
-      fossil_call(FOSSIL_DTR, 0);
+      line_lower_dtr();
       end_program(EXIT_FATAL);
     case SCAN_ALT_J:  // the shell
       if (sysop_actions.shell) sysop_actions.shell();
@@ -87,14 +87,14 @@ uint8_t handle_sysop_key(uint8_t scan) {
 static bool next_caller_byte(uint8_t& byte) {
   const int64_t deadline = clock_milliseconds() + 250;
   for (;;) {
-    if (check_carrier() & (STATUS_INPUT_WAITING >> 8)) {
-      byte = fossil_call(FOSSIL_RECEIVE, 0);
+    if (check_carrier()) {
+      byte = line_receive();
       return true;
     }
     give_time_slice();
     const int64_t left = deadline - clock_milliseconds();
     if (left <= 0) return false;
-    fossil_wait(WaitFor::INPUT, static_cast<int>(left));
+    line_wait(WaitFor::INPUT, static_cast<int>(left));
   }
 }
 
@@ -162,8 +162,8 @@ uint8_t get_key() {
   // What is dropped (a sequence that is no key, a NUL, the LF of CR LF) must not make the
   // caller's next byte wait: it is looked at at once. Bytes already received are taken
   // without asking the line's status: they count even when the carrier has gone since.
-  while (fossil_input_buffered() || (check_carrier() & (STATUS_INPUT_WAITING >> 8))) {
-    uint8_t b = fossil_call(FOSSIL_RECEIVE, 0);
+  while (line_input_buffered() || check_carrier()) {
+    uint8_t b = line_receive();
     const bool lf_after_cr = b == '\n' && call.after_cr;
     call.after_cr = b == '\r';
     if (lf_after_cr) continue;  // CR LF is one Enter
@@ -177,7 +177,7 @@ uint8_t get_key() {
 
 void take_caller_window() {
   int cols = 0, rows = 0;
-  if (!fossil_window(cols, rows)) return;
+  if (!line_window(cols, rows)) return;
   if (!call.settings.was_given('W')) call.settings.width = static_cast<uint8_t>(std::clamp(cols, 32, 80));
   if (!call.settings.was_given('L')) call.settings.screen_length = static_cast<uint8_t>(std::min(rows, 255));
 }
@@ -196,14 +196,14 @@ uint8_t utf8_key(uint8_t byte) {
 bool typed_ahead() {
   // The caller's line only: the local keyboard is the SysOp's, or a script feeding keys.
   if (call.settings.baud == 0) return false;
-  if (call.after_cr && fossil_peek() == '\n') {  // the rest of the Enter just taken
-    fossil_call(FOSSIL_RECEIVE, 0);
+  if (call.after_cr && line_peek() == '\n') {  // the rest of the Enter just taken
+    line_receive();
     call.after_cr = false;
   }
-  return fossil_peek() >= 0;
+  return line_peek() >= 0;
 }
 
 void discard_typed_ahead() {
-  fossil_call(FOSSIL_PURGE_INPUT, 0);
+  line_purge_input();
   call.after_cr = false;
 }

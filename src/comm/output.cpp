@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/call.h"
-#include "comm/fossil.h"
+#include "comm/caller_line.h"
 #include "console/cp437.h"
 #include "comm/watchdog.h"
 #include "console/ansi.h"
@@ -18,10 +18,10 @@
 // between tries ends a dead line, and the wait keeps the retry from spinning.
 static void transmit_block(std::string_view rest) {
   for (;;) {
-    rest.remove_prefix(fossil_write_block(rest));
+    rest.remove_prefix(line_write(rest));
     if (rest.empty()) return;
     check_carrier();
-    fossil_wait(WaitFor::OUTPUT, 1000);
+    line_wait(WaitFor::OUTPUT, 1000);
   }
 }
 
@@ -54,8 +54,8 @@ void set_more_prompt_reader(char (*reader)()) { read_more_answer = reader; }
 static uint8_t more_prompt() {
   call.paging_mode = PAGING_OFF;
   send_text("More? (Y-n) ");
-  fossil_call(FOSSIL_DRAIN, 0);
-  fossil_call(FOSSIL_PURGE_INPUT, 0);
+  line_drain();
+  line_purge_input();
   const char answer = read_more_answer ? read_more_answer() : '\0';
   send_text("\b\b\b\b\b\b\b\b\b\b\b\b           \b\b\b\b\b\b\b\b\b\b\b");
   if (answer == 'N') {
@@ -79,7 +79,7 @@ uint8_t send_text(const char* text) {
     local = without_bells;
   }
   ansi_write(local);
-  if (call.settings.baud < 4800 && local.size() >= 2) fossil_call(FOSSIL_DRAIN, 0);
+  if (call.settings.baud < 4800 && local.size() >= 2) line_drain();
   switch (call.paging_mode) {
     case PAGING_OFF: call.lines_sent = 0; return 0;
     case PAGING_LINES:

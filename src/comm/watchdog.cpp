@@ -6,7 +6,7 @@
 
 #include "base/call.h"
 #include "base/exit.h"
-#include "comm/fossil.h"
+#include "comm/caller_line.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
 #include "console/ansi.h"
@@ -22,17 +22,17 @@ void remove_msgtmp_files() {
 }
 
 void carrier_lost() {
-  fossil_call(FOSSIL_DTR, 0);
+  line_lower_dtr();
   ansi_write("\n\x1b[KLost carrier...");
   remove_msgtmp_files();
   end_program(EXIT_DROPPED);
 }
 
-uint8_t check_carrier() {
-  uint16_t status = fossil_status();
-  if (call.settings.baud == 0 || (status & STATUS_CARRIER)) return static_cast<uint8_t>(status >> 8);
-  status = fossil_status();  // one reading without carrier is not a loss
-  if (status & STATUS_CARRIER) return static_cast<uint8_t>(status >> 8);
+bool check_carrier() {
+  LineStatus status = line_status();
+  if (call.settings.baud == 0 || status.carrier) return status.input_waiting;
+  status = line_status();  // one reading without carrier is not a loss
+  if (status.carrier) return status.input_waiting;
   carrier_lost();
 }
 
@@ -58,7 +58,7 @@ int64_t check_time_left() {
   if (now + 1 > call.settings.end_time) {
     call.settings.end_time = now + 240;  // the checks made while logging off find time left
     send_text("\nSorry, time to logoff...\n");
-    fossil_call(FOSSIL_DRAIN, 0);
+    line_drain();
     end_program_time_up();
   }
   if (now + 120 > call.settings.end_time && call.time_warned == 0) {

@@ -7,8 +7,8 @@
 #include "base/call.h"
 
 
-// The driver's line status (AH); does not return when the carrier is gone.
-uint8_t check_carrier();
+// Whether the caller's input is waiting; does not return when the carrier is gone.
+bool check_carrier();
 // The current time in seconds; does not return when the time is up.
 int64_t check_time_left();
 // What a lost carrier does: DTR down, the local notice, the MSGTMP files removed, exit 2.

@@ -8,7 +8,7 @@
 
 #include "base/call.h"
 #include "base/exit.h"
-#include "comm/fossil.h"
+#include "comm/caller_line.h"
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/watchdog.h"
@@ -57,7 +57,7 @@ std::string input_line(const Prompt& prompt) {
       if (acted) call.last_activity = check_time_left();
       acted = false;
       if (idle_too_long()) break;
-      fossil_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
+      line_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
       continue;
     }
     const LineEditor::Outcome outcome = editor.key(code, echo);

@@ -3,7 +3,7 @@
 
 #include "base/exit.h"
 #include "buffer/line_buffer.h"
-#include "comm/fossil.h"
+#include "comm/caller_line.h"
 #include "comm/output.h"
 #include "comm/watchdog.h"
 #include "console/ansi.h"
@@ -41,8 +41,8 @@ int time_limit_exit_code() {
 }
 
 void exit_cleanup() {
-  fossil_final_drain();
-  fossil_call(FOSSIL_DEINIT, 0);
+  line_final_drain();
+  line_give_back();
   // Files are closed by their owners as they finish; nothing is left open here.
   ansi_write("\x1b[0m\x1b[2JScrivo down...\n");
 }

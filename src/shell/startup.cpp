@@ -10,7 +10,7 @@
 #include "base/text_ops.h"
 #include "buffer/line_buffer.h"
 #include "comm/cursor_report.h"
-#include "comm/fossil.h"
+#include "comm/caller_line.h"
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
@@ -53,7 +53,7 @@ static void install_hooks() {
 }
 
 void take_line_or_end() {
-  if (call.settings.baud != 0 && fossil_call(FOSSIL_INIT, 0) != (FOSSIL_SIGNATURE & 0xFF)) {
+  if (!line_open()) {
     local_print("\nFossil not responding...RTFM.");
     end_program(EXIT_FATAL);
   }
@@ -67,7 +67,7 @@ void reset_program_state() {
   reset_screen();
   reset_console_state();
   reset_signal_state();
-  reset_fossil();
+  reset_line();
   reset_local_keyboard();
   reset_timeslice();
 }
@@ -84,17 +84,17 @@ static void ask_charset() {
   if (call.settings.charset != 2) return;
   call.settings.charset = 0;
   if (call.settings.baud == 0 || !call.settings.graphics) return;
-  fossil_write_block("\r\xc3\xa9\x1b[6n");
+  line_write("\r\xc3\xa9\x1b[6n");
   CursorReport report;
   const int64_t deadline = clock_milliseconds() + 1000;
   while (!report.done() && clock_milliseconds() < deadline) {
-    while (!report.done() && fossil_peek() >= 0) report.feed(fossil_call(FOSSIL_RECEIVE, 0));
+    while (!report.done() && line_peek() >= 0) report.feed(line_receive());
     if (!report.done())
-      fossil_wait(WaitFor::INPUT, static_cast<int>(std::max<int64_t>(1, deadline - clock_milliseconds())));
+      line_wait(WaitFor::INPUT, static_cast<int>(std::max<int64_t>(1, deadline - clock_milliseconds())));
   }
   if (report.done() && report.column() == 2) call.settings.charset = 1;
-  fossil_unread(report.keys());  // typed ahead of the report, or a report that never ended
-  fossil_write_block("\r  \r");  // what the probe drew, blanked
+  line_unread(report.keys());  // typed ahead of the report, or a report that never ended
+  line_write("\r  \r");  // what the probe drew, blanked
 }
 
 [[noreturn]] static void start_up(int argc, char** argv) {
@@ -213,7 +213,7 @@ int scrivo_main(int argc, char** argv) {
       code = unexpected_ending("unknown error");
     }
   }
-  reset_fossil();  // the line's settings back and our own descriptors closed
+  reset_line();  // the line's settings back and our own descriptors closed
   console_finish();
   return code;
 }

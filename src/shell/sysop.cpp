@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/call.h"
-#include "comm/fossil.h"
+#include "comm/caller_line.h"
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
@@ -52,15 +52,15 @@ void sysop_chat() {
 void shell_to_dos() {
   send_text("\nThe SysOp has jumped to DOS...please wait...\n");
   show_status_line(STATUS_CLEAR);
-  fossil_call(FOSSIL_DRAIN, 0);
+  line_drain();
   char cwd[PATH_MAX];
   const bool have_cwd = getcwd(cwd, sizeof cwd) != nullptr;
-  fossil_call(FOSSIL_DEINIT, 0);
+  line_give_back();
   const char* shell = std::getenv("SHELL");
   // The watchdogs go on while the shell runs: a BBS reclaiming the node or a caller hanging up
   // ends the shell and the call, so a forgotten shell cannot hold the node.
   const auto call_over = [] {
-    return termination_requested() || (call.settings.baud != 0 && !(fossil_status() & STATUS_CARRIER));
+    return termination_requested() || (call.settings.baud != 0 && !line_status().carrier);
   };
   std::string why;
   if (!console_device().run_shell(shell && *shell ? shell : "/bin/sh", "\nEXIT to return to editor\n", call_over,

@@ -169,7 +169,7 @@ int Session::run() {
   return exit_code;
 }
 
-#include "comm/fossil.h"
+#include "comm/caller_line.h"
 #include "shell/settings.h"
 
 Rig::Rig(bool remote, uint16_t baud) {
@@ -189,12 +189,12 @@ Rig::Rig(bool remote, uint16_t baud) {
     peer = fds[1];
     setenv("SCRIVO_COM1", ("fd:" + std::to_string(link_fd)).c_str(), 1);
     call.settings.baud = baud;
-    fossil_call(FOSSIL_INIT, 0);
+    line_open();
   }
 }
 
 Rig::~Rig() {
-  reset_fossil();
+  reset_line();
   set_wait_hook(nullptr);
   set_clock_source(nullptr);
   set_console_device(make_null_console());
