@@ -119,6 +119,9 @@ struct Call {
   bool quoting = false;
   std::string cut_file;
 
+  // Time slices given while waiting (a count for the tests and benchmarks).
+  uint64_t time_slices = 0;
+
   // The exit clean-up runs once start-up has registered it.
   bool cleanup_registered = false;
 

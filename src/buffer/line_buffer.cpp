@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/call_scoped.h"
+
 
 LineNode* new_line_node() { return new (std::nothrow) LineNode; }
 void free_line_node(LineNode* node) { delete node; }
@@ -124,6 +126,9 @@ void clear_buffer() {
   }
   call.buffer.tail = nullptr;
 }
+
+// A new call begins with no lines: those of the last one are freed before the record goes.
+static const CallScoped lines_of_the_call{clear_buffer};
 
 char* trim_right(char* text) {
   std::size_t n = std::strlen(text);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/call.h"
+#include "base/call_scoped.h"
 #include "base/exit.h"
 #include "comm/output.h"
 #include "comm/timeslice.h"
@@ -16,71 +17,75 @@
 #include "platform/signals.h"
 
 namespace {
-std::unique_ptr<Link> port;
-bool line_gone = false;
+
+// The line of this call: the link, and whether it has gone (then nothing waits on it).
+struct CallerLine {
+  std::unique_ptr<Link> port;
+  bool gone = false;
+} line;
 
 bool initialise() {
-  if (!port) {
+  if (!line.port) {
     LinkAddress address;
     std::string why = "no such link: " + link_value(call.settings.link.view(), call.settings.comm_port);
     if (parse_link_address(link_value(call.settings.link.view(), call.settings.comm_port), address))
-      port = Link::open(address, &why);
-    if (!port) door_log("the caller's line cannot be used: " + why);
+      line.port = Link::open(address, &why);
+    if (!line.port) door_log("the caller's line cannot be used: " + why);
     // What was opened decides, whatever names the console and the line were given.
-    if (port) part_console_from_line(port->in_fd(), port->out_fd());
+    if (line.port) part_console_from_line(line.port->in_fd(), line.port->out_fd());
   }
-  return port && port->take();
+  return line.port && line.port->take();
 }
 
-bool local() { return call.settings.baud == 0 || !port; }
+bool local() { return call.settings.baud == 0 || !line.port; }
 
 }  // namespace
 
 LineStatus line_status() {
   LineStatus status;
   if (local()) return status;
-  status.carrier = !termination_requested() && port->carrier();
-  if (!status.carrier) line_gone = true;
-  status.input_waiting = port->input_waiting();
-  status.output_empty = port->output_empty();  // sending waits for a wait or a drain
+  status.carrier = !termination_requested() && line.port->carrier();
+  if (!status.carrier) line.gone = true;
+  status.input_waiting = line.port->input_waiting();
+  status.output_empty = line.port->output_empty();  // sending waits for a wait or a drain
   return status;
 }
 
 bool line_open() { return call.settings.baud == 0 || initialise(); }
 
 void line_give_back() {
-  if (!local()) port->give_back();
+  if (!local()) line.port->give_back();
 }
 
 uint8_t line_receive() {
-  const int b = local() ? -1 : port->receive();
+  const int b = local() ? -1 : line.port->receive();
   return b < 0 ? 0 : static_cast<uint8_t>(b);
 }
 
 int line_peek() {
   if (local()) return -1;
-  port->look_again();
-  return port->peek();
+  line.port->look_again();
+  return line.port->peek();
 }
 
-bool line_input_buffered() { return !local() && port->input_buffered(); }
+bool line_input_buffered() { return !local() && line.port->input_buffered(); }
 
 void line_unread(std::string_view bytes) {
-  if (!local() && !bytes.empty()) port->unread(bytes);
+  if (!local() && !bytes.empty()) line.port->unread(bytes);
 }
 
-bool line_window(int& cols, int& rows) { return !local() && port->take_window(cols, rows); }
+bool line_window(int& cols, int& rows) { return !local() && line.port->take_window(cols, rows); }
 
-bool line_transmit(uint8_t byte) { return !local() && port->transmit(byte); }
+bool line_transmit(uint8_t byte) { return !local() && line.port->transmit(byte); }
 
-std::size_t line_write(std::string_view bytes) { return local() ? bytes.size() : port->transmit_block(bytes); }
+std::size_t line_write(std::string_view bytes) { return local() ? bytes.size() : line.port->transmit_block(bytes); }
 
 void line_drain() {
   if (local()) return;
   for (;;) {
-    if (line_gone) return;
+    if (line.gone) return;
     check_carrier();
-    port->flush();  // what the line takes now goes at once; the wait is for the rest
+    line.port->flush();  // what the line takes now goes at once; the wait is for the rest
     if (line_status().output_empty) return;
     give_time_slice();
     line_wait(WaitFor::OUTPUT, 1000);
@@ -88,20 +93,20 @@ void line_drain() {
 }
 
 void line_purge_input() {
-  if (!local()) port->purge_input();
+  if (!local()) line.port->purge_input();
 }
 
 void line_lower_dtr() {
-  if (!local()) port->lower_dtr();
+  if (!local()) line.port->lower_dtr();
 }
 
-void line_wait(WaitFor what, int max_ms) { wait_for_events(port.get(), what, max_ms); }
+void line_wait(WaitFor what, int max_ms) { wait_for_events(line.port.get(), what, max_ms); }
 
 void line_final_drain() {
   if (local()) return;
-  port->flush();  // whatever the line still takes goes, even after the carrier is gone
-  while (!line_gone) {
-    port->flush();
+  line.port->flush();  // whatever the line still takes goes, even after the carrier is gone
+  while (!line.gone) {
+    line.port->flush();
     const LineStatus status = line_status();  // a stalled line counts as gone after its limit
     if (status.output_empty || !status.carrier) return;
     give_time_slice();
@@ -109,7 +114,6 @@ void line_final_drain() {
   }
 }
 
-void reset_line() {
-  port.reset();
-  line_gone = false;
-}
+void reset_line() { line = CallerLine{}; }
+
+static const CallScoped line_of_the_call{reset_line};

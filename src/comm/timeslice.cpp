@@ -1,14 +1,11 @@
 // The idle routine.
 #include "comm/timeslice.h"
 
-namespace {
-uint64_t slices = 0;
-}
+#include "base/call.h"
 
 // The poll-based idle routine is the only one there is; -M keeps it as well.
 void detect_multitasker() {}
 
-void give_time_slice() { ++slices; }
+void give_time_slice() { ++call.time_slices; }
 
-uint64_t time_slices_given() { return slices; }
-void reset_timeslice() { slices = 0; }
+uint64_t time_slices_given() { return call.time_slices; }

@@ -8,4 +8,3 @@ void detect_multitasker();
 void give_time_slice();
 // How often the idle routine was called (for tests).
 uint64_t time_slices_given();
-void reset_timeslice();

@@ -3,12 +3,15 @@
 
 #include <cstring>
 
+#include "base/call_scoped.h"
 #include "base/text_ops.h"
 #include "console/screen.h"
 
 ConsoleState console;
 
 void reset_console_state() { console = ConsoleState{}; }
+
+static const CallScoped console_state_of_the_call{reset_console_state};
 
 namespace {
 
@@ -27,12 +30,8 @@ struct Params {
 int right_edge() { return screen.window_left + screen.window_width - 1; }
 int bottom_row() { return screen.window_top + screen.window_height - 1; }
 
-// False while the console shows nothing (none): the cursor is still followed, for the time
-// warning's column, but no cell is drawn and nothing scrolls.
-bool drawing = true;
-
 void scroll_window() {
-  if (!drawing) return;
+  if (!console.drawing) return;
   scroll_up(screen.window_left, screen.window_top, right_edge(), bottom_row(), console.text_attr);
 }
 
@@ -45,11 +44,11 @@ void new_line() {
 }
 
 void printable(uint8_t ch) {
-  if (drawing) put_cell(ch, console.text_attr, console.cursor_col, console.cursor_row);
+  if (console.drawing) put_cell(ch, console.text_attr, console.cursor_col, console.cursor_row);
   if (++console.cursor_col > right_edge()) new_line();
 }
 
-// Without drawing, a run of printable bytes only moves the cursor, as printable() would.
+// Without console.drawing, a run of printable bytes only moves the cursor, as printable() would.
 void advance(std::size_t count) {
   while (count > 0) {
     const auto room = static_cast<std::size_t>(right_edge() - console.cursor_col + 1);
@@ -186,7 +185,7 @@ int ansi_write(std::string_view text) {
   if (nul != std::string_view::npos) text = text.substr(0, nul);
   const ScreenDisplay& shown = screen_display();
   if (shown.tap) shown.tap(text);
-  drawing = shown.shown;
+  console.drawing = shown.shown;
 
   get_cursor(console.cursor_col, console.cursor_row);
   if (console.cursor_col > right_edge()) console.cursor_col = static_cast<int16_t>(right_edge());
@@ -200,7 +199,7 @@ int ansi_write(std::string_view text) {
     const auto b = static_cast<uint8_t>(c);
     switch (state) {
       case ANSI_TEXT:
-        if (!drawing && plain_byte(b)) {
+        if (!console.drawing && plain_byte(b)) {
           std::size_t end = i + 1;
           while (end < text.size() && plain_byte(static_cast<uint8_t>(text[end]))) ++end;
           advance(end - i);

@@ -15,6 +15,9 @@ struct ConsoleState {
   int16_t cursor_col = 0, cursor_row = 0;
   int16_t saved_col = 0, saved_row = 0;
   bool cursor_saved = false;
+  // False while the console shows nothing (none): the cursor is still followed, for the time
+  // warning's column, but no cell is drawn and nothing scrolls.
+  bool drawing = true;
 };
 
 extern ConsoleState console;

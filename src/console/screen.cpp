@@ -1,6 +1,8 @@
 // Video primitives over the cell grid, by the direct method or the BIOS method.
 #include "console/screen.h"
 
+#include "base/call_scoped.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +15,8 @@ void reset_screen() {
   screen = ScreenState{};
   screen.cells.assign(static_cast<std::size_t>(screen.screen_cols) * screen.screen_rows, Cell{});
 }
+
+static const CallScoped screen_of_the_call{reset_screen};
 
 void video_init(int reserved_rows, int top_row) {
   int cols = 80, rows = 25;

@@ -1,6 +1,8 @@
 // Signal handlers; each only sets a flag or restores the terminal.
 #include "platform/signals.h"
 
+#include "base/call_scoped.h"
+
 #include <signal.h>
 
 #include "base/exit.h"
@@ -48,3 +50,5 @@ bool take_window_changed() {
 }
 
 void reset_signal_state() { terminate_flag = 0; winch_flag = 0; }
+
+static const CallScoped signals_of_the_call{reset_signal_state};

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "base/call_scoped.h"
 #include "base/exit.h"
 #include "base/text_ops.h"
 #include "buffer/line_buffer.h"
@@ -59,17 +60,10 @@ void take_line_or_end() {
   }
 }
 
-// A fresh call: the record in one assignment (its lines freed first), then the devices.
+// A fresh call: the record and every module's state of the call in one reset, then the hooks.
 void reset_program_state() {
-  clear_buffer();
-  call = Call{};
+  begin_call();
   install_hooks();
-  reset_screen();
-  reset_console_state();
-  reset_signal_state();
-  reset_line();
-  reset_local_keyboard();
-  reset_timeslice();
 }
 
 static void show_banner() {
