@@ -9,6 +9,7 @@
 
 #include "fuzz_check.h"
 #include "buffer/line_buffer.h"
+#include "base/text_ops.h"
 #include "files/quote_text.h"
 #include "shell/editor_info.h"
 #include "shell/header.h"

@@ -150,3 +150,21 @@ TEST(LineField, TextIsCutAtItsCapacity) {
 }
 
 }  // namespace
+
+#ifdef SCRIVO_INVARIANTS
+// Where the invariants are checked, a broken link stops the program at the operation that
+// meets it, saying what broke, before a damaged text can be saved.
+TEST(LineBufferInvariants, ABrokenLinkStopsTheProgramAtTheNextOperation) {
+  EXPECT_DEATH(
+      {
+        clear_buffer();
+        for (int i = 0; i < 3; ++i) {
+          LineNode* node = new_line_node();
+          link_block_before(node, node, nullptr);
+        }
+        call.buffer.head->next->prev = nullptr;  // the second line no longer leads back
+        line_count();
+      },
+      "invariant broken at .*prev link does not match");
+}
+#endif

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Skips spaces and tabs at the start of text, moving the rest down in place.
 char* trim_left(char* text);
@@ -24,6 +25,8 @@ bool starts_with_nocase(std::string_view name, std::string_view prefix);
 bool equals_nocase(std::string_view a, std::string_view b);
 // The text without its leading and trailing spaces and tabs.
 std::string trimmed_copy(std::string_view text);
+// The lines of a text, ended by LF or CR LF (a last line without an end counts).
+std::vector<std::string> text_lines(std::string_view text);
 // The text without control bytes (C0, which ESC is one of, and DEL): what a BBS's file says
 // is shown or saved as text, never as a command to the caller's terminal. Bytes 80h..FFh are
 // code page 437 letters and stay.

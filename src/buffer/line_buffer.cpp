@@ -5,7 +5,20 @@
 #include <new>
 
 #include "base/call_scoped.h"
+#include "base/invariant.h"
 
+
+namespace {
+
+// The links around one node (O(1): checked after the operations that run once a line).
+[[maybe_unused]] const char* links_fault(const LineNode* p) {
+  if (!p) return "";
+  if (p->prev ? p->prev->next != p : call.buffer.head != p) return "the line before does not lead here";
+  if (p->next ? p->next->prev != p : call.buffer.tail != p) return "the line after does not lead back";
+  return "";
+}
+
+}  // namespace
 
 LineNode* new_line_node() { return new (std::nothrow) LineNode; }
 void free_line_node(LineNode* node) { delete node; }
@@ -19,6 +32,7 @@ LineNode* line_at(uint16_t n) {
 uint16_t line_count() {
   uint16_t n = 0;
   for (LineNode* p = call.buffer.head; p; p = p->next) p->number = ++n;
+  SCRIVO_INVARIANT(buffer_fault());
   return n;
 }
 
@@ -56,6 +70,8 @@ LineNode* insert_line(LineNode* node) {
 }
 
 void unlink_line(LineNode* p) {
+  [[maybe_unused]] LineNode* const before = p->prev;
+  [[maybe_unused]] LineNode* const after = p->next;
   if (p == call.buffer.head) {
     call.buffer.head = p->next;
     if (call.buffer.head)
@@ -70,6 +86,8 @@ void unlink_line(LineNode* p) {
       p->next->prev = p->prev;
   }
   free_line_node(p);
+  SCRIVO_INVARIANT(links_fault(before));
+  SCRIVO_INVARIANT(links_fault(after));
 }
 
 void delete_line(uint16_t n) {
@@ -77,6 +95,7 @@ void delete_line(uint16_t n) {
   if (!p) return;
   unlink_line(p);
   shift_line_numbers(static_cast<uint16_t>(n + 1), -1);
+  SCRIVO_INVARIANT(buffer_fault());
 }
 
 void delete_lines_from(uint16_t n, uint32_t count) {
@@ -89,6 +108,7 @@ void delete_lines_from(uint16_t n, uint32_t count) {
     ++removed;
   }
   for (; p; p = p->next) p->number = static_cast<uint16_t>(p->number - removed);
+  SCRIVO_INVARIANT(buffer_fault());
 }
 
 void link_after(LineNode* pos, LineNode* node) {
@@ -99,6 +119,7 @@ void link_after(LineNode* pos, LineNode* node) {
   else
     call.buffer.tail = node;
   pos->next = node;
+  SCRIVO_INVARIANT(links_fault(node));
 }
 
 void unlink_block(LineNode* a, LineNode* b) {
@@ -106,6 +127,8 @@ void unlink_block(LineNode* a, LineNode* b) {
   else call.buffer.head = b->next;
   if (b->next) b->next->prev = a->prev;
   else call.buffer.tail = a->prev;
+  SCRIVO_INVARIANT(links_fault(a->prev));
+  SCRIVO_INVARIANT(links_fault(b->next));
 }
 
 void link_block_before(LineNode* a, LineNode* b, LineNode* p) {
@@ -116,6 +139,8 @@ void link_block_before(LineNode* a, LineNode* b, LineNode* p) {
   else call.buffer.head = a;
   if (p) p->prev = b;
   else call.buffer.tail = b;
+  SCRIVO_INVARIANT(links_fault(a));
+  SCRIVO_INVARIANT(links_fault(b));
 }
 
 void clear_buffer() {
@@ -125,6 +150,7 @@ void clear_buffer() {
     free_line_node(p);
   }
   call.buffer.tail = nullptr;
+  SCRIVO_INVARIANT(buffer_fault());
 }
 
 // A new call begins with no lines: those of the last one are freed before the record goes.

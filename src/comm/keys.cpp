@@ -8,6 +8,7 @@
 #include "base/call.h"
 #include "base/edit_keys.h"
 #include "base/exit.h"
+#include "base/scope_exit.h"
 #include "comm/caller_line.h"
 #include "console/cp437.h"
 #include "comm/output.h"
@@ -32,29 +33,26 @@ uint32_t bytes_free() {
   return static_cast<uint32_t>(std::min<uint64_t>(available_memory_bytes(), UINT32_MAX));
 }
 
-// Restores paging_mode and restarts the idle clock on the paths that return 0.
-struct SysopKeyScope {
-  uint8_t saved = call.paging_mode;
-  SysopKeyScope() { call.paging_mode = PAGING_OFF; }
-  ~SysopKeyScope() { call.paging_mode = saved; }
-  uint8_t none() {
-    call.last_activity = check_time_left();
-    return 0;
-  }
-};
+// A key that does its work and gives the prompt nothing restarts the idle clock.
+static uint8_t acted_on() {
+  call.last_activity = check_time_left();
+  return 0;
+}
 
 uint8_t handle_sysop_key(uint8_t scan) {
-  SysopKeyScope scope;
+  const uint8_t saved_paging = call.paging_mode;
+  call.paging_mode = PAGING_OFF;
+  const ScopeExit restore([&] { call.paging_mode = saved_paging; });
   switch (scan) {
     case SCAN_ALT_H:  // hang up
       line_lower_dtr();
       end_program(EXIT_FATAL);
     case SCAN_ALT_J:  // the shell
       if (sysop_actions.shell) sysop_actions.shell();
-      return scope.none();
+      return acted_on();
     case SCAN_ALT_X:  // forced quit
       if (sysop_actions.quit) sysop_actions.quit();
-      return scope.none();
+      return acted_on();
     case SCAN_ALT_C:  // chat
       call.chat_active = !call.chat_active;
       if (call.chat_active && sysop_actions.chat) sysop_actions.chat();
@@ -63,7 +61,7 @@ uint8_t handle_sysop_key(uint8_t scan) {
     case SCAN_UP:
       call.settings.end_time += 60;
       show_status_line(STATUS_TIME);
-      return scope.none();
+      return acted_on();
     case SCAN_LEFT: return KEY_BACKSPACE;
     case SCAN_RIGHT: return KEY_TEMPLATE_CHAR;
     case SCAN_END: return KEY_TEMPLATE_REST;
@@ -71,15 +69,15 @@ uint8_t handle_sysop_key(uint8_t scan) {
       check_time_left();
       call.settings.end_time -= 60;
       show_status_line(STATUS_TIME);
-      return scope.none();
+      return acted_on();
     case SCAN_PGDN:
       print_fmt("\n%c%lu bytes free.\n", 4, static_cast<unsigned long>(bytes_free()));
-      return scope.none();
+      return acted_on();
     case SCAN_INS: return KEY_TEMPLATE_SPACE;
     case SCAN_DEL: return KEY_TEMPLATE_BACK;
     case SCAN_CTRL_LEFT: return KEY_ERASE_WORD;
     case SCAN_CTRL_RIGHT: return KEY_TEMPLATE_WORD;
-    default: return scope.none();
+    default: return acted_on();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/call.h"
+#include "base/scope_exit.h"
 #include "base/exit.h"
 #include "comm/caller_line.h"
 #include "comm/output.h"
@@ -49,11 +50,9 @@ int64_t check_time_left() {
   // What the check sends goes through send_text, which checks the time again: that inner
   // check only tells the time. The guard is the call's, so an ending call leaves it reset.
   if (call.checking_time) return now;
-  struct Guard {
-    uint8_t saved_paging = call.paging_mode;
-    Guard() { call.checking_time = true, call.paging_mode = PAGING_TIME_CHECK; }
-    ~Guard() { call.checking_time = false, call.paging_mode = saved_paging; }
-  } guard;
+  const uint8_t saved_paging = call.paging_mode;
+  call.checking_time = true, call.paging_mode = PAGING_TIME_CHECK;
+  const ScopeExit restore([&] { call.checking_time = false, call.paging_mode = saved_paging; });
   // Time up comes first: a call with no time left logs off without a warning.
   if (now + 1 > call.settings.end_time) {
     call.settings.end_time = now + 240;  // the checks made while logging off find time left

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/call.h"
+#include "base/scope_exit.h"
 #include "base/exit.h"
 #include "comm/caller_line.h"
 #include "comm/keys.h"
@@ -36,13 +37,10 @@ std::string input_line(const Prompt& prompt) {
   LineEditor editor(options, call.input_template, echo);
   // A call that ends in the middle of a text line (the carrier, the time limit, the idle
   // limit) leaves what was typed of it for the draft.
-  struct KeepUnfinished {
-    const LineEditor& editor;
-    const int unwinding = std::uncaught_exceptions();
-    ~KeepUnfinished() {
-      if (call.typing_at != 0 && std::uncaught_exceptions() > unwinding) call.unfinished_line = editor.line();
-    }
-  } keep_unfinished{editor};
+  const int unwinding = std::uncaught_exceptions();
+  const ScopeExit keep_unfinished([&] {
+    if (call.typing_at != 0 && std::uncaught_exceptions() > unwinding) call.unfinished_line = editor.line();
+  });
   send_all(echo);
   call.last_activity = check_time_left();
 

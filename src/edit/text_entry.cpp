@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/call.h"
+#include "base/scope_exit.h"
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
@@ -58,9 +59,7 @@ uint16_t text_entry(uint16_t first) {
   // New lines go in behind `before` (at the head when null), each in constant time; the lines
   // after them are numbered afresh once, when the entry ends however it ends.
   LineNode* before = n > 1 ? line_at(static_cast<uint16_t>(n - 1)) : nullptr;
-  struct Renumber {
-    ~Renumber() { line_count(); }
-  } renumber;
+  const ScopeExit renumber([] { line_count(); });
   if (room) show_ruler();
   while (room && lines < call.settings.max_lines) {
     PendingNode node;

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-// The lines of a text, ended by LF or CR LF (a last line without an end counts).
-std::vector<std::string> text_lines(std::string_view text);
 // Ctrl-D control lines dropped, Ctrl-C colour codes and other control bytes stripped; with
 // wwiv_header, the first two lines are WWIV's header (the author, the date): dropped, and
 // author set from the first.

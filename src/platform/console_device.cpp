@@ -105,9 +105,7 @@ class TerminalConsole final : public ConsoleDevice {
 
   void present(bool force) override {
     if (finished_) return;
-    const int64_t now = clock_milliseconds();
-    if (!force && now - last_draw_ < 50) return;
-    last_draw_ = now;
+    if (!throttle_.due(force, clock_milliseconds())) return;
     if (take_window_changed()) view_.forget();
     int cols = 80, rows = 25;
     if (!measure(cols, rows)) cols = 80, rows = 25;
@@ -174,7 +172,7 @@ class TerminalConsole final : public ConsoleDevice {
   bool utf8_ = true;
   bool finished_ = false;
   bool pending_bell_ = false;
-  int64_t last_draw_ = -1000;
+  PresentThrottle throttle_;
   TerminalView view_;
 };
 

@@ -3,12 +3,29 @@
 // given, or none at all.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 enum class ConsoleKind { TERMINAL, SOCKET, STREAM, NONE };
+
+// How often a console draws the screen at most, whatever the caller sends: a paste is drawn
+// 20 times a second, not once a byte. A forced present always draws.
+class PresentThrottle {
+ public:
+  static constexpr int64_t PRESENT_MS = 50;
+  // Whether to draw now (and from now on, the next one waits its turn).
+  bool due(bool force, int64_t now_ms) {
+    if (!force && now_ms - last_ms_ < PRESENT_MS) return false;
+    last_ms_ = now_ms;
+    return true;
+  }
+
+ private:
+  int64_t last_ms_ = -PRESENT_MS * 20;
+};
 
 class ConsoleDevice {
  public:

@@ -57,9 +57,7 @@ class SocketConsole final : public ConsoleDevice {
 
   void present(bool force) override {
     if (finished_) return;
-    const int64_t now = clock_milliseconds();
-    if (!force && now - last_present_ < 50) return;
-    last_present_ = now;
+    if (!throttle_.due(force, clock_milliseconds())) return;
     if (spy_ < 0) return;
     if (screen.changes != sent_changes_ || bell_due_) frame_due_ = true;
     flush();
@@ -387,7 +385,7 @@ class SocketConsole final : public ConsoleDevice {
   bool spy_full_ = false;  // the spy's socket took nothing last time
   bool frame_due_ = false, bell_due_ = false;
   uint64_t sent_changes_ = 0;
-  int64_t last_present_ = -1000;
+  PresentThrottle throttle_;
 
   bool shell_running_ = false;
   std::string shell_why_;
