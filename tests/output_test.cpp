@@ -7,6 +7,7 @@
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
+#include "comm/carrier.h"
 #include "comm/watchdog.h"
 #include "console/ansi.h"
 #include "console/screen.h"
@@ -18,7 +19,7 @@ namespace {
 TEST(SendText, LineEndsForTheCallerAndTheLocalScreenUnchanged) {
   Rig rig(true);
   send_text("a\nb\r\nc\rd\a");
-  line_drain();
+  drain_line();
   EXPECT_EQ(rig.caller_bytes(), "a\r\nb\r\r\nc\r\nd\a");
   EXPECT_EQ(rig.local, "a\nb\r\nc\rd");  // no BEL for the SysOp
 }
@@ -28,7 +29,7 @@ TEST(SendText, BellsOnlyReachTheCallerWithoutADrain) {
   send_text("\a\a\a");
   EXPECT_EQ(rig.caller_bytes(), "");  // still in the transmit buffer: no drain for it
   EXPECT_EQ(rig.local, "");
-  line_drain();
+  drain_line();
   EXPECT_EQ(rig.caller_bytes(), "\a\a\a");
 }
 
@@ -48,12 +49,12 @@ TEST(SendText, DrainBelow4800OnlyForTwoCharactersOrMore) {
 TEST(SendText, ColourOnlyWithGraphics) {
   Rig rig(true);
   send_color("\x1b[0;1;37m");
-  line_drain();
+  drain_line();
   EXPECT_EQ(rig.caller_bytes(), "");
   EXPECT_EQ(rig.local, "");
   call.settings.graphics = 1;
   send_color("\x1b[0;1;37m");
-  line_drain();
+  drain_line();
   EXPECT_EQ(rig.caller_bytes(), "\x1b[0;1;37m");
   EXPECT_EQ(console.text_attr, 0x0F);
 }
@@ -64,7 +65,7 @@ TEST(ClearScreen, FormFeedOrAnsiForTheCallerAlwaysAnsiLocally) {
     call.settings.graphics = graphics;
     call.lines_sent = 9;
     clear_screen();
-    line_drain();
+    drain_line();
     EXPECT_EQ(rig.caller_bytes(), graphics ? "\x1b[0m\x1b[2J" : "\x0c");
     EXPECT_EQ(rig.local, "\x1b[0m\x1b[2J");
     EXPECT_EQ(call.lines_sent, 0);
@@ -129,11 +130,11 @@ TEST(TimeWarning, FromInsidePrintFmtLeavesTheOuterTextIntact) {
   call.settings.end_time = rig.clock.seconds() + 100;
   send_text("abc");  // the cursor stands at column 3 when the warning comes
   EXPECT_EQ(call.time_warned, 1);
-  line_drain();
+  drain_line();
   EXPECT_EQ(rig.caller_bytes(), "\r\nWARNING: 1 minutes remaining for this call.\r\nabc");
   call.time_warned = 0;
   print_fmt("%s|%d", "outer text", 42);
-  line_drain();
+  drain_line();
   EXPECT_EQ(rig.caller_bytes(), "\r\nWARNING: 1 minutes remaining for this call.\r\n   outer text|42");
 }
 

@@ -10,6 +10,7 @@
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
+#include "comm/carrier.h"
 #include "comm/watchdog.h"
 #include "console/ansi.h"
 #include "edit/input_line.h"
@@ -87,7 +88,7 @@ struct Viewer {
     call.paging_mode = PAGING_OFF;
     send_color(COLOR_VIEWING);
     send_text(" [N]ext Page [P]revious Page [O]ver [M]ore [S]top: [N] ");
-    line_drain();
+    drain_line();
     line_purge_input();
     page_starts[page + 1] = static_cast<int32_t>(file.tell());
     for (;;) {

@@ -7,9 +7,7 @@
 #include "base/call.h"
 #include "base/call_scoped.h"
 #include "base/exit.h"
-#include "comm/output.h"
 #include "comm/timeslice.h"
-#include "comm/watchdog.h"
 #include "platform/link.h"
 #include "platform/console_select.h"
 #include "platform/door_log.h"
@@ -80,13 +78,13 @@ bool line_transmit(uint8_t byte) { return !local() && line.port->transmit(byte);
 
 std::size_t line_write(std::string_view bytes) { return local() ? bytes.size() : line.port->transmit_block(bytes); }
 
-void line_drain() {
-  if (local()) return;
+bool line_drain() {
+  if (local()) return true;
   for (;;) {
-    if (line.gone) return;
-    check_carrier();
+    if (line.gone) return true;  // a line known to be gone has nothing more to drain
+    if (!line_status().carrier && !line_status().carrier) return false;  // one reading is no loss
     line.port->flush();  // what the line takes now goes at once; the wait is for the rest
-    if (line_status().output_empty) return;
+    if (line_status().output_empty) return true;
     give_time_slice();
     line_wait(WaitFor::OUTPUT, 1000);
   }

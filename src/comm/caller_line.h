@@ -41,8 +41,9 @@ bool line_transmit(uint8_t byte);
 // As many of the bytes as the transmit buffer takes now (all of them in a local call); the
 // count taken.
 std::size_t line_write(std::string_view bytes);
-// Until everything sent has left, with the carrier watched and time slices given.
-void line_drain();
+// Until everything sent has left, with time slices given; false when the carrier went
+// meanwhile (two readings without it), for the carrier watchdog to act on.
+bool line_drain();
 // Whatever the caller typed and nobody read yet is dropped.
 void line_purge_input();
 // DTR down: a modem hangs up.

@@ -14,6 +14,7 @@
 #include "comm/output.h"
 #include "comm/status_line.h"
 #include "comm/timeslice.h"
+#include "comm/carrier.h"
 #include "comm/watchdog.h"
 #include "platform/clock.h"
 #include "platform/key_decoder.h"

@@ -9,7 +9,7 @@
 #include "base/call.h"
 #include "comm/caller_line.h"
 #include "console/cp437.h"
-#include "comm/watchdog.h"
+#include "comm/carrier.h"
 #include "console/ansi.h"
 
 
@@ -47,14 +47,16 @@ static void transmit_text(const char* text) {
 
 namespace {
 char (*read_more_answer)() = nullptr;
+void (*before_output)() = nullptr;
 }
 
 void set_more_prompt_reader(char (*reader)()) { read_more_answer = reader; }
+void set_before_output(void (*check)()) { before_output = check; }
 
 static uint8_t more_prompt() {
   call.paging_mode = PAGING_OFF;
   send_text("More? (Y-n) ");
-  line_drain();
+  drain_line();
   line_purge_input();
   const char answer = read_more_answer ? read_more_answer() : '\0';
   send_text("\b\b\b\b\b\b\b\b\b\b\b\b           \b\b\b\b\b\b\b\b\b\b\b");
@@ -67,7 +69,7 @@ static uint8_t more_prompt() {
 }
 
 uint8_t send_text(const char* text) {
-  check_time_left();
+  if (before_output) before_output();  // the time watchdog: a warning or the log-off comes first
   if (!text || !*text) return 0;
   if (std::strchr(text, '\x0c') || std::strstr(text, "\x1b[2J")) call.lines_sent = 0;
   if (call.settings.baud != 0) transmit_text(text);
@@ -79,7 +81,7 @@ uint8_t send_text(const char* text) {
     local = without_bells;
   }
   ansi_write(local);
-  if (call.settings.baud < 4800 && local.size() >= 2) line_drain();
+  if (call.settings.baud < 4800 && local.size() >= 2) drain_line();
   switch (call.paging_mode) {
     case PAGING_OFF: call.lines_sent = 0; return 0;
     case PAGING_LINES:

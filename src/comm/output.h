@@ -25,6 +25,9 @@ constexpr const char* COLOR_VIEWING = "\x1b[0;1;33m";      // yellow: file viewi
 // How the More prompt reads its one-key answer (the line input, installed by the top layer:
 // output does not call up into the editing layer).
 void set_more_prompt_reader(char (*reader)());
+// What runs before every text sent: the top layer installs the time watchdog, which may warn
+// or log the caller off from there.
+void set_before_output(void (*check)());
 uint8_t print_fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The colour sequence, only when graphics is on.
 uint8_t send_color(const char* sequence);

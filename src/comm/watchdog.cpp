@@ -1,4 +1,4 @@
-// Carrier and time watchdogs.
+// The time watchdog.
 #include "comm/watchdog.h"
 
 #include <algorithm>
@@ -7,35 +7,13 @@
 #include "base/call.h"
 #include "base/scope_exit.h"
 #include "base/exit.h"
-#include "comm/caller_line.h"
+#include "comm/carrier.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
 #include "console/ansi.h"
 #include "console/screen.h"
 #include "platform/clock.h"
-#include "platform/dos_fs.h"
 
-
-void remove_msgtmp_files() {
-  if (!message_for_bbs()) return;
-  dos_remove(call.settings.message_file.view());
-  if (family_form()) dos_remove(header_file_name(call.settings.message_file.view()));
-}
-
-void carrier_lost() {
-  line_lower_dtr();
-  ansi_write("\n\x1b[KLost carrier...");
-  remove_msgtmp_files();
-  end_program(EXIT_DROPPED);
-}
-
-bool check_carrier() {
-  LineStatus status = line_status();
-  if (call.settings.baud == 0 || status.carrier) return status.input_waiting;
-  status = line_status();  // one reading without carrier is not a loss
-  if (status.carrier) return status.input_waiting;
-  carrier_lost();
-}
 
 int sleep_until_due_ms(int64_t idle_due) {
   const int64_t now = clock_seconds();
@@ -57,7 +35,7 @@ int64_t check_time_left() {
   if (now + 1 > call.settings.end_time) {
     call.settings.end_time = now + 240;  // the checks made while logging off find time left
     send_text("\nSorry, time to logoff...\n");
-    line_drain();
+    drain_line();
     end_program_time_up();
   }
   if (now + 120 > call.settings.end_time && call.time_warned == 0) {

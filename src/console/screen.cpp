@@ -1,13 +1,12 @@
 // Video primitives over the cell grid, by the direct method or the BIOS method.
 #include "console/screen.h"
 
-#include "base/call_scoped.h"
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
 #include "base/call.h"
+#include "base/call_scoped.h"
 
 ScreenState screen;
 

@@ -16,7 +16,6 @@
 #include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
-#include "platform/socket_console.h"
 #include "platform/terminal_io.h"
 
 namespace {
@@ -181,7 +180,6 @@ std::unique_ptr<ConsoleDevice> current = std::make_unique<NullConsole>();
 }  // namespace
 
 void console_emergency_restore() {
-  socket_console_emergency_remove();
   if (!emergency.active) return;
   emergency.active = 0;
   (void)!write(emergency.out_fd, RESTORE_SEQUENCE, sizeof RESTORE_SEQUENCE - 1);

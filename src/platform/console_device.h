@@ -89,6 +89,6 @@ inline void console_bell() { console_device().bell(); }
 inline void console_present(bool force) { console_device().present(force); }
 inline void console_finish() { console_device().finish(); }
 
-// Puts a terminal console's settings back and removes a console socket, from a signal handler
+// Puts a terminal console's settings back, from a signal handler or at exit
 // (async-signal-safe).
 void console_emergency_restore();

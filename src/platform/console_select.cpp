@@ -96,6 +96,11 @@ std::unique_ptr<ConsoleDevice> choose_console(int argc, char** argv) {
   return make_stream_console(1, 0);
 }
 
+void console_emergency_cleanup() {
+  socket_console_emergency_remove();
+  console_emergency_restore();
+}
+
 bool part_console_from_line(int line_in, int line_out) {
   int in = -1, out = -1;
   console_device().descriptors(in, out);

@@ -13,3 +13,6 @@ std::unique_ptr<ConsoleDevice> choose_console(int argc, char** argv);
 // whatever name, is let go of and the call goes on with none (nothing for the SysOp alone
 // reaches the caller, no SysOp key comes from the caller). True when that happened.
 bool part_console_from_line(int line_in, int line_out);
+// What a dying process does for the SysOp (async-signal-safe): the console terminal's
+// settings back and a console socket removed.
+void console_emergency_cleanup();

@@ -1,22 +1,23 @@
-// Signal handlers; each only sets a flag or restores the terminal.
+// Signal handlers; each only sets a flag or runs the clean-up it was given.
 #include "platform/signals.h"
-
-#include "base/call_scoped.h"
 
 #include <signal.h>
 
+#include <initializer_list>
+
+#include "base/call_scoped.h"
 #include "base/exit.h"
-#include "platform/console_device.h"
 
 namespace {
 volatile sig_atomic_t terminate_flag = 0;
 volatile sig_atomic_t winch_flag = 0;
+void (*before_fatal_death)() = nullptr;  // set once at start-up, before any handler can run
 
 void on_break(int) { (void)break_handler(); }
 void on_terminate(int) { terminate_flag = 1; }
 void on_winch(int) { winch_flag = 1; }
 void on_fatal(int sig) {
-  console_emergency_restore();
+  if (before_fatal_death) before_fatal_death();
   raise(sig);  // the handler was reset to the default, so this ends the process
 }
 
@@ -29,7 +30,8 @@ void handle(int sig, void (*fn)(int), int flags) {
 }
 }  // namespace
 
-void install_signal_handlers() {
+void install_signal_handlers(void (*cleanup)()) {
+  before_fatal_death = cleanup;
   handle(SIGINT, on_break, SA_RESTART);
   handle(SIGQUIT, on_break, SA_RESTART);
   handle(SIGPIPE, SIG_IGN, 0);

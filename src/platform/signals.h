@@ -1,9 +1,11 @@
 // Signals: breaks do nothing, a broken pipe is an error return rather than death, SIGTERM
-// and SIGHUP are noted for the waits to end the call, and a fatal signal gives the terminal
-// its settings back before the process dies.
+// and SIGHUP are noted for the waits to end the call, and a fatal signal runs the clean-up the
+// top layer gave before the process dies.
 #pragma once
 
-void install_signal_handlers();
+// cleanup runs, async-signal-safe, when a fatal signal ends the process (the console
+// terminal's settings back, the console socket removed).
+void install_signal_handlers(void (*cleanup)());
 
 // True once SIGTERM or SIGHUP has arrived (the BBS wants the node back).
 bool termination_requested();

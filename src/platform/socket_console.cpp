@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -189,6 +190,8 @@ class SocketConsole final : public ConsoleDevice {
     if (path.size() < sizeof emergency_path) {
       std::memcpy(emergency_path, path.c_str(), path.size() + 1);
       emergency_armed = 1;
+      static const bool registered = std::atexit(socket_console_emergency_remove) == 0;
+      (void)registered;
     }
   }
 

@@ -5,7 +5,7 @@
 #include "buffer/line_buffer.h"
 #include "comm/caller_line.h"
 #include "comm/output.h"
-#include "comm/watchdog.h"
+#include "comm/carrier.h"
 #include "console/ansi.h"
 #include "edit/input_line.h"
 #include "files/save.h"

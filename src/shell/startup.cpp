@@ -26,6 +26,7 @@
 #include "files/save.h"
 #include "platform/clock.h"
 #include "platform/console_device.h"
+#include "platform/console_select.h"
 #include "platform/dos_fs.h"
 #include "platform/local_keyboard.h"
 #include "platform/signals.h"
@@ -37,6 +38,7 @@
 #include "shell/resume.h"
 #include "shell/settings.h"
 #include "shell/sysop.h"
+#include "shell/take_line.h"
 
 const char BANNER_PRODUCT_LINE[] = "Scrivo, the Orvel Text Editor";
 const char BUILD_DATE[] = __DATE__;
@@ -50,14 +52,8 @@ static void install_hooks() {
   actions.quit = [] { quit_editor(true); };
   set_sysop_actions(actions);
   set_more_prompt_reader([] { return ask_key(INPUT_YES_NO_KEY); });
+  set_before_output([] { check_time_left(); });
   set_after_save(write_result_ed);
-}
-
-void take_line_or_end() {
-  if (!line_open()) {
-    local_print("\nFossil not responding...RTFM.");
-    end_program(EXIT_FATAL);
-  }
 }
 
 // A fresh call: the record and every module's state of the call in one reset, then the hooks.
@@ -93,7 +89,7 @@ static void ask_charset() {
 
 [[noreturn]] static void start_up(int argc, char** argv) {
   video_init(1, 0);
-  install_signal_handlers();
+  install_signal_handlers(console_emergency_cleanup);
   call.input_template.clear();
   show_banner();
   clear_buffer();

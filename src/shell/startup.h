@@ -12,6 +12,3 @@ int scrivo_main(int argc, char** argv);
 
 // Every program-wide record back to its state at program start.
 void reset_program_state();
-// Takes up the caller's line through the driver (a remote call); without one the call ends
-// with "Fossil not responding" and exit code 3.
-void take_line_or_end();

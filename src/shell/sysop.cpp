@@ -12,12 +12,12 @@
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
-#include "comm/watchdog.h"
+#include "comm/carrier.h"
 #include "console/screen.h"
 #include "edit/input_line.h"
 #include "platform/console_device.h"
 #include "platform/signals.h"
-#include "shell/startup.h"
+#include "shell/take_line.h"
 
 void sysop_chat() {
   call.input_template.clear();
@@ -52,7 +52,7 @@ void sysop_chat() {
 void shell_to_dos() {
   send_text("\nThe SysOp has jumped to DOS...please wait...\n");
   show_status_line(STATUS_CLEAR);
-  line_drain();
+  drain_line();
   char cwd[PATH_MAX];
   const bool have_cwd = getcwd(cwd, sizeof cwd) != nullptr;
   line_give_back();
