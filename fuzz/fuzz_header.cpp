@@ -10,9 +10,9 @@
 #include "fuzz_check.h"
 #include "buffer/line_buffer.h"
 #include "base/text_ops.h"
-#include "files/quote_text.h"
-#include "shell/editor_info.h"
-#include "shell/header.h"
+#include "handover/quote_text.h"
+#include "handover/editor_info.h"
+#include "handover/header.h"
 #include "shell/settings.h"
 #include "support/scratch_dir.h"
 

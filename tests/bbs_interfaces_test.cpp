@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "base/call.h"
-#include "files/quote_text.h"
-#include "shell/door_files.h"
-#include "shell/editor_info.h"
+#include "handover/quote_text.h"
+#include "handover/door_files.h"
+#include "handover/editor_info.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 

@@ -9,7 +9,7 @@
 #include "files/load.h"
 #include "files/save.h"
 #include "platform/safe_file.h"
-#include "shell/header.h"
+#include "handover/header.h"
 #include "shell/settings.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"

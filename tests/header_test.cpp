@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "base/text_ops.h"
-#include "shell/header.h"
+#include "handover/header.h"
 #include "shell/settings.h"
 #include "support/scratch_dir.h"
 

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "buffer/line_buffer.h"
-#include "shell/header.h"
+#include "handover/header.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 

@@ -14,7 +14,6 @@
 #include "base/text_ops.h"
 #include "buffer/line_buffer.h"
 #include "comm/output.h"
-#include "files/quote_text.h"
 #include "platform/clock.h"
 #include "platform/dos_fs.h"
 #include "platform/private_path.h"

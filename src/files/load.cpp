@@ -20,7 +20,7 @@
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "console/cp437.h"
-#include "files/quote_text.h"
+#include "handover/quote_text.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_stream.h"
 

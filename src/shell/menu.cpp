@@ -24,7 +24,7 @@
 #include "files/load.h"
 #include "files/save.h"
 #include "platform/dos_fs.h"
-#include "shell/header.h"
+#include "handover/header.h"
 #include "shell/quit.h"
 #include "shell/settings.h"
 

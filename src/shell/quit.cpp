@@ -9,7 +9,7 @@
 #include "console/ansi.h"
 #include "edit/input_line.h"
 #include "files/save.h"
-#include "shell/header.h"
+#include "handover/header.h"
 #include "shell/settings.h"
 
 void quit_editor(bool forced) {

@@ -15,10 +15,11 @@ MAY_USE = {
     "platform": ["base", "console"],
     "comm": ["base", "console", "platform"],
     "buffer": ["base"],
+    "handover": ["base", "buffer", "console", "platform"],
     "edit": ["base", "buffer", "comm", "console", "platform"],
-    "files": ["base", "buffer", "comm", "console", "platform"],
+    "files": ["base", "buffer", "comm", "console", "handover", "platform"],
     "browse": ["base", "buffer", "comm", "console", "edit", "platform"],
-    "shell": ["base", "browse", "buffer", "comm", "console", "edit", "files", "platform"],
+    "shell": ["base", "browse", "buffer", "comm", "console", "edit", "files", "handover", "platform"],
     "spy": ["base", "console", "platform"],
 }
 

@@ -1,5 +1,5 @@
 // Cleaning and quoting the text being answered.
-#include "files/quote_text.h"
+#include "handover/quote_text.h"
 
 #include <vector>
 

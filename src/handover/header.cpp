@@ -1,5 +1,5 @@
 // Drop files and the header file: the caller's name and the fields of the message answered.
-#include "shell/header.h"
+#include "handover/header.h"
 
 #include <cstring>
 
@@ -7,7 +7,6 @@
 #include "buffer/line_buffer.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_stream.h"
-#include "shell/settings.h"
 
 void reset_header() { call.header = MessageHeader{}; }
 

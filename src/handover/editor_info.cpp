@@ -1,5 +1,5 @@
 // MSGINF, EDITOR.INF, QUOTES.TXT and RESULT.ED.
-#include "shell/editor_info.h"
+#include "handover/editor_info.h"
 
 #include <sys/stat.h>
 
@@ -10,9 +10,9 @@
 #include "platform/door_log.h"
 #include "platform/dos_fs.h"
 #include "console/cp437.h"
-#include "files/quote_text.h"
+#include "handover/quote_text.h"
 #include "platform/safe_file.h"
-#include "shell/header.h"
+#include "handover/header.h"
 
 namespace {
 

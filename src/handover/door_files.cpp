@@ -1,14 +1,13 @@
 // DOOR32.SYS, DOOR.SYS and DORINFO1.DEF.
-#include "shell/door_files.h"
+#include "handover/door_files.h"
 
 #include <cstdlib>
 #include <vector>
 
 #include "base/call.h"
 #include "base/text_ops.h"
-#include "files/quote_text.h"
 #include "platform/dos_fs.h"
-#include "shell/header.h"
+#include "handover/header.h"
 
 namespace {
 
