@@ -235,7 +235,7 @@ TEST(Utf8Files, TheCharsetOfALoadedFileIsKept) {
   } cases[] = {
       {"utf-8 the code page has", "Caf\xc3\xa9\r\n", "Caf\x82"},
       {"utf-8 beyond the code page", "Price: \xe2\x82\xac" "100 \xe2\x80\x94 na\xc3\xafve \xe6\x97\xa5\xe6\x9c\xac caf\xc3\xa9\r\n",
-       "Price: ?100 ? na\x8bve ?? caf\x82"},
+       "Price: ?100 - na\x8bve ?? caf\x82"},  // the closest forms: "-" for the dash, "?" where none is close
       {"code page 437", "Caf\x82 \xdb\r\n", "Caf\x82 \xdb"},
       {"an overlong form is no utf-8", "Caf\xe0\x83\x87\r\n", "Caf\xe0\x83\x87"},
       {"ascii", "plain\r\n", "plain"},
@@ -272,6 +272,36 @@ TEST(Utf8Files, UntouchedLinesComeBackByteForByte) {
   EXPECT_THAT(saved, testing::HasSubstr("\xe2\x80\x9cquoted\xe2\x80\x9d"));  // a wrapped line's pieces
   EXPECT_EQ(saved.find("\xce\x93"), std::string::npos);  // no "Γ": nothing decoded as code page 437 and encoded
   EXPECT_TRUE(is_utf8_text(saved));
+}
+
+// What a code page 437 reader is given for a character: the glyph, else the closest form by
+// Unicode's own classes and decompositions, else "?"; a combining mark gives nothing.
+TEST(Cp437Closest, TheGlyphElseTheClosestFormElseAQuestionMark) {
+  const struct {
+    uint32_t cp;
+    uint8_t cp437;
+  } cases[] = {
+      {'A', 'A'},       {0xE9, 0x82},     // é is in the code page
+      {0x2591, 0xB0},   {0xBD, 0xAB},     // ░ and ½ too
+      {0x2014, '-'},    {0x2013, '-'},    // em and en dash
+      {0x201C, '"'},    {0x201D, '"'},    {0x201E, '"'},  // curly double quotes
+      {0x2018, '\''},   {0x2019, '\''},   // curly single quotes: don’t
+      {0x0113, 'e'},    {0x0100, 'A'},    {0x0148, 'n'},  // ē Ā ň: the letter without its accent
+      {0x00A0, 0xFF},   {0x2009, ' '},    // no-break space is in the code page; a thin one is a space
+      {0xFF21, 'A'},    // fullwidth A: its compatibility form
+      {0x0301, 0},      // a combining acute accent shows nothing of its own
+      {0x20AC, '?'},    {0x65E5, '?'},    {0x1F600, '?'},  // €, 日, an emoji: nothing close
+  };
+  for (const auto& c : cases) EXPECT_EQ(cp437_closest(c.cp), c.cp437) << std::hex << c.cp;
+  // At the edges: a UTF-8 caller's dash and quotes arrive as their closest forms, and a file's
+  // decomposed "é" reads as "e" but comes back as it was.
+  ScratchDir dir;
+  dir.write("NOTE.TXT", "cafe\xcc\x81 \xe2\x80\x94 ok\r\n");
+  Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U1"},
+                        {caller("\xe2\x80\x9cHi\xe2\x80\x9d \xe2\x80\x94 don\xe2\x80\x99t\r"), caller("\r"), caller("S"),
+                         caller("\r"), caller("Q"), caller("Y")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "cafe\xcc\x81 \xe2\x80\x94 ok\r\n\"Hi\" - don't\r\n");
 }
 
 }  // namespace

@@ -188,8 +188,7 @@ uint8_t utf8_key(uint8_t byte) {
   if (again) r = call.utf8_keys.feed(byte, cp, again);  // what broke a sequence off is taken itself
   if (r != Utf8Decoder::CHAR) return 0;  // part of a character, or refused: dropped
   if (cp < 0x80) return static_cast<uint8_t>(cp);
-  const uint8_t b = cp437_from_code_point(cp);
-  return b ? b : '?';  // a character code page 437 lacks
+  return cp437_closest(cp);  // a combining mark is no key: 0
 }
 
 bool typed_ahead() {

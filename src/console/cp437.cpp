@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include <utf8proc.h>
+
 #include "base/utf8.h"
 
 namespace {
@@ -75,6 +77,34 @@ uint8_t cp437_from_code_point(uint32_t cp) {
   return 0;
 }
 
+uint8_t cp437_closest(uint32_t cp) {
+  if (cp < 0x80) return static_cast<uint8_t>(cp);
+  if (const uint8_t b = cp437_from_code_point(cp)) return b;
+  const auto c = static_cast<utf8proc_int32_t>(cp);
+  switch (utf8proc_category(c)) {
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_ME: return 0;
+    case UTF8PROC_CATEGORY_ZS: return ' ';
+    case UTF8PROC_CATEGORY_PD: return '-';
+    case UTF8PROC_CATEGORY_PI:
+    case UTF8PROC_CATEGORY_PF:  // the single ones (U+2018..U+201B, U+2039, U+203A) are '
+      return (cp >= 0x2018 && cp <= 0x201B) || cp == 0x2039 || cp == 0x203A ? '\'' : '"';
+    default: break;
+  }
+  if (cp == 0x201A || cp == 0x201E) return cp == 0x201A ? '\'' : '"';  // the low quotes open a quote too
+  utf8proc_int32_t parts[8];
+  int boundclass = 0;
+  const utf8proc_ssize_t n = utf8proc_decompose_char(
+      c, parts, 8, static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_STRIPMARK),
+      &boundclass);
+  if (n == 1 && parts[0] >= 0 && static_cast<uint32_t>(parts[0]) != cp) {
+    const auto base = static_cast<uint32_t>(parts[0]);
+    if (base < 0x80 && base >= 0x20) return static_cast<uint8_t>(base);
+    if (const uint8_t b = cp437_from_code_point(base)) return b;
+  }
+  return '?';
+}
+
 bool is_utf8_text(std::string_view text) {
   bool beyond_ascii = false;
   for (std::size_t i = 0; i < text.size();) {
@@ -92,8 +122,7 @@ std::string utf8_to_cp437(std::string_view text) {
     uint32_t cp = 0;
     if (!next_utf8_char(text, i, cp)) continue;  // malformed bytes are dropped
     if (cp < 0x80) out += static_cast<char>(cp);
-    else if (const uint8_t b = cp437_from_code_point(cp)) out += static_cast<char>(b);
-    else out += '?';
+    else if (const uint8_t b = cp437_closest(cp)) out += static_cast<char>(b);
   }
   return out;
 }

@@ -11,10 +11,16 @@ uint32_t cp437_code_point(uint8_t b);
 std::string_view cp437_utf8(uint8_t b);
 // The code page 437 byte (128..255) whose glyph is code point cp; 0 when there is none.
 uint8_t cp437_from_code_point(uint32_t cp);
+// The code page 437 byte that stands for cp to a code page 437 reader: ASCII or the glyph
+// itself; else the character without its accents or compatibility form ("e" for ē), a space
+// for any space, "-" for a dash, "'" or '"' for a curly quote; '?' when nothing is close; 0
+// for a combining mark, which shows nothing of its own. The rules are Unicode's character
+// classes and decompositions (utf8proc), not a table of our own.
+uint8_t cp437_closest(uint32_t cp);
 
 // Whether text is well-formed UTF-8 with at least one character beyond ASCII.
 bool is_utf8_text(std::string_view text);
-// UTF-8 text as code page 437 bytes: "?" for a character the code page lacks.
+// UTF-8 text as code page 437 bytes, each character in its closest form (cp437_closest).
 std::string utf8_to_cp437(std::string_view text);
 // Code page 437 text as UTF-8.
 std::string cp437_to_utf8(std::string_view text);

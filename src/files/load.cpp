@@ -78,8 +78,7 @@ class LineReader {
     if (!utf8_) return;
     const std::size_t to = from + node.text.size();
     const std::string_view raw = std::string_view(raw_).substr(starts_[from], starts_[to] - starts_[from]);
-    const std::string_view text = node.text.view();
-    if (std::count(text.begin(), text.end(), '?') > std::count(raw.begin(), raw.end(), '?')) node.source = raw;
+    if (cp437_to_utf8(node.text.view()) != raw) node.source = raw;  // a character was changed or lost
   }
 
   // The line's UTF-8 bytes decoded, with where each character began in them.
@@ -91,11 +90,13 @@ class LineReader {
       const std::size_t start = i;
       uint32_t cp = 0;
       if (!next_utf8_char(raw_, i, cp)) continue;  // a malformed byte: nothing
+      const uint8_t b = cp437_closest(cp);
+      if (b == 0) continue;  // a combining mark: its base letter stands for both
       starts_.push_back(start);
-      const uint8_t b = cp < 0x80 ? static_cast<uint8_t>(cp) : cp437_from_code_point(cp);
-      line_ += b ? static_cast<char>(b) : '?';
+      line_ += static_cast<char>(b);
     }
     starts_.push_back(raw_.size());
+    starts_.front() = 0;  // marks before the first letter go with it
   }
 
   int byte() {

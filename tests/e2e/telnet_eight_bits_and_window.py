@@ -28,7 +28,7 @@ try:
     conn.close()
     tmux.wait_for("001:")
     tmux.keys("-l", "caf\u00e9 \u201dquoted\u201d")
-    tmux.wait_for("001: caf\u00e9 ?quoted?")
+    tmux.wait_for("001: caf\u00e9 \"quoted\"")  # the closest code page 437 form of the curly quotes
     if "telnet>" in tmux.screen():
         fail("the right quote reached the client's escape:\n" + tmux.screen())
     tmux.keys("Enter")
@@ -42,7 +42,7 @@ try:
     code = wait_exit(proc)
     if code != 0:
         fail("exit code %d" % code)
-    expect_file(work, "NOTE.TXT", "caf\u00e9 ?quoted?\r\n".encode())
+    expect_file(work, "NOTE.TXT", "caf\u00e9 \"quoted\"\r\n".encode())
     print("ok")
 finally:
     tmux.close()
