@@ -10,6 +10,7 @@
 #include "handover/quote_text.h"
 #include "handover/door_files.h"
 #include "handover/editor_info.h"
+#include "support/door_log_capture.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -186,20 +187,16 @@ TEST(Handover, AStaleInfoFileOfTheOtherKindIsNeverRead) {
     const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
     utimensat(AT_FDCWD, "EDITOR.INF", old_times, 0);
     dir.write("REPLY.TXT", "");
-    const int saved_stderr = dup(2);
-    const int log = open("door.log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    dup2(log, 2);
+    DoorLogCapture log(dir);
     Session s;
     s.remote = true;
     s.args = {"REPLY.TXT", "-B38400"};
     s.script = {caller("Text.\r"), caller("\r"), caller("S")};
     const int code = s.run();
-    dup2(saved_stderr, 2);
-    close(saved_stderr);
-    close(log);
+    log.stop();
     EXPECT_EQ(code, 0);
     EXPECT_EQ(call.header.subject.view(), "Newer");
-    EXPECT_THAT(dir.read("door.log"), testing::HasSubstr("the newer, MSGINF, was read"));
+    EXPECT_THAT(log.text(), testing::HasSubstr("the newer, MSGINF, was read"));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/link_address.h"
 #include "shell/settings.h"
+#include "support/door_log_capture.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -82,20 +83,15 @@ TEST(RemoteStartUp, WhatIsNoLineIsRefusedAndTheLogSaysWhy) {
   };
   for (const auto& c : cases) {
     setenv("SCRIVO_COM1", c.link.c_str(), 1);
-    const int saved_stderr = dup(2);
-    const int log = open("door.log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    dup2(log, 2);
+    DoorLogCapture log(dir);
     Session s;
     s.args = {"MSGTMP", "-B2400"};
     const int code = s.run();
-    dup2(saved_stderr, 2);
-    close(saved_stderr);
-    close(log);
+    log.stop();
     EXPECT_EQ(code, 3) << c.link;
     EXPECT_THAT(s.local, testing::HasSubstr("\nFossil not responding...RTFM.")) << c.link;
-    EXPECT_THAT(dir.read("door.log"), testing::HasSubstr(std::string("the caller's line cannot be used: ")))
-        << c.link;
-    EXPECT_THAT(dir.read("door.log"), testing::HasSubstr(c.why)) << c.link;
+    EXPECT_THAT(log.text(), testing::HasSubstr("the caller's line cannot be used: ")) << c.link;
+    EXPECT_THAT(log.text(), testing::HasSubstr(c.why)) << c.link;
   }
   unsetenv("SCRIVO_COM1");
   close(fd);

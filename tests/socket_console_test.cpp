@@ -22,6 +22,7 @@
 #include "platform/terminal_io.h"
 #include "platform/unix_socket.h"
 #include "spy/spy.h"
+#include "support/door_log_capture.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -542,16 +543,12 @@ TEST_F(SocketConsole, ANodeFolderThatIsNotPrivateLeavesTheCallUnwatched) {
     const char* why;
   } cases[] = {{"writable by others", "open", "can be written by others"}, {"a link", "link", "is a symbolic link"}};
   for (const auto& c : cases) {
-    const int saved_stderr = dup(2);
-    const int log = open("door.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(log, 2);
+    DoorLogCapture log(dir);
     auto console = make_socket_console(dir.path() + "/" + c.folder, true);
     console->name_node(3);
-    dup2(saved_stderr, 2);
-    close(saved_stderr);
-    close(log);
+    log.stop();
     EXPECT_FALSE(dir.exists(std::string(c.folder) + "/node3.sock")) << c.name;
-    EXPECT_THAT(dir.read("door.log"), testing::HasSubstr(c.why)) << c.name;
+    EXPECT_THAT(log.text(), testing::HasSubstr(c.why)) << c.name;
     console->finish();
   }
 }
@@ -559,17 +556,13 @@ TEST_F(SocketConsole, ANodeFolderThatIsNotPrivateLeavesTheCallUnwatched) {
 // A call with no node number listens under a name of its own process, never node1.sock,
 // which another such call would take; the log says so.
 TEST_F(SocketConsole, ACallWithNoNodeNumberHasASocketOfItsOwn) {
-  const int saved_stderr = dup(2);
-  const int log = open("door.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(log, 2);
+  DoorLogCapture log(dir);
   auto console = make_socket_console(dir.path() + "/nodes", true);
   console->name_node(0);
-  dup2(saved_stderr, 2);
-  close(saved_stderr);
-  close(log);
+  log.stop();
   const std::string name = "nodes/call" + std::to_string(getpid()) + ".sock";
   EXPECT_TRUE(dir.exists(name));
-  EXPECT_THAT(dir.read("door.log"), testing::HasSubstr("no node number for this call"));
+  EXPECT_THAT(log.text(), testing::HasSubstr("no node number for this call"));
   TestSpy spy(dir.path() + "/" + name);
   EXPECT_EQ(spy.info(*console).node, 0);
   console->finish();

@@ -121,13 +121,7 @@ class TerminalConsole final : public ConsoleDevice {
     std::string out = RESTORE_SEQUENCE;
     if (!view_.shown() || !view_.shown()->cursor_visible) out = "\r\n" + out;  // the shell's prompt off the last text
     write_all(out_fd_, out.data(), out.size());
-    emergency.active = 0;
-    tcsetattr(in_fd_, TCSADRAIN, &emergency.saved_in);
-    if (emergency.out_is_separate) tcsetattr(out_fd_, TCSADRAIN, &emergency.saved_out);
-    if (owns_) {
-      close(in_fd_);
-      if (out_fd_ != in_fd_) close(out_fd_);
-    }
+    release();
   }
 
   void descriptors(int& in, int& out) const override {
@@ -137,13 +131,7 @@ class TerminalConsole final : public ConsoleDevice {
   void let_go() override {
     if (finished_) return;
     finished_ = true;
-    emergency.active = 0;
-    tcsetattr(in_fd_, TCSADRAIN, &emergency.saved_in);
-    if (emergency.out_is_separate) tcsetattr(out_fd_, TCSADRAIN, &emergency.saved_out);
-    if (owns_) {
-      close(in_fd_);
-      if (out_fd_ != in_fd_) close(out_fd_);
-    }
+    release();  // nothing is drawn: the terminal is the caller's
   }
 
   int key_fd() const override { return finished_ ? -1 : in_fd_; }
@@ -166,6 +154,17 @@ class TerminalConsole final : public ConsoleDevice {
   }
 
  private:
+  // The terminal's own settings back, and descriptors of our own closed.
+  void release() {
+    emergency.active = 0;
+    tcsetattr(in_fd_, TCSADRAIN, &emergency.saved_in);
+    if (emergency.out_is_separate) tcsetattr(out_fd_, TCSADRAIN, &emergency.saved_out);
+    if (owns_) {
+      close(in_fd_);
+      if (out_fd_ != in_fd_) close(out_fd_);
+    }
+  }
+
   int in_fd_, out_fd_;
   bool owns_;
   bool utf8_ = true;
