@@ -304,4 +304,21 @@ TEST(Cp437Closest, TheGlyphElseTheClosestFormElseAQuestionMark) {
   EXPECT_EQ(dir.read("NOTE.TXT"), "cafe\xcc\x81 \xe2\x80\x94 ok\r\n\"Hi\" - don't\r\n");
 }
 
+// A code page 437 caller answering a UTF-8 caller's text in a UTF-8 message: shown in its
+// closest forms, quoted and saved with every character kept; a long line wraps by characters,
+// never inside one.
+TEST(Utf8Files, ACodePage437CallerQuotesAUtf8TextWhole) {
+  ScratchDir dir;
+  dir.write("MSGINF", "Bob Caller\r\nAlice Caller\r\nCaf\xc3\xa9\r\n1\r\nGeneral\r\nNO\r\n\r\nUTF-8\r\n");
+  std::string wide;
+  for (int i = 0; i < 70; ++i) wide += "\xc3\xa9";  // 70 characters, 140 bytes
+  dir.write("QUOTES.TXT", "Caf\xc3\xa9 \xe2\x80\x94 20 \xe2\x82\xac, \xe6\x97\xa5\xe6\x9c\xac\r\n" + wide + " word\r\n");
+  Session s = utf8_call({"MSGTMP", "-B38400"}, {caller("\r"), caller(">"), caller("S")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(call.settings.charset, 0);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("001:  AC> Caf\x82 - 20 ?, ??\r\n"));
+  EXPECT_EQ(dir.read("MSGTMP"), " AC> Caf\xc3\xa9 \xe2\x80\x94 20 \xe2\x82\xac, \xe6\x97\xa5\xe6\x9c\xac\r\n AC> " + wide +
+                                    " word\r\n");
+}
+
 }  // namespace

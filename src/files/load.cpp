@@ -163,11 +163,16 @@ static bool load_text(const std::string& text, bool append, const char* name, bo
 // quote is (decoded first when it is UTF-8).
 static void quote_handover() {
   std::string raw = read_file_text(call.quote_source, QUOTE_FILE_MAX);
-  if (is_utf8_text(raw)) raw = utf8_to_cp437(raw);
+  // Into a UTF-8 message the quote goes as UTF-8, every character kept (shown in its closest
+  // code page 437 form); into a code page 437 one, in its closest forms.
+  const bool utf8 = is_utf8_text(raw);
+  const bool keep_utf8 = utf8 && call.file_utf8;
+  if (utf8 && !keep_utf8) raw = utf8_to_cp437(raw);
   std::string author;
-  const std::string text = prefixed_quote(clean_quotes(raw, call.quote_wwiv_header, author), call.quote_prefix);
+  const std::string text =
+      prefixed_quote(clean_quotes(raw, call.quote_wwiv_header, author), call.quote_prefix, keep_utf8);
   call.quoting = true;
-  if (!load_text(text, true, "Quotes")) send_text("\nNo quotes available\n");
+  if (!load_text(text, true, "Quotes", keep_utf8)) send_text("\nNo quotes available\n");
   call.quoting = false;
 }
 
