@@ -392,4 +392,30 @@ TEST(Drafts, ResumedInAnOpenCallTheFileIsHeldOnce) {
   EXPECT_THAT(s.to_caller, testing::HasSubstr(std::string("unfinished message from ") + now + "."));
 }
 
+// A UTF-8 file's line holding characters the code page lacks goes into the draft with its own
+// bytes, and the resumed draft saves them back: nothing is lost on the way through a dropped
+// call. A draft written before lines had their bytes ("U" lines) still reads.
+TEST(Drafts, AUtf8LineKeepsItsCharactersThroughADraft) {
+  ScratchDir dir;
+  DraftFolder drafts(dir);
+  dir.write("ONLINE.ORV", "Bob Caller");
+  const std::string line = "Price: \xe2\x82\xac" "100 \xe2\x80\x94 caf\xc3\xa9";
+  dir.write("NOTE.TXT", line + "\r\n");
+  Session lost;
+  lost.remote = true;
+  lost.args = {"NOTE.TXT", "-B38400", "-S1"};
+  lost.script = {caller("More.\r")};
+  EXPECT_EQ(lost.run(), 2);
+  const auto d = read_draft(drafts.path, "Bob Caller");
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->lines.size(), 2u);
+  EXPECT_EQ(d->lines[0].source, line);
+  Session again;
+  again.remote = true;
+  again.args = {"NOTE.TXT", "-B38400", "-S1"};
+  again.script = {caller("Y"), caller("\r"), caller("S"), caller("\r")};
+  EXPECT_EQ(again.run(), 2);
+  EXPECT_EQ(dir.read("NOTE.TXT"), line + "\r\nMore.\r\n");
+}
+
 }  // namespace

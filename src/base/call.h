@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/text_field.h"
@@ -64,8 +65,11 @@ struct MessageHeader {
 struct LineNode;
 // A line of text with how it ended: a word wrap (soft) or a paragraph's end.
 struct TextLine {
+  TextLine(std::string text_ = {}, bool soft_ = false, std::string source_ = {})
+      : text(std::move(text_)), soft(soft_), source(std::move(source_)) {}
   std::string text;
   bool soft = false;
+  std::string source;  // a UTF-8 file's line: its own bytes, when the text could not hold them all
 };
 
 // The message text: a doubly linked list of numbered lines (the buffer layer's operations).

@@ -111,6 +111,11 @@ bool write_draft(const std::string& folder, const Draft& draft, std::string& err
     file.write(line.soft ? "S" : "H");
     file.write(line.text);
     file.write("\n");
+    if (!line.source.empty()) {  // the line's UTF-8 bytes, after it ("U"): older drafts have none
+      file.write("U");
+      file.write(line.source);
+      file.write("\n");
+    }
   }
   if (!file.commit()) {
     error = std::strerror(file.error());
@@ -129,6 +134,10 @@ std::optional<Draft> read_draft(const std::string& folder, std::string_view call
   d.saved_at = std::atoll(lines[1].c_str());
   d.caller = lines[2];
   for (std::size_t i = 3; i < lines.size() && d.lines.size() < 65535; ++i) {
+    if (!lines[i].empty() && lines[i][0] == 'U' && !d.lines.empty()) {
+      d.lines.back().source = lines[i].substr(1, MAX_LINE_TEXT * 4);
+      continue;
+    }
     if (lines[i].empty() || (lines[i][0] != 'S' && lines[i][0] != 'H')) continue;
     d.lines.push_back(DraftLine{lines[i].substr(1, MAX_LINE_TEXT), lines[i][0] == 'S'});
   }
@@ -148,7 +157,7 @@ std::optional<Draft> draft_of_buffer(int64_t now) {
   const DraftLine unfinished{call.unfinished_line, false};
   for (const LineNode* p = call.buffer.head; p; p = p->next) {
     if (typing && p->number == call.typing_at) d.lines.push_back(unfinished);
-    d.lines.push_back(DraftLine{std::string(p->text.view()), p->line_end.view() == SOFT_END});
+    d.lines.push_back(DraftLine{std::string(p->text.view()), p->line_end.view() == SOFT_END, p->source});
   }
   if (typing && (!call.buffer.tail || call.typing_at > call.buffer.tail->number)) d.lines.push_back(unfinished);
   d.lines.insert(d.lines.end(), call.draft_overflow.begin(), call.draft_overflow.end());

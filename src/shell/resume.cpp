@@ -63,6 +63,7 @@ void offer_draft(int64_t now) {
     LineNode* node = new_line_node();
     if (!node) break;
     node->text.assign(typeable(line.text));
+    node->source = line.source;  // used at a save only while the text still reads as it
     node->line_end.assign(line.soft ? SOFT_END : HARD_END);
     node->number = ++number;
     link_block_before(node, node, nullptr);
@@ -71,7 +72,8 @@ void offer_draft(int64_t now) {
   }
   if (taken < draft->lines.size()) {
     for (std::size_t i = taken; i < draft->lines.size(); ++i)
-      call.draft_overflow.push_back(DraftLine{typeable(draft->lines[i].text), draft->lines[i].soft});
+      call.draft_overflow.push_back(
+          DraftLine{typeable(draft->lines[i].text), draft->lines[i].soft, draft->lines[i].source});
     print_fmt("\nThe draft has %u more lines than this message can hold: they stay in the draft.\n",
               static_cast<unsigned>(call.draft_overflow.size()));
   }
