@@ -321,4 +321,22 @@ TEST(Utf8Files, ACodePage437CallerQuotesAUtf8TextWhole) {
                                     " word\r\n");
 }
 
+// A character with nothing close in the code page is saved as "?", and the caller is told so
+// once in the call, however often he saves.
+TEST(Utf8Caller, ACharacterSavedAsAQuestionMarkIsSaidOnce) {
+  ScratchDir dir;
+  Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U1"},
+                        {caller("20 \xe2\x82\xac\r"), caller("\r"), caller("S"), caller("\r"), caller("S"), caller("\r"),
+                         caller("Q"), caller("Y")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "20 ?\r\n");
+  EXPECT_EQ(occurrences(s.to_caller, "Some characters were saved as ?"), 1);
+  ScratchDir plain;
+  Session none = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U1"},
+                           {caller("caf\xc3\xa9 \xe2\x80\x94\r"), caller("\r"), caller("S"), caller("\r"), caller("Q"),
+                            caller("Y")});
+  none.run();
+  EXPECT_EQ(occurrences(none.to_caller, "saved as ?"), 0);  // é is there, the dash has its "-"
+}
+
 }  // namespace

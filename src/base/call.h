@@ -114,6 +114,10 @@ struct Call {
   bool after_cr = false;
   // A UTF-8 caller's character being put together across reads.
   Utf8Decoder utf8_keys;
+  // A character with no close code page 437 form became "?" (typed, or quoted into a code
+  // page 437 message); the caller is told once, at the save.
+  bool characters_lost = false;
+  bool told_characters_lost = false;
   // The message file is UTF-8 (the BBS said so, or it was when loaded): saved as UTF-8. A
   // file was loaded: it keeps the charset it had.
   bool file_utf8 = false;

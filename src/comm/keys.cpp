@@ -188,7 +188,9 @@ uint8_t utf8_key(uint8_t byte) {
   if (again) r = call.utf8_keys.feed(byte, cp, again);  // what broke a sequence off is taken itself
   if (r != Utf8Decoder::CHAR) return 0;  // part of a character, or refused: dropped
   if (cp < 0x80) return static_cast<uint8_t>(cp);
-  return cp437_closest(cp);  // a combining mark is no key: 0
+  const uint8_t b = cp437_closest(cp);  // a combining mark is no key: 0
+  if (b == '?') call.characters_lost = true;
+  return b;
 }
 
 bool typed_ahead() {

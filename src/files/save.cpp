@@ -67,6 +67,10 @@ uint16_t save_message(uint16_t first, uint16_t last) {
     report_failure(std::string(call.settings.message_file.view()), file.error());
     return 1;
   }
+  if (call.characters_lost && !call.told_characters_lost) {
+    call.told_characters_lost = true;
+    send_text("\nSome characters were saved as ?\n");
+  }
   if (bbs && !write_header_update()) return 1;
   if (call.handover != HANDOVER_FAMILY && saved_hook && !saved_hook()) return 1;
   if (first == 1 && last >= line_count()) {  // the whole text is safe: its draft has done its work
