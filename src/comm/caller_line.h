@@ -36,6 +36,8 @@ bool line_input_buffered();
 void line_unread(std::string_view bytes);
 // The window size the caller's telnet client reported since the last call; false when none.
 bool line_window(int& cols, int& rows);
+// A telnet client was asked for its window and neither reported one nor refused yet.
+bool line_window_awaited();
 // One byte into the transmit buffer; false while it is full.
 bool line_transmit(uint8_t byte);
 // As many of the bytes as the transmit buffer takes now (all of them in a local call); the

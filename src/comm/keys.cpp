@@ -181,6 +181,19 @@ void take_caller_window() {
   if (!call.settings.was_given('L')) call.settings.screen_length = static_cast<uint8_t>(std::min(rows, 255));
 }
 
+void await_caller_window(int max_ms) {
+  if (call.settings.was_given('W') && call.settings.was_given('L')) return;
+  const int64_t until = clock_milliseconds() + max_ms;
+  // Keys typed meanwhile end the wait: a client reports before its caller types.
+  while (line_window_awaited() && !line_input_buffered()) {
+    const int64_t left = until - clock_milliseconds();
+    if (left <= 0) break;
+    line_wait(WaitFor::INPUT, static_cast<int>(left));
+    line_peek();  // what arrived is read, the telnet commands taken out
+  }
+  take_caller_window();
+}
+
 uint8_t utf8_key(uint8_t byte) {
   uint32_t cp = 0;
   bool again = false;

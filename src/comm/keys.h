@@ -38,6 +38,9 @@ uint8_t utf8_key(uint8_t byte);
 // width the text wraps at (32 to 80: the text keeps its 80-column lines) and the screen
 // length. Taken between lines, never in the middle of one.
 void take_caller_window();
+// At start-up on a telnet link: the client's window report, awaited at most max_ms (it
+// answers the greeting within a round trip), so that the first line already fits.
+void await_caller_window(int max_ms);
 // Whether a byte from the caller has already arrived (without waiting or taking it).
 bool typed_ahead();
 // Drops whatever the caller has sent and the program has not read: it was sent before the

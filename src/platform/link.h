@@ -63,6 +63,7 @@ class Link {
 
   // The window size a telnet client reported since the last call (NAWS).
   bool take_window(int& cols, int& rows) { return telnet_ && telnet_decoder_.take_window(cols, rows); }
+  bool window_awaited() const { return telnet_ && telnet_decoder_.window_awaited(); }
 
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }

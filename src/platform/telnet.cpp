@@ -37,6 +37,7 @@ void TelnetDecoder::subnegotiation() {
   if (sub_.size() != 5 || static_cast<uint8_t>(sub_[0]) != TELNET_OPT_NAWS) return;
   const auto at = [&](std::size_t i) { return static_cast<int>(static_cast<uint8_t>(sub_[i])); };
   const int cols = at(1) << 8 | at(2), rows = at(3) << 8 | at(4);
+  window_seen_ = true;
   if (cols == 0 || rows == 0) return;
   window_cols_ = cols;
   window_rows_ = rows;

@@ -22,6 +22,8 @@ class TelnetDecoder {
   // The window size the client last reported, once per report; a 0 by 0 report (some
   // mobile clients send one) is no report.
   bool take_window(int& cols, int& rows);
+  // The client was asked for its window, has not refused, and has not reported one yet.
+  bool window_awaited() const { return they_do_[TELNET_OPT_NAWS] && !window_seen_; }
 
  private:
   enum State : uint8_t { DATA, CR, IAC, OPTION, SUB, SUB_IAC };
@@ -31,6 +33,7 @@ class TelnetDecoder {
   std::string sub_;  // the subnegotiation being read (its first bytes only)
   int window_cols_ = 0, window_rows_ = 0;
   bool window_new_ = false;
+  bool window_seen_ = false;  // any report, a 0 by 0 one too
 
   State state_ = DATA;
   uint8_t verb_ = 0;

@@ -113,6 +113,7 @@ static void ask_charset() {
   if (!call.settings.no_timeslice) detect_multitasker();
   if (call.settings.width < 32 || call.settings.width > 80) call.settings.width = 80;
   take_line_or_end();
+  await_caller_window(300);
   register_exit_cleanup();
   read_drop_file();
   check_time_left();
