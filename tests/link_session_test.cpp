@@ -128,6 +128,30 @@ TEST(TimeWatchdog, WarnsOnceRearmsAfterMoreTimeAndWarnsAgain) {
   EXPECT_EQ(occurrences(s.to_caller, "\r\nWARNING: 1 minutes remaining for this call.\r\n     "), 2);
 }
 
+// At the time limit a reply is saved with what was typed, the line being typed included, at
+// its place: appended, or in front of the line it was being inserted before.
+TEST(TimeWatchdog, TheTimeLimitSavesTheHalfTypedLineToo) {
+  const struct {
+    const char* name;
+    std::vector<Step> script;
+    const char* saved;
+  } cases[] = {
+      {"appended", {caller("A whole line.\r"), caller("and half a"), wait_seconds(125)}, "A whole line.\rand half a\r"},
+      {"inserted", {caller("Last.\r"), caller("\r"), caller("I"), caller("1\r"), caller("First"), wait_seconds(125)},
+       "First\rLast.\r"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("MSGTMP", "The message answered.\r");
+    Session s;
+    s.remote = true;
+    s.args = {"MSGTMP", "-B38400", "-T2"};
+    s.script = c.script;
+    EXPECT_EQ(s.run(), 0) << c.name;
+    EXPECT_EQ(dir.read("MSGTMP"), c.saved) << c.name;
+  }
+}
+
 // Under a minute left is still time left: never "0 minutes".
 TEST(TimeWatchdog, UnderAMinuteLeftIsNeverZeroMinutes) {
   ScratchDir dir;

@@ -8,6 +8,7 @@
 #include "comm/carrier.h"
 #include "console/ansi.h"
 #include "edit/input_line.h"
+#include "edit/text_entry.h"
 #include "files/save.h"
 #include "handover/header.h"
 #include "shell/settings.h"
@@ -34,6 +35,7 @@ void quit_editor(bool forced) {
 int time_limit_exit_code() {
   call.paging_mode = PAGING_OFF;  // no More prompt while the call ends
   if (!message_for_bbs()) return EXIT_OK;
+  keep_unfinished_line();  // what was being typed when the time ran out is saved with the rest
   // Exit 0 with MSGTMP unchanged would post the message being answered as this caller's reply.
   if (line_count() > 0 && save_message(1, line_count()) == 0) return EXIT_OK;
   remove_msgtmp_files();
