@@ -128,8 +128,9 @@ TEST(TimeWatchdog, WarnsOnceRearmsAfterMoreTimeAndWarnsAgain) {
   EXPECT_EQ(occurrences(s.to_caller, "\r\nWARNING: 1 minutes remaining for this call.\r\n     "), 2);
 }
 
-// At the time limit a reply is saved with what was typed, the line being typed included, at
-// its place: appended, or in front of the line it was being inserted before.
+// At the time limit (and the SysOp's Alt-X, which ends a reply as it does) a reply is saved
+// with what was typed, the line being typed included, at its place: appended, or in front of
+// the line it was being inserted before.
 TEST(TimeWatchdog, TheTimeLimitSavesTheHalfTypedLineToo) {
   const struct {
     const char* name;
@@ -139,6 +140,8 @@ TEST(TimeWatchdog, TheTimeLimitSavesTheHalfTypedLineToo) {
       {"appended", {caller("A whole line.\r"), caller("and half a"), wait_seconds(125)}, "A whole line.\rand half a\r"},
       {"inserted", {caller("Last.\r"), caller("\r"), caller("I"), caller("1\r"), caller("First"), wait_seconds(125)},
        "First\rLast.\r"},
+      {"the SysOp's Alt-X", {caller("A whole line.\r"), caller("and half a"), local_keys("\x1bx")},
+       "A whole line.\rand half a\r"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;

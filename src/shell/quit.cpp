@@ -28,7 +28,9 @@ void quit_editor(bool forced) {
     remove_msgtmp_files();
     end_program(EXIT_ABORTED);
   }
-  if (forced && message_for_bbs()) end_program(time_limit_exit_code());  // the SysOp's Alt-X
+  // The SysOp's Alt-X ends a message for the BBS as the time limit does: once the prompt has
+  // unwound, what was typed is saved, the half-typed line included.
+  if (forced && message_for_bbs()) end_program_time_up();
   end_program(EXIT_OK);
 }
 
