@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "base/call.h"
 #include "base/text_field.h"
@@ -15,8 +18,14 @@ struct LineNode {
   TextField<MAX_LINE_TEXT> text;  // trailing spaces removed before storing
   TextField<2> line_end;          // written after the text in the BBS form of the file
   // A line of a UTF-8 file whose characters the code page could not all hold: its bytes as
-  // they were, written back as long as the text is still what they decode to.
-  std::string source;
+  // they were, written back as long as the text is still what they decode to. Held apart, so
+  // that the other lines pay a pointer for it.
+  std::unique_ptr<std::string> source;
+  std::string_view source_bytes() const { return source ? std::string_view(*source) : std::string_view(); }
+  void keep_source(std::string_view bytes) {
+    if (bytes.empty()) source.reset();
+    else source = std::make_unique<std::string>(bytes);
+  }
   uint16_t number = 0;
   LineNode* next = nullptr;
   LineNode* prev = nullptr;

@@ -157,7 +157,7 @@ std::optional<Draft> draft_of_buffer(int64_t now) {
   const DraftLine unfinished{call.unfinished_line, false};
   for (const LineNode* p = call.buffer.head; p; p = p->next) {
     if (typing && p->number == call.typing_at) d.lines.push_back(unfinished);
-    d.lines.push_back(DraftLine{std::string(p->text.view()), p->line_end.view() == SOFT_END, p->source});
+    d.lines.push_back(DraftLine{std::string(p->text.view()), p->line_end.view() == SOFT_END, std::string(p->source_bytes())});
   }
   if (typing && (!call.buffer.tail || call.typing_at > call.buffer.tail->number)) d.lines.push_back(unfinished);
   d.lines.insert(d.lines.end(), call.draft_overflow.begin(), call.draft_overflow.end());

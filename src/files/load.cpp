@@ -74,11 +74,11 @@ class LineReader {
 
   // A line that lost characters in the decoding keeps its UTF-8 bytes, for the save.
   void keep_source(LineNode& node, std::size_t from) {
-    node.source.clear();
+    node.keep_source({});
     if (!utf8_) return;
     const std::size_t to = from + node.text.size();
     const std::string_view raw = std::string_view(raw_).substr(starts_[from], starts_[to] - starts_[from]);
-    if (cp437_to_utf8(node.text.view()) != raw) node.source = raw;  // a character was changed or lost
+    if (cp437_to_utf8(node.text.view()) != raw) node.keep_source(raw);  // a character was changed or lost
   }
 
   // The line's UTF-8 bytes decoded, with where each character began in them.

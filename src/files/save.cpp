@@ -58,7 +58,8 @@ uint16_t save_message(uint16_t first, uint16_t last) {
   // goes back as its own bytes, the characters the code page lacks included.
   const bool utf8 = !bbs && (call.file_utf8 || (call.settings.charset == 1 && !message_for_bbs() && !call.file_loaded));
   for (LineNode* p = line_at(first); p && p->number <= last; p = p->next) {
-    if (utf8 && !p->source.empty() && utf8_to_cp437(p->source) == p->text.view()) file.write(p->source);
+    const std::string_view source = p->source_bytes();
+    if (utf8 && !source.empty() && utf8_to_cp437(source) == p->text.view()) file.write(source);
     else if (utf8) file.write(cp437_to_utf8(p->text.view()));
     else file.write(p->text.view());
     file.write(bbs ? p->line_end.view() : "\r\n");

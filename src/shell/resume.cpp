@@ -63,7 +63,7 @@ void offer_draft(int64_t now) {
     LineNode* node = new_line_node();
     if (!node) break;
     node->text.assign(typeable(line.text));
-    node->source = line.source;  // used at a save only while the text still reads as it
+    node->keep_source(line.source);  // used at a save only while the text still reads as it
     node->line_end.assign(line.soft ? SOFT_END : HARD_END);
     node->number = ++number;
     link_block_before(node, node, nullptr);
