@@ -5,6 +5,8 @@
 
 Call call;
 
+std::string_view folder_part(std::string_view path) { return path.substr(0, path.size() - base_name(path).size()); }
+
 std::string_view base_name(std::string_view path) {
   const std::size_t sep = path.find_last_of("/\\");
   return sep == std::string_view::npos ? path : path.substr(sep + 1);

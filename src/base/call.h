@@ -159,6 +159,8 @@ extern Call call;
 
 // The last component of a path (either separator).
 std::string_view base_name(std::string_view path);
+// What comes before it, with its separator ("" for a bare name).
+std::string_view folder_part(std::string_view path);
 // The call writes a reply when the message file's own name begins with MSGTMP (any case).
 bool reply_mode();
 // The message file goes back to the BBS after the call (a reply, or any editor-info

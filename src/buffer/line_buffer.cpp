@@ -178,3 +178,17 @@ const char* buffer_fault() {
   if (last != call.buffer.tail) return "forward walk does not end at the tail";
   return "";
 }
+
+void keep_unfinished_line() {
+  if (call.typing_at == 0 || call.unfinished_line.empty()) return;
+  if (line_count() < call.settings.max_lines) {
+    if (LineNode* node = new_line_node()) {
+      node->text.assign(std::string_view(call.unfinished_line).substr(0, MAX_LINE_TEXT));
+      node->line_end.assign(HARD_END);
+      link_block_before(node, node, line_at(call.typing_at));  // no such line: at the end
+      line_count();
+    }
+  }
+  call.typing_at = 0;  // it is in the text now: a draft takes it from there
+  call.unfinished_line.clear();
+}

@@ -80,6 +80,10 @@ void unlink_block(LineNode* first, LineNode* last);
 void link_block_before(LineNode* first, LineNode* last, LineNode* p);
 void shift_line_numbers(uint16_t first, int amount);
 void clear_buffer();
+// The line that was being typed when the call ended (call.unfinished_line), put into the text
+// at its place (call.typing_at), so that a save or a draft at the end keeps it too; nothing
+// when none was being typed.
+void keep_unfinished_line();
 char* trim_right(char* text);
 
 // Empty for a consistent buffer (links both ways, numbers 1..n); otherwise what is wrong.

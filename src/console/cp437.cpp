@@ -115,14 +115,18 @@ bool is_utf8_text(std::string_view text) {
   return beyond_ascii;
 }
 
-std::string utf8_to_cp437(std::string_view text) {
+std::string utf8_to_cp437(std::string_view text, bool* lost) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     uint32_t cp = 0;
     if (!next_utf8_char(text, i, cp)) continue;  // malformed bytes are dropped
-    if (cp < 0x80) out += static_cast<char>(cp);
-    else if (const uint8_t b = cp437_closest(cp)) out += static_cast<char>(b);
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (const uint8_t b = cp437_closest(cp)) {
+      out += static_cast<char>(b);
+      if (b == '?' && lost) *lost = true;
+    }
   }
   return out;
 }

@@ -20,7 +20,8 @@ uint8_t cp437_closest(uint32_t cp);
 
 // Whether text is well-formed UTF-8 with at least one character beyond ASCII.
 bool is_utf8_text(std::string_view text);
-// UTF-8 text as code page 437 bytes, each character in its closest form (cp437_closest).
-std::string utf8_to_cp437(std::string_view text);
+// UTF-8 text as code page 437 bytes, each character in its closest form (cp437_closest);
+// *lost is set when a character had nothing close ("?").
+std::string utf8_to_cp437(std::string_view text, bool* lost = nullptr);
 // Code page 437 text as UTF-8.
 std::string cp437_to_utf8(std::string_view text);

@@ -106,17 +106,3 @@ uint16_t text_entry(uint16_t first) {
   send_text("\nMaximum lines allowed already entered.\n");
   return 0;
 }
-
-void keep_unfinished_line() {
-  if (call.typing_at == 0 || call.unfinished_line.empty()) return;
-  if (line_count() < call.settings.max_lines) {
-    if (LineNode* node = new_line_node()) {
-      node->text.assign(std::string_view(call.unfinished_line).substr(0, MAX_LINE_TEXT));
-      node->line_end.assign(HARD_END);
-      link_block_before(node, node, line_at(call.typing_at));  // no such line: at the end
-      line_count();
-    }
-  }
-  call.typing_at = 0;  // it is in the text now: a draft takes it from there
-  call.unfinished_line.clear();
-}

@@ -15,6 +15,3 @@ uint16_t text_entry(uint16_t first);
 // Splits a full line in place, the moved word into carry; echo erases it on the screens.
 void wrap_line(char* text, std::string& carry, bool echo);
 void show_ruler();
-// The line that was being typed when the call ended (call.unfinished_line), put into the text
-// at its place, so that a save at the end keeps it too; nothing when none was being typed.
-void keep_unfinished_line();

@@ -53,18 +53,8 @@ std::optional<std::string> read_private_file(const std::string& path) {
   struct stat st;
   std::optional<std::string> text;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777) == 0600 &&
-      static_cast<std::size_t>(st.st_size) <= DRAFT_FILE_MAX) {
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    text = std::move(bytes);
-  }
+      static_cast<std::size_t>(st.st_size) <= DRAFT_FILE_MAX)
+    text = read_descriptor_text(fd, DRAFT_FILE_MAX);
   close(fd);
   return text;
 }
@@ -149,17 +139,12 @@ void remove_draft(const std::string& folder, std::string_view caller) {
 }
 
 std::optional<Draft> draft_of_buffer(int64_t now) {
-  const bool typing = call.typing_at != 0 && !call.unfinished_line.empty();
-  if (!call.buffer.head && !typing && call.draft_overflow.empty()) return std::nullopt;
+  if (!call.buffer.head && call.draft_overflow.empty()) return std::nullopt;
   Draft d;
   d.saved_at = now;
   d.caller = std::string(call.settings.user_name.view());
-  const DraftLine unfinished{call.unfinished_line, false};
-  for (const LineNode* p = call.buffer.head; p; p = p->next) {
-    if (typing && p->number == call.typing_at) d.lines.push_back(unfinished);
+  for (const LineNode* p = call.buffer.head; p; p = p->next)
     d.lines.push_back(DraftLine{std::string(p->text.view()), p->line_end.view() == SOFT_END, std::string(p->source_bytes())});
-  }
-  if (typing && (!call.buffer.tail || call.typing_at > call.buffer.tail->number)) d.lines.push_back(unfinished);
   d.lines.insert(d.lines.end(), call.draft_overflow.begin(), call.draft_overflow.end());
   return d;
 }
@@ -175,13 +160,17 @@ std::string draft_folder_problem(const std::string& folder) {
   return why_not_private(folder, PathKind::FOLDER, false);
 }
 
+// Writes the draft, telling the SysOp's screen when it cannot be kept.
+static void write_draft_or_say(const std::string& folder, const Draft& draft) {
+  std::string error;
+  if (!write_draft(folder, draft, error)) local_print("\nThe draft could not be kept in %s: %s\n", folder.c_str(), error.c_str());
+}
+
 void keep_draft(int64_t now) {
   const std::string folder = caller_draft_folder();
   if (folder.empty()) return;
-  const auto draft = draft_of_buffer(now);
-  if (!draft) return;
-  std::string error;
-  if (!write_draft(folder, *draft, error)) local_print("\nThe draft could not be kept in %s: %s\n", folder.c_str(), error.c_str());
+  keep_unfinished_line();  // the half-typed line at its place, as the caller left it
+  if (const auto draft = draft_of_buffer(now)) write_draft_or_say(folder, *draft);
 }
 
 void forget_draft() {
@@ -195,6 +184,5 @@ void forget_draft() {
   rest.saved_at = clock_seconds();
   rest.caller = std::string(call.settings.user_name.view());
   rest.lines = call.draft_overflow;
-  std::string error;
-  if (!write_draft(folder, rest, error)) local_print("\nThe draft could not be kept in %s: %s\n", folder.c_str(), error.c_str());
+  write_draft_or_say(folder, rest);
 }

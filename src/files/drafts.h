@@ -40,11 +40,11 @@ bool write_draft(const std::string& folder, const Draft& draft, std::string& err
 std::optional<Draft> read_draft(const std::string& folder, std::string_view caller);
 void remove_draft(const std::string& folder, std::string_view caller);
 
-// The buffer's lines as a draft for the current caller, with the line that was being typed
-// and the lines of a resumed draft that did not fit (none when all of that is empty).
+// The buffer's lines as a draft for the current caller, with the lines of a resumed draft
+// that did not fit (none when all of that is empty).
 std::optional<Draft> draft_of_buffer(int64_t now);
-// At the end of a call that was not saved: keeps the buffer's text as the caller's draft,
-// saying on the local screen when it cannot.
+// At the end of a call that was not saved: keeps the buffer's text, the half-typed line put
+// in at its place, as the caller's draft, saying on the local screen when it cannot.
 void keep_draft(int64_t now);
 // Once the caller's text has been saved the draft has done its work, but for the lines of a
 // resumed draft that did not fit: they stay the draft.

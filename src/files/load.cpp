@@ -167,11 +167,7 @@ static void quote_handover() {
   // code page 437 form); into a code page 437 one, in its closest forms.
   const bool utf8 = is_utf8_text(raw);
   const bool keep_utf8 = utf8 && call.file_utf8;
-  if (utf8 && !keep_utf8) {
-    const std::size_t marks = static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '?'));
-    raw = utf8_to_cp437(raw);
-    if (static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '?')) > marks) call.characters_lost = true;
-  }
+  if (utf8 && !keep_utf8) raw = utf8_to_cp437(raw, &call.characters_lost);
   std::string author;
   const std::string text =
       prefixed_quote(clean_quotes(raw, call.quote_wwiv_header, author), call.quote_prefix, keep_utf8);

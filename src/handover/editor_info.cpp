@@ -7,12 +7,12 @@
 
 #include "base/call.h"
 #include "base/text_ops.h"
+#include "console/cp437.h"
+#include "handover/header.h"
+#include "handover/quote_text.h"
 #include "platform/door_log.h"
 #include "platform/dos_fs.h"
-#include "console/cp437.h"
-#include "handover/quote_text.h"
 #include "platform/safe_file.h"
-#include "handover/header.h"
 
 namespace {
 
@@ -39,11 +39,6 @@ EditorInfo parse_editor_inf(std::string_view text) {
 }
 
 namespace {
-
-std::string folder_of(const std::string& path) {
-  const std::size_t sep = path.find_last_of('/');
-  return sep == std::string::npos ? "" : path.substr(0, sep + 1);
-}
 
 int64_t modified_at(const std::string& path) {
   struct stat st;
@@ -91,7 +86,7 @@ bool read_editor_info() {
   const auto info_lines = text_lines(text);
   EditorInfo info = kind == HANDOVER_MSGINF ? parse_msginf(text) : parse_editor_inf(text);
   call.handover = kind;
-  call.info_folder = folder_of(info_file);
+  call.info_folder = std::string(folder_part(info_file));
   // WWIV writes MSGINF with message number 0 and six lines, and EDITOR.INF with nine.
   const bool wwiv = kind == HANDOVER_MSGINF ? info_lines.size() == 6 && line_or_empty(info_lines, 3) == "0"
                                             : info_lines.size() >= 9;

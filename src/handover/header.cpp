@@ -10,11 +10,7 @@
 
 void reset_header() { call.header = MessageHeader{}; }
 
-std::string message_folder() {
-  const std::string_view given = call.settings.given_name.view();
-  const std::size_t sep = given.find_last_of("/\\");
-  return sep == std::string_view::npos ? "" : std::string(given.substr(0, sep + 1));
-}
+std::string message_folder() { return std::string(folder_part(call.settings.given_name.view())); }
 
 std::string companion_file(std::string_view name) {
   const std::string beside = message_folder() + std::string(name);

@@ -175,14 +175,23 @@ std::optional<DosFindEntry> find_file(std::string_view name) {
 
 bool file_exists(std::string_view name) { return find_file(name).has_value(); }
 
+std::string read_descriptor_text(int fd, std::size_t max) {
+  std::string text;
+  char buf[8192];
+  while (text.size() < max) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  if (text.size() > max) text.resize(max);
+  return text;
+}
+
 std::string read_file_text(std::string_view name, std::size_t max) {
   const int fd = dos_open_read(name);
   if (fd < 0) return "";
-  std::string text;
-  char buf[8192];
-  ssize_t n;
-  while (text.size() < max && (n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  std::string text = read_descriptor_text(fd, max);
   ::close(fd);
-  if (text.size() > max) text.resize(max);
   return text;
 }

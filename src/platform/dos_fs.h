@@ -49,5 +49,7 @@ bool dos_find_next(DosFind& search);
 std::optional<DosFindEntry> find_file(std::string_view name);
 // A whole ordinary file, at most max bytes of it; empty when it cannot be read.
 std::string read_file_text(std::string_view name, std::size_t max);
+// What an open descriptor gives up to its end, at most max bytes.
+std::string read_descriptor_text(int fd, std::size_t max);
 // True when a directory search for name finds an ordinary file.
 bool file_exists(std::string_view name);

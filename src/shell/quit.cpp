@@ -8,7 +8,6 @@
 #include "comm/carrier.h"
 #include "console/ansi.h"
 #include "edit/input_line.h"
-#include "edit/text_entry.h"
 #include "files/save.h"
 #include "handover/header.h"
 #include "shell/settings.h"

@@ -18,8 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "base/call.h"
 #include "base/edit_keys.h"
+#include "console/cp437.h"
 #include "console/render.h"
 #include "platform/clock.h"
 #include "platform/private_path.h"
@@ -104,6 +105,28 @@ std::string shown_name(const std::string& cp437, bool utf8) {
   return out;
 }
 
+// What a console socket's name says: node<N>.sock for a numbered node, call<process>.sock
+// for a call that no number named; anything else is no console socket.
+struct SocketName {
+  bool console = false;
+  bool numbered = false;
+  int number = 0;  // the node's, or the process's
+  std::string label() const { return (numbered ? "node " : "call ") + std::to_string(number); }
+};
+
+SocketName parse_socket_name(const std::string& name) {
+  SocketName parsed;
+  const bool numbered = name.starts_with("node");
+  if (name.size() < 10 || !(numbered || name.starts_with("call")) || !name.ends_with(".sock")) return parsed;
+  const std::string digits = name.substr(4, name.size() - 9);
+  if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return parsed;
+  parsed.console = true;
+  parsed.numbered = numbered;
+  parsed.number = std::atoi(digits.c_str());
+  return parsed;
+}
+
 // Lists the live nodes of a folder and asks which to watch; empty when none is chosen.
 std::string choose_node(const std::string& folder) {
   DIR* d = opendir(folder.c_str());
@@ -111,44 +134,36 @@ std::string choose_node(const std::string& folder) {
     say("scrivo: cannot read " + folder + ": " + std::strerror(errno) + "\n");
     return "";
   }
-  // node<N>.sock for a numbered node, call<process>.sock for a call that no number named;
-  // each is listed under its number.
-  std::vector<std::pair<NodeInfo, std::string>> live;
-  while (const dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    const bool numbered = name.starts_with("node");
-    if (name.size() < 10 || !(numbered || name.starts_with("call")) || !name.ends_with(".sock")) continue;
-    const std::string digits = name.substr(4, name.size() - 9);
-    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
+  struct Live {
+    SocketName name;
     NodeInfo info;
-    const std::string path = folder + "/" + name;
-    if (!ask_node(path, info)) continue;
-    if (!numbered) info.node = -std::atoi(digits.c_str());  // listed as "Call <process>"
-    live.emplace_back(info, path);
+    std::string path;
+  };
+  std::vector<Live> live;
+  while (const dirent* e = readdir(d)) {
+    Live node{parse_socket_name(e->d_name), {}, folder + "/" + e->d_name};
+    if (node.name.console && ask_node(node.path, node.info)) live.push_back(std::move(node));
   }
   closedir(d);
-  std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
-    return std::abs(a.first.node) < std::abs(b.first.node);
-  });
+  std::sort(live.begin(), live.end(), [](const Live& a, const Live& b) { return a.name.number < b.name.number; });
   if (live.empty()) {
     say("No live nodes in " + folder + "\n");
     return "";
   }
   const bool utf8 = locale_is_utf8();
   std::string list = "Live nodes in " + folder + ":\n";
-  for (const auto& [info, path] : live) {
+  for (const Live& node : live) {
     char line[64];
-    std::snprintf(line, sizeof line, "  %s %-5d ", info.node < 0 ? "Call" : "Node", std::abs(info.node));
-    list += line + shown_name(info.caller, utf8) + (info.watched ? "  (a spy is attached)" : "") + "\n";
+    std::snprintf(line, sizeof line, "  %s %-5d ", node.name.numbered ? "Node" : "Call", node.name.number);
+    list += line + shown_name(node.info.caller, utf8) + (node.info.watched ? "  (a spy is attached)" : "") + "\n";
   }
   list += "Node to watch (Enter leaves): ";
   write_all(1, list.data(), list.size());
   char answer[32] = {};
   if (!std::fgets(answer, sizeof answer, stdin)) return "";
   const int wanted = std::atoi(answer);
-  for (const auto& [info, path] : live)
-    if (std::abs(info.node) == wanted && wanted > 0) return path;
+  for (const Live& node : live)
+    if (node.name.number == wanted && wanted > 0) return node.path;
   if (answer[0] != '\n' && answer[0] != '\0') say("No such node\n");
   return "";
 }
@@ -282,11 +297,9 @@ int watch(const std::string& path) {
     close(fd);
     return 1;
   }
-  const std::string socket_name = path.substr(path.find_last_of('/') + 1);
-  const bool unnumbered = socket_name.starts_with("call") && socket_name.ends_with(".sock") && socket_name.size() > 9;
-  const std::string node = info.node > 0 ? "node " + std::to_string(info.node)
-                           : unnumbered  ? "call " + socket_name.substr(4, socket_name.size() - 9)
-                                         : socket_name;
+  const std::string socket_name(base_name(path));
+  const SocketName named = parse_socket_name(socket_name);
+  const std::string node = info.node > 0 ? "node " + std::to_string(info.node) : named.console ? named.label() : socket_name;
   SpyTerminal term;
   term.raw();
   const std::string title = "\x1b]2;Scrivo " + node + " (Ctrl-] q detaches)\x07";
@@ -398,12 +411,17 @@ bool ShellRequests::take(int64_t now_ms) {
   return true;
 }
 
-std::string why_not_trusted_socket(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string named = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+// The folder, as it really is (the links on its way followed), is ours or root's and no one
+// else's to write; otherwise why not.
+static std::string why_not_trusted_folder(const std::string& folder) {
   char real[PATH_MAX];
-  if (!realpath(named.c_str(), real)) return named + ": " + std::strerror(errno);
-  std::string why = why_not_private(real, PathKind::FOLDER, true);
+  if (!realpath(folder.c_str(), real)) return folder + ": " + std::strerror(errno);
+  return why_not_private(real, PathKind::FOLDER, true);
+}
+
+std::string why_not_trusted_socket(const std::string& path) {
+  const std::string folder(folder_part(path));
+  std::string why = why_not_trusted_folder(folder.empty() ? "." : folder);
   if (why.empty()) why = why_not_private(path, PathKind::SOCKET, true);
   return why;
 }
@@ -421,9 +439,7 @@ int spy_main(int argc, char** argv) {
     return 1;
   }
   if (S_ISDIR(st.st_mode)) {
-    char real[PATH_MAX];
-    const std::string why = realpath(path.c_str(), real) ? why_not_private(real, PathKind::FOLDER, true) : std::strerror(errno);
-    if (!why.empty()) {
+    if (const std::string why = why_not_trusted_folder(path); !why.empty()) {
       say("scrivo: will not watch " + path + ": " + why + "\n");
       return 1;
     }
