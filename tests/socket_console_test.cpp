@@ -142,6 +142,21 @@ TEST(SpyProtocol, NothingFromTheSocketReachesATerminalRaw) {
   EXPECT_EQ(terminal_safe_text("Node 3\x1b[2J\nnext\x07"), "Node 3[2J\r\nnext");
 }
 
+// The socket's name says the node (or the process of a call no number named), both ways;
+// anything else in the folder is no console socket.
+TEST(SpyProtocol, TheSocketsNameSaysTheNode) {
+  EXPECT_EQ(console_socket_name(3, 99), "node3.sock");
+  EXPECT_EQ(console_socket_name(0, 99), "call99.sock");
+  const ConsoleSocketName node = parse_console_socket_name("node3.sock");
+  EXPECT_TRUE(node.console && node.numbered);
+  EXPECT_EQ(node.label(), "node 3");
+  const ConsoleSocketName unnumbered = parse_console_socket_name("call99.sock");
+  EXPECT_TRUE(unnumbered.console && !unnumbered.numbered);
+  EXPECT_EQ(unnumbered.label(), "call 99");
+  for (const char* other : {"node.sock", "nodex.sock", "node3.txt", "call1234567890.sock", "n.sock", "."})
+    EXPECT_FALSE(parse_console_socket_name(other).console) << other;
+}
+
 // A spy's end of the socket, driven in the same thread as the console: while it waits for a
 // message, the console is given its turn.
 struct TestSpy {

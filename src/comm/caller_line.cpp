@@ -24,10 +24,10 @@ struct CallerLine {
 
 bool initialise() {
   if (!line.port) {
+    const std::string named = link_value(call.settings.link.view(), call.settings.comm_port);
     LinkAddress address;
-    std::string why = "no such link: " + link_value(call.settings.link.view(), call.settings.comm_port);
-    if (parse_link_address(link_value(call.settings.link.view(), call.settings.comm_port), address))
-      line.port = Link::open(address, &why);
+    std::string why = "no such link: " + named;
+    if (parse_link_address(named, address)) line.port = Link::open(address, &why);
     if (!line.port) door_log("the caller's line cannot be used: " + why);
     // What was opened decides, whatever names the console and the line were given.
     if (line.port) part_console_from_line(line.port->in_fd(), line.port->out_fd());

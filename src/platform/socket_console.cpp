@@ -129,13 +129,9 @@ class SocketConsole final : public ConsoleDevice {
         log_failure(folder_, why);
         return;
       }
-      if (node > 0) {
-        start_listening(folder_ + "/node" + std::to_string(node) + ".sock");
-        return;
-      }
       // Nothing numbered the node: a name of this call's own, never another call's.
-      const std::string path = folder_ + "/call" + std::to_string(getpid()) + ".sock";
-      door_log("no node number for this call: its console socket is " + path);
+      const std::string path = folder_ + "/" + console_socket_name(node, getpid());
+      if (node <= 0) door_log("no node number for this call: its console socket is " + path);
       start_listening(path);
     }
   }

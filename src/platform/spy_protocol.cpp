@@ -1,5 +1,8 @@
-// Console socket messages: framing, frames and the node's description.
+// Console socket messages: framing, frames, the node's description and the socket's name.
 #include "platform/spy_protocol.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -111,4 +114,21 @@ bool decode_info(std::string_view payload, NodeInfo& info) {
     if (static_cast<uint8_t>(c) >= 0x20 && c != 0x7F) info.caller += c;
   info.watched = payload.substr(b + 1).starts_with("watched");
   return true;
+}
+
+std::string console_socket_name(int node, int process) {
+  return node > 0 ? "node" + std::to_string(node) + ".sock" : "call" + std::to_string(process) + ".sock";
+}
+
+ConsoleSocketName parse_console_socket_name(const std::string& name) {
+  ConsoleSocketName parsed;
+  const bool numbered = name.starts_with("node");
+  if (name.size() < 10 || !(numbered || name.starts_with("call")) || !name.ends_with(".sock")) return parsed;
+  const std::string digits = name.substr(4, name.size() - 9);
+  if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return parsed;
+  parsed.console = true;
+  parsed.numbered = numbered;
+  parsed.number = std::atoi(digits.c_str());
+  return parsed;
 }

@@ -48,6 +48,18 @@ std::string encode_frame(const Frame& frame, bool bell);
 // False for anything but a well-formed frame of 1..255 columns and rows.
 bool decode_frame(std::string_view payload, Frame& frame, bool& bell);
 
+// The name a call's socket has in a unix-dir: folder: node<N>.sock for a numbered node,
+// call<process>.sock for a call that no number named.
+std::string console_socket_name(int node, int process);
+// What such a name says; console is false for any other name.
+struct ConsoleSocketName {
+  bool console = false;
+  bool numbered = false;
+  int number = 0;  // the node's, or the process's
+  std::string label() const { return (numbered ? "node " : "call ") + std::to_string(number); }
+};
+ConsoleSocketName parse_console_socket_name(const std::string& name);
+
 struct NodeInfo {
   int node = 0;         // 0: not known
   std::string caller;   // the caller's name as the editor has it

@@ -105,28 +105,6 @@ std::string shown_name(const std::string& cp437, bool utf8) {
   return out;
 }
 
-// What a console socket's name says: node<N>.sock for a numbered node, call<process>.sock
-// for a call that no number named; anything else is no console socket.
-struct SocketName {
-  bool console = false;
-  bool numbered = false;
-  int number = 0;  // the node's, or the process's
-  std::string label() const { return (numbered ? "node " : "call ") + std::to_string(number); }
-};
-
-SocketName parse_socket_name(const std::string& name) {
-  SocketName parsed;
-  const bool numbered = name.starts_with("node");
-  if (name.size() < 10 || !(numbered || name.starts_with("call")) || !name.ends_with(".sock")) return parsed;
-  const std::string digits = name.substr(4, name.size() - 9);
-  if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return parsed;
-  parsed.console = true;
-  parsed.numbered = numbered;
-  parsed.number = std::atoi(digits.c_str());
-  return parsed;
-}
-
 // Lists the live nodes of a folder and asks which to watch; empty when none is chosen.
 std::string choose_node(const std::string& folder) {
   DIR* d = opendir(folder.c_str());
@@ -135,13 +113,13 @@ std::string choose_node(const std::string& folder) {
     return "";
   }
   struct Live {
-    SocketName name;
+    ConsoleSocketName name;
     NodeInfo info;
     std::string path;
   };
   std::vector<Live> live;
   while (const dirent* e = readdir(d)) {
-    Live node{parse_socket_name(e->d_name), {}, folder + "/" + e->d_name};
+    Live node{parse_console_socket_name(e->d_name), {}, folder + "/" + e->d_name};
     if (node.name.console && ask_node(node.path, node.info)) live.push_back(std::move(node));
   }
   closedir(d);
@@ -298,7 +276,7 @@ int watch(const std::string& path) {
     return 1;
   }
   const std::string socket_name(base_name(path));
-  const SocketName named = parse_socket_name(socket_name);
+  const ConsoleSocketName named = parse_console_socket_name(socket_name);
   const std::string node = info.node > 0 ? "node " + std::to_string(info.node) : named.console ? named.label() : socket_name;
   SpyTerminal term;
   term.raw();
