@@ -138,10 +138,7 @@ TEST(Handover, AQuitAbandonsTheMessageWhateverTheSecurity) {
     ScratchDir dir;
     if (c.info_name) dir.write(c.info_name, c.info);
     dir.write(c.message, "The message being answered.\r");
-    Session s;
-    s.remote = true;
-    s.args = {c.message, "-B38400", c.security};
-    s.script = {caller("Typed.\r"), caller("\r"), caller("Q"), caller("Y")};
+    Session s = remote_session({c.message, "-B38400", c.security}, {caller("Typed.\r"), caller("\r"), caller("Q"), caller("Y")});
     EXPECT_EQ(s.run(), 1) << c.name;
     EXPECT_FALSE(dir.exists(c.message)) << c.name;
   }
@@ -156,10 +153,7 @@ TEST(Handover, AStaleInfoFileOfTheOtherKindIsNeverRead) {
     dir.write("msginf", "Bob Caller\r\nOld Recipient\r\nOld subject\r\n0\r\nGeneral\r\nNO\r\n");
     dir.write("editor.inf", "New subject\r\nGeneral\r\n1\r\nBob Caller\r\nBob Caller\r\n10\r\n0\r\n1\r\n0\r\n");
     dir.write("input.msg", "");
-    Session s;
-    s.remote = true;
-    s.args = {"input.msg", "-B38400"};
-    s.script = {caller("Text.\r"), caller("\r"), caller("S")};
+    Session s = remote_session({"input.msg", "-B38400"}, {caller("Text.\r"), caller("\r"), caller("S")});
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(call.header.subject.view(), "New subject");
     EXPECT_EQ(dir.read("result.ed"), "0\nNew subject\nScrivo 1.06\n");
@@ -171,10 +165,7 @@ TEST(Handover, AStaleInfoFileOfTheOtherKindIsNeverRead) {
     dir.write("EDITOR.INF", "New subject\r\nAlice Caller\r\n2\r\nBob Caller\r\nBob Caller\r\n50\r\n");
     mkdir("temp", 0700);
     dir.write("temp/INPUT.MSG", "");
-    Session s;
-    s.remote = true;
-    s.args = {dir.path() + "/temp/INPUT.MSG", "-B38400"};
-    s.script = {caller("Caf\x82.\r"), caller("\r"), caller("S")};
+    Session s = remote_session({dir.path() + "/temp/INPUT.MSG", "-B38400"}, {caller("Caf\x82.\r"), caller("\r"), caller("S")});
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(dir.read("temp/INPUT.MSG"), "Caf\x82.\r\n");  // the caller's accent kept, in code page 437
     EXPECT_EQ(dir.read("result.ed"), "0\nNew subject\nScrivo 1.06\n");
@@ -188,10 +179,7 @@ TEST(Handover, AStaleInfoFileOfTheOtherKindIsNeverRead) {
     utimensat(AT_FDCWD, "EDITOR.INF", old_times, 0);
     dir.write("REPLY.TXT", "");
     DoorLogCapture log(dir);
-    Session s;
-    s.remote = true;
-    s.args = {"REPLY.TXT", "-B38400"};
-    s.script = {caller("Text.\r"), caller("\r"), caller("S")};
+    Session s = remote_session({"REPLY.TXT", "-B38400"}, {caller("Text.\r"), caller("\r"), caller("S")});
     const int code = s.run();
     log.stop();
     EXPECT_EQ(code, 0);
@@ -207,10 +195,7 @@ TEST(Handover, WwivsQuoteHeaderIsNeverQuoted) {
   dir.write("editor.inf", "Re: Hello\r\nGeneral\r\n1\r\nBob Caller\r\nBob Caller\r\n10\r\n3\r\n1\r\n0\r\n");
   dir.write("quotes.txt", "Zoe Writer\r\nThu Dec 24 10:00:00 2026\r\nThe text being answered.\r\n");
   dir.write("input.msg", "");
-  Session s;
-  s.remote = true;
-  s.args = {"input.msg", "-B38400"};
-  s.script = {caller("\r"), caller(">"), caller("S")};
+  Session s = remote_session({"input.msg", "-B38400"}, {caller("\r"), caller(">"), caller("S")});
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(dir.read("input.msg"), " ZW> The text being answered.\r\n");
 }
@@ -225,10 +210,7 @@ TEST(Handover, QuoteInitialsOnlyForSomeoneElse) {
     ScratchDir dir;
     dir.write("MSGINF", std::string("Bob Caller\r\n") + c.to + "\r\nSubj\r\n1\r\nGeneral\r\nNO\r\n\r\nCP437\r\n");
     dir.write("QUOTES.TXT", "Quoted.\r\n");
-    Session s;
-    s.remote = true;
-    s.args = {"MSGTMP", "-B38400"};
-    s.script = {caller("\r"), caller(">"), caller("S")};
+    Session s = remote_session({"MSGTMP", "-B38400"}, {caller("\r"), caller(">"), caller("S")});
     EXPECT_EQ(s.run(), 0) << c.to;
     EXPECT_EQ(dir.read("MSGTMP"), std::string(c.prefix) + "Quoted.\r\n") << c.to;
   }
@@ -272,10 +254,7 @@ TEST(Handover, BadInfoFilesFallBack) {
   for (const std::string& content : {std::string(), binary, huge, std::string("only one line")}) {
     ScratchDir dir;
     dir.write("MSGINF", content);
-    Session s;
-    s.remote = true;
-    s.args = {"MSGTMP", "-B38400"};
-    s.script = {caller("Text.\r"), caller("\r"), caller("S")};
+    Session s = remote_session({"MSGTMP", "-B38400"}, {caller("Text.\r"), caller("\r"), caller("S")});
     EXPECT_EQ(s.run(), 0) << content.size();
     EXPECT_EQ(dir.read("MSGTMP"), "Text.\r\n") << content.size();
   }

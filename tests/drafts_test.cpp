@@ -225,10 +225,7 @@ TEST(Drafts, TheCallersOwnQuitAndAWholeSaveKeepNone) {
   ScratchDir dir;
   DraftFolder drafts(dir);
   dir.write("ONLINE.ORV", "Bob Caller");
-  Session quit;
-  quit.remote = true;
-  quit.args = {"NOTE.TXT", "-B38400", "-S1"};
-  quit.script = {caller("Thrown away.\r"), caller("\r"), caller("Q"), caller("Y")};
+  Session quit = remote_session({"NOTE.TXT", "-B38400", "-S1"}, {caller("Thrown away.\r"), caller("\r"), caller("Q"), caller("Y")});
   EXPECT_EQ(quit.run(), 0);
   EXPECT_FALSE(read_draft(drafts.path, "Bob Caller"));
   // A save of part of the text is no save of the text: a lost line afterwards keeps all of it.
@@ -378,10 +375,7 @@ TEST(Drafts, ResumedInAnOpenCallTheFileIsHeldOnce) {
   ASSERT_TRUE(write_draft(drafts.path,
                           Draft{SimClock::START + 86400 * 365, "Bob Caller", {{"first", false}, {"second", false}, {"third", false}}},
                           error));
-  Session s;
-  s.remote = true;
-  s.args = {"NOTE.TXT", "-B38400", "-S1"};
-  s.script = {caller("Y"), caller("\r"), caller("S"), caller("\r")};
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-S1"}, {caller("Y"), caller("\r"), caller("S"), caller("\r")});
   EXPECT_EQ(s.run(), 2);
   EXPECT_EQ(dir.read("NOTE.TXT"), "first\r\nsecond\r\nthird\r\n");
   char now[32];
@@ -401,19 +395,13 @@ TEST(Drafts, AUtf8LineKeepsItsCharactersThroughADraft) {
   dir.write("ONLINE.ORV", "Bob Caller");
   const std::string line = "Price: \xe2\x82\xac" "100 \xe2\x80\x94 caf\xc3\xa9";
   dir.write("NOTE.TXT", line + "\r\n");
-  Session lost;
-  lost.remote = true;
-  lost.args = {"NOTE.TXT", "-B38400", "-S1"};
-  lost.script = {caller("More.\r")};
+  Session lost = remote_session({"NOTE.TXT", "-B38400", "-S1"}, {caller("More.\r")});
   EXPECT_EQ(lost.run(), 2);
   const auto d = read_draft(drafts.path, "Bob Caller");
   ASSERT_TRUE(d);
   ASSERT_EQ(d->lines.size(), 2u);
   EXPECT_EQ(d->lines[0].source, line);
-  Session again;
-  again.remote = true;
-  again.args = {"NOTE.TXT", "-B38400", "-S1"};
-  again.script = {caller("Y"), caller("\r"), caller("S"), caller("\r")};
+  Session again = remote_session({"NOTE.TXT", "-B38400", "-S1"}, {caller("Y"), caller("\r"), caller("S"), caller("\r")});
   EXPECT_EQ(again.run(), 2);
   EXPECT_EQ(dir.read("NOTE.TXT"), line + "\r\nMore.\r\n");
 }

@@ -158,10 +158,7 @@ TEST(TimeWatchdog, TheTimeLimitSavesTheHalfTypedLineToo) {
 // Under a minute left is still time left: never "0 minutes".
 TEST(TimeWatchdog, UnderAMinuteLeftIsNeverZeroMinutes) {
   ScratchDir dir;
-  Session s;
-  s.remote = true;
-  s.args = {"NOTE.TXT", "-B38400", "-T30s"};
-  s.script = {caller("\r")};
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-T30s"}, {caller("\r")});
   s.run();
   EXPECT_THAT(s.to_caller, testing::HasSubstr("WARNING: 1 minutes remaining for this call."));
   EXPECT_THAT(s.to_caller, testing::HasSubstr("\r\n1 minutes left."));

@@ -144,3 +144,19 @@ class Tmux:
 
     def close(self):
         subprocess.run(["tmux", "-S", self.sock, "kill-server"], capture_output=True)
+
+
+def telnet_in_tmux(work, cols=80):
+    """Debian's telnet in a tmux pane of cols columns, connected to a loopback listener;
+    returns (tmux, the accepted socket), the editor to be started on that socket."""
+    require("telnet", "tmux")
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    tmux = Tmux(work, "telnet 127.0.0.1 %d" % listener.getsockname()[1])
+    if cols != 80:
+        tmux.resize(cols, 25)
+    listener.settimeout(10)
+    conn, _ = listener.accept()
+    listener.close()
+    return tmux, conn

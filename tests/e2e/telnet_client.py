@@ -2,24 +2,15 @@
 character mode, keys echo one by one, negotiation does not loop, and the saved text holds
 only what was typed."""
 import os
-import socket
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from peer import SCRIVO, Tmux, expect_file, fail, require, wait_exit, workdir  # noqa: E402
-
-require("telnet", "tmux")
+from peer import SCRIVO, expect_file, fail, telnet_in_tmux, wait_exit, workdir  # noqa: E402
 
 work = workdir()
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(1)
-port = listener.getsockname()[1]
-tmux = Tmux(work, "telnet 127.0.0.1 %d" % port)
+tmux, conn = telnet_in_tmux(work)
 try:
-    listener.settimeout(10)
-    conn, _ = listener.accept()
     env = dict(os.environ, SCRIVO_COM1="telnet:fd:%d" % conn.fileno(), SCRIVO_CONSOLE="none")
     proc = subprocess.Popen([SCRIVO, "MSGTMP", "-B38400"], cwd=work, env=env, pass_fds=[conn.fileno()],
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)

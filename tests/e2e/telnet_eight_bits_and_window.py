@@ -4,25 +4,15 @@ client's escape into its "telnet>" prompt; the client's window (NAWS) sets the w
 wraps at from the first line on (the editor awaits the report briefly at start-up); a new
 report in the middle of a call is taken at the next text entry."""
 import os
-import socket
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from peer import SCRIVO, Tmux, expect_file, fail, require, start_on_socket, wait_exit, workdir  # noqa: E402
-
-require("telnet", "tmux")
+from peer import SCRIVO, expect_file, fail, start_on_socket, telnet_in_tmux, wait_exit, workdir  # noqa: E402
 
 work = workdir()
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(1)
-port = listener.getsockname()[1]
-tmux = Tmux(work, "telnet 127.0.0.1 %d" % port)
+tmux, conn = telnet_in_tmux(work, cols=60)
 try:
-    tmux.resize(60, 25)
-    listener.settimeout(10)
-    conn, _ = listener.accept()
     env = dict(os.environ, SCRIVO_COM1="telnet:fd:%d" % conn.fileno(), SCRIVO_CONSOLE="none")
     proc = subprocess.Popen([SCRIVO, "NOTE.TXT", "-B38400", "-S1", "-U1"], cwd=work, env=env,
                             pass_fds=[conn.fileno()], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)

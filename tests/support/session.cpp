@@ -224,3 +224,11 @@ int occurrences(const std::string& hay, const std::string& needle) {
   for (std::size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
   return n;
 }
+
+Session remote_session(std::vector<std::string> args, std::vector<Step> script) {
+  Session s;
+  s.remote = true;
+  s.args = std::move(args);
+  s.script = std::move(script);
+  return s;
+}

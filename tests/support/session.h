@@ -52,6 +52,9 @@ struct Session {
   int run();
 };
 
+// A remote call (a link on a socketpair) with these arguments and this script.
+Session remote_session(std::vector<std::string> args, std::vector<Step> script);
+
 // Resets every record and installs a capture console writing into *local (no keys).
 void fresh_program(std::string* local);
 // Runs scrivo_main with the given arguments (argv[0] is supplied).
