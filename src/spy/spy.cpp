@@ -119,8 +119,11 @@ std::string choose_node(const std::string& folder) {
   };
   std::vector<Live> live;
   while (const dirent* e = readdir(d)) {
-    Live node{parse_console_socket_name(e->d_name), {}, folder + "/" + e->d_name};
-    if (node.name.console && ask_node(node.path, node.info)) live.push_back(std::move(node));
+    const ConsoleSocketName name = parse_console_socket_name(e->d_name);
+    if (!name.console) continue;
+    const std::string path = folder + "/" + e->d_name;
+    NodeInfo info;
+    if (ask_node(path, info)) live.push_back(Live{name, std::move(info), path});
   }
   closedir(d);
   std::sort(live.begin(), live.end(), [](const Live& a, const Live& b) { return a.name.number < b.name.number; });
