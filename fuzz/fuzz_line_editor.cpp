@@ -1,16 +1,22 @@
 // The prompt editor driven by a key stream in each mode: the line never passes its limit
-// plus one, holds only what the mode accepts, never a refused key, and the template stays
-// within its capacity.
+// plus one in columns, holds whole characters only and only what the mode accepts, never a
+// refused key, and the template stays within its capacity.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include <string>
+
+#include "base/utf8.h"
+#include "buffer/line_buffer.h"
 #include "edit/line_editor.h"
 #include "fuzz_check.h"
+#include "text/columns.h"
+#include "text/cp437.h"
 
-static bool letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-static bool digit(uint8_t c) { return c >= '0' && c <= '9'; }
+static bool letter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+static bool digit(uint32_t c) { return c >= '0' && c <= '9'; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
@@ -22,37 +28,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.masked = data[2] & 4;
   o.restricted = data[2] & 8;
   o.msgtmp = data[2] & 16;
-  InputTemplate tmpl;
   size_t i = 3;
-  if (data[2] & 32) {  // a pre-fill up to the first NUL
-    std::string prefill;
+  std::string prefill;
+  if (data[2] & 32) {  // a pre-fill up to the first NUL: UTF-8 when it is, else code page 437
     while (i < size && data[i] != 0) prefill += static_cast<char>(data[i++]);
-    tmpl.assign(prefill);
+    prefill = decoded_text(prefill);
   }
+  const bool wide = data[2] & 64;  // the keys: code page 437 bytes, or characters of every width
   std::string echo;
-  LineEditor e(o, tmpl, echo);
+  LineEditor e(o, prefill, echo);
   // Characters copied from the template are not filtered again (Ctrl-V, -U, -W, -X, -Y), so
   // the filter's rules are checked only for lines typed without them.
   bool copied = false;
   for (; i < size; ++i) {
     if (data[i] >= 21 && data[i] <= 25) copied = true;
-    const size_t before = e.line().size();
-    const auto outcome = e.key(data[i], echo);
+    const int before = e.columns();
+    static const uint32_t WIDE[] = {0x4E2D, 0x1F600, 0x0301, 0x200D, 0x20AC, 0x2014, 0xFF21, 0x0085};
+    const uint32_t key = data[i] < 0x80 ? data[i] : wide ? WIDE[data[i] % 8] : cp437_code_point(data[i]);
+    const auto outcome = e.key(key, echo);
     if (outcome == LineEditor::FULL || outcome == LineEditor::ENTER) break;
-    FUZZ_CHECK(static_cast<int>(e.line().size()) <= std::max(e.limit(), 0) + 1 || e.line().size() <= before);
-    FUZZ_CHECK(tmpl.size() <= INPUT_TEMPLATE_MAX);
+    FUZZ_CHECK(e.columns() <= std::max(e.limit(), 0) + 1 || e.columns() <= before);
+    FUZZ_CHECK(e.template_text().size() <= 4 * INPUT_TEMPLATE_MAX);
   }
-  const std::string& line = e.line();
-  FUZZ_CHECK(line.size() <= INPUT_TEMPLATE_MAX + 1);
+  const std::string line = e.line();
+  FUZZ_CHECK(static_cast<int>(text_columns(line)) == e.columns());
+  if (prefill.empty()) FUZZ_CHECK(line.size() <= MAX_LINE_BYTES);
+  std::u32string chars;
+  for (size_t k = 0; k < line.size();) {
+    uint32_t cp = 0;
+    FUZZ_CHECK(next_utf8_char(line, k, cp));  // whole characters only
+    chars.push_back(cp);
+  }
   if (!(data[2] & 32) && !copied) {
-    for (const char ch : line) {
-      const auto c = static_cast<uint8_t>(ch);
+    for (const uint32_t c : chars) {
       FUZZ_CHECK(c != 0 && c != 3 && c != 11 && c != 17 && c != 19);
       if (o.msgtmp) FUZZ_CHECK(c != 1);
       if (o.mode == INPUT_DIGITS || o.mode == INPUT_PHONE || o.mode == INPUT_DATE) FUZZ_CHECK(digit(c) || c == ' ');
       if (o.mode == INPUT_ALPHA) FUZZ_CHECK(letter(c) || c == ' ');
       if (o.mode == INPUT_YES_NO || o.mode == INPUT_YES_NO_KEY) FUZZ_CHECK(c == 'Y' || c == 'N' || c == ' ');
       if (o.mode == INPUT_TEXT && o.restricted) FUZZ_CHECK(c >= 32 && c <= 126);
+      FUZZ_CHECK(c < 0x80 || c > 0x9F);  // no C1 control
     }
     if (o.mode >= INPUT_FILE_NAME && o.mode <= INPUT_PATH_MASK)
       FUZZ_CHECK(std::count(line.begin(), line.end(), '.') <= 1);

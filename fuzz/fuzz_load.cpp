@@ -12,7 +12,7 @@
 #include "files/save.h"
 #include "fuzz_check.h"
 #include "shell/settings.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -32,14 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(p->text.size() <= MAX_LINE_TEXT);
     const std::string_view end = p->line_end.view();
     FUZZ_CHECK(end == "\r" || end == " \x8d" || end == "\x8d");
-    first += std::string(p->text.view()) + "|";
+    first += std::string(p->text) + "|";
   }
   if (call.buffer.head) {
     const bool first_utf8 = call.file_utf8;
     FUZZ_CHECK(save_message(1, line_count()) == 0);
     load_file(false);
     std::string again;
-    for (LineNode* p = call.buffer.head; p; p = p->next) again += std::string(p->text.view()) + "|";
+    for (LineNode* p = call.buffer.head; p; p = p->next) again += std::string(p->text) + "|";
     // Text that ends in a space before a soft end gains nothing; the lines read back the same
     // unless a line held a CR-free 0x8D or 0x1A (which saving keeps as text in the plain form).
     // Code page 437 text that is also well-formed UTF-8 of glyphs this code page has is read

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(code >= 0 && code <= 3);
   FUZZ_CHECK(*buffer_fault() == '\0');
   for (const LineNode* p = call.buffer.head; p; p = p->next)
-    FUZZ_CHECK(p->text.size() <= MAX_LINE_TEXT && p->text.view().find('\n') == std::string_view::npos);
+    FUZZ_CHECK(p->text.size() <= MAX_LINE_TEXT && p->text.find('\n') == std::string_view::npos);
   FUZZ_CHECK(screen.cursor_row <= screen.screen_rows);
   clear_buffer();
   return 0;

@@ -7,7 +7,7 @@
 
 #include "base/call.h"
 #include "comm/keys.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "fuzz_check.h"
 
 static std::string keys_of(const std::string& bytes) {

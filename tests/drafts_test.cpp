@@ -400,7 +400,7 @@ TEST(Drafts, AUtf8LineKeepsItsCharactersThroughADraft) {
   const auto d = read_draft(drafts.path, "Bob Caller");
   ASSERT_TRUE(d);
   ASSERT_EQ(d->lines.size(), 2u);
-  EXPECT_EQ(d->lines[0].source, line);
+  EXPECT_EQ(d->lines[0].text, line);
   Session again = remote_session({"NOTE.TXT", "-B38400", "-S1"}, {caller("Y"), caller("\r"), caller("S"), caller("\r")});
   EXPECT_EQ(again.run(), 2);
   EXPECT_EQ(dir.read("NOTE.TXT"), line + "\r\nMore.\r\n");

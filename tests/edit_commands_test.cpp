@@ -33,7 +33,7 @@ std::vector<std::string> numbered(int n) {
 
 std::string order() {
   std::string s;
-  for (LineNode* p = call.buffer.head; p; p = p->next) s += (s.empty() ? "" : ",") + std::string(p->text.view());
+  for (LineNode* p = call.buffer.head; p; p = p->next) s += (s.empty() ? "" : ",") + std::string(p->text);
   return s;
 }
 
@@ -144,11 +144,11 @@ TEST(Reformat, SentenceEndsGetTwoSpacesAndLongTextRewraps) {
   fill({"End.", long_line, "tail", ""});
   rig.keys = "1\r";
   reformat_paragraph();
-  EXPECT_EQ(call.buffer.head->text.view().substr(0, 10), "End.  word");
+  EXPECT_EQ(call.buffer.head->text.substr(0, 10), "End.  word");
   EXPECT_LE(call.buffer.head->text.size(), 72u);
   EXPECT_EQ(ends().back(), 'H');
   EXPECT_EQ(ends().substr(0, 1), "S");
-  EXPECT_EQ(call.buffer.tail->text.view(), "");
+  EXPECT_EQ(call.buffer.tail->text, "");
 }
 
 TEST(Reformat, BadAnswers) {
@@ -169,7 +169,7 @@ TEST(Reformat, ACarryLongerThanALineIsNotLost) {
   rig.keys = "1\r";
   reformat_paragraph();
   std::string all;
-  for (LineNode* p = call.buffer.head; p; p = p->next) all += p->text.view();
+  for (LineNode* p = call.buffer.head; p; p = p->next) all += p->text;
   EXPECT_EQ(std::count(all.begin(), all.end(), 'z'), 80);
   EXPECT_EQ(std::count(all.begin(), all.end(), 'x'), 79);
   EXPECT_STREQ(buffer_fault(), "");
@@ -186,7 +186,7 @@ TEST(Reformat, AWordLongerThanTheWrapColumnStaysWhole) {
     rig.keys = "1\r";
     reformat_paragraph();
     std::vector<std::string> lines;
-    for (LineNode* p = call.buffer.head; p; p = p->next) lines.emplace_back(p->text.view());
+    for (LineNode* p = call.buffer.head; p; p = p->next) lines.emplace_back(p->text);
     EXPECT_NE(std::find(lines.begin(), lines.end(), url), lines.end()) << width << ": " << order();
     std::string words;
     for (const std::string& l : lines) words += l + " ";

@@ -13,7 +13,7 @@ namespace {
 std::string texts() {
   std::string s;
   for (LineNode* p = call.buffer.head; p; p = p->next)
-    s += std::string(p->text.view()) + (p->line_end.view() == "\r" ? "|H\n" : "|S\n");
+    s += std::string(p->text) + (p->line_end.view() == "\r" ? "|H\n" : "|S\n");
   return s;
 }
 
@@ -160,11 +160,10 @@ class Wrap : public testing::TestWithParam<WrapCase> {};
 TEST_P(Wrap, Split) {
   Rig rig;
   call.settings.width = static_cast<uint8_t>(GetParam().width);
-  char text[200];
-  std::snprintf(text, sizeof text, "%s", GetParam().text.c_str());
+  std::string text = GetParam().text;
   std::string carry = "stale";
   wrap_line(text, carry, false);
-  EXPECT_EQ(std::string(text), GetParam().kept);
+  EXPECT_EQ(text, GetParam().kept);
   EXPECT_EQ(carry, GetParam().carry);
   EXPECT_EQ(rig.local, "");  // echo clear: nothing shown
 }

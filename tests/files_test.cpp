@@ -11,17 +11,18 @@
 #include "platform/safe_file.h"
 #include "handover/header.h"
 #include "shell/settings.h"
+#include "text/cp437.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
 namespace {
 
-// Each line as text, its end marked: |H hard, |S " \x8d", |s "\x8d".
+// Each line as text in its code page 437 form, its end marked: |H hard, |S " \x8d", |s "\x8d".
 std::string lines() {
   std::string s;
   for (LineNode* p = call.buffer.head; p; p = p->next) {
     const std::string_view end = p->line_end.view();
-    s += std::string(p->text.view()) + (end == "\r" ? "|H" : end == SOFT_END ? "|S" : "|s") + "\n";
+    s += utf8_to_cp437(p->text) + (end == "\r" ? "|H" : end == SOFT_END ? "|S" : "|s") + "\n";
   }
   return s;
 }
@@ -135,7 +136,7 @@ TEST(Quote, LongParagraphsBreakBetweenWords) {
   std::string joined;
   for (LineNode* p = call.buffer.head; p; p = p->next) {
     EXPECT_LE(p->text.size(), MAX_LINE_TEXT);
-    joined += std::string(p->text.view()) + (p->next ? " " : "");
+    joined += std::string(p->text) + (p->next ? " " : "");
   }
   EXPECT_EQ(joined, paragraph);  // a word cut in two would have gained a space
   EXPECT_GT(line_count(), 2);

@@ -20,7 +20,7 @@ struct KeyCase {
   std::vector<DosKey> keys;
 };
 
-DosKey ch(uint8_t c) { return DosKey{c, 0}; }
+DosKey ch(uint32_t c) { return DosKey{c, 0}; }
 DosKey ext(uint8_t s) { return DosKey{0, s}; }
 
 class Keys : public testing::TestWithParam<KeyCase> {};
@@ -54,8 +54,9 @@ const KeyCase KEY_CASES[] = {
     {"EscEsc", "\x1b\x1b[A", {ch(0x1B), ext(SCAN_UP)}},
     {"AltDigitDropped", "\x1b" "1x", {ch('x')}},
     {"UnknownCsiDropped", "\x1b[99~\x1b[?1;2cz", {ch('z')}},
-    {"Utf8ToCp437", "\xc3\xa9\xe2\x96\x92", {ch(0x82), ch(0xB1)}},
-    {"Utf8WithoutGlyphDropped", "\xe2\x82\xac!", {ch('!')}},
+    {"Utf8Characters", "\xc3\xa9\xe2\x96\x92", {ch(0xE9), ch(0x2592)}},
+    {"Utf8BeyondTheCodePageKept", "\xe2\x82\xac!", {ch(0x20AC), ch('!')}},
+    {"Utf8C1ControlDropped", "\xc2\x9b!", {ch('!')}},
     {"BrokenUtf8", "\xc3z", {ch('z')}},
     {"NulDropped", std::string("a\0b", 3), {ch('a'), ch('b')}},
     // Found by fuzzing: an ESC ending a broken UTF-8 sequence keeps its own arrival time.

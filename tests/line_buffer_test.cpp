@@ -141,12 +141,19 @@ TEST(TrimRight, SpacesOnlyButNotTabs) {
   }
 }
 
-TEST(LineField, TextIsCutAtItsCapacity) {
-  LineNode node;
-  node.text.assign(std::string(200, 'x'));
-  EXPECT_EQ(node.text.size(), MAX_LINE_TEXT);
-  node.line_end.assign("\r\n\r\n");
-  EXPECT_EQ(node.line_end.size(), 2u);
+// A field holds its capacity in characters, and a cut never falls inside one.
+TEST(TextField, TextIsCutAtItsCapacityInCharacters) {
+  TextField<2> end;
+  end.assign("\r\n\r\n");
+  EXPECT_EQ(end.view(), "\r\n");
+  end.assign(" \x8d");  // the soft line end: a space and a byte of its own
+  EXPECT_EQ(end.view(), " \x8d");
+  TextField<3> name;
+  name.assign("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xe6\x97\xa5");  // é € 😀 日
+  EXPECT_EQ(name.view(), "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
+  name.assign("ab");
+  name.append("\xe2\x82\xac\xe2\x82\xac");
+  EXPECT_EQ(name.view(), "ab\xe2\x82\xac");
 }
 
 }  // namespace

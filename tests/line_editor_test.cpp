@@ -3,6 +3,7 @@
 #include "support/test_text.h"
 
 #include "edit/line_editor.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -20,23 +21,28 @@ struct Typed {
   std::string echo;
   bool returned = false;
   std::string line;
-  InputTemplate tmpl;
 };
+
+// Keys and text as a code page 437 caller types and sees them: the bytes 80h..FFh are the
+// code page's characters.
+uint32_t cp437_key(char k) {
+  const auto b = static_cast<uint8_t>(k);
+  return b < 0x80 ? b : cp437_code_point(b);
+}
 
 Typed type(const LineEditorOptions& o, const std::string& prefill, const std::string& keys) {
   Typed r;
-  r.tmpl.assign(prefill);
   std::string echo;
-  LineEditor e(o, r.tmpl, echo);
+  LineEditor e(o, cp437_to_utf8(prefill), echo);
   for (const char k : keys) {
-    const auto outcome = e.key(static_cast<uint8_t>(k), echo);
+    const auto outcome = e.key(cp437_key(k), echo);
     if (outcome == LineEditor::FULL || outcome == LineEditor::ENTER) {
       r.returned = true;
       break;
     }
   }
-  r.echo = echo;
-  r.line = e.line();
+  r.echo = utf8_to_cp437(echo);
+  r.line = utf8_to_cp437(e.line());
   return r;
 }
 
@@ -152,12 +158,11 @@ TEST(Editor, MaskedEchoIsOneOfTenCharacters) {
 }
 
 TEST(Editor, TemplateKeepsErasedText) {
-  InputTemplate t;
   std::string echo;
-  LineEditor e(opts(20, INPUT_TEXT), t, echo);
+  LineEditor e(opts(20, INPUT_TEXT), "", echo);
   for (const char k : std::string("abc\b\bx")) e.key(static_cast<uint8_t>(k), echo);
   EXPECT_EQ(e.line(), "ax");
-  EXPECT_EQ(t.view(), "axc");
+  EXPECT_EQ(e.template_text(), "axc");
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-// Callers on UTF-8 terminals: one character one key, code page 437 inside, UTF-8 out; the
+// Callers on UTF-8 terminals: one character one key, Unicode inside, UTF-8 both ways; the
 // terminal asked with -U2; one charset a saved file.
 #include "support/test_text.h"
 
 #include "base/call.h"
 #include "comm/cursor_report.h"
 #include "comm/keys.h"
-#include "console/cp437.h"
+#include "text/columns.h"
+#include "text/cp437.h"
 #include "platform/key_decoder.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
@@ -57,9 +58,9 @@ TEST(Utf8Caller, KeysFromBytes) {
     std::string keys;
   } cases[] = {
       {"Ascii", "ab", "ab"},
-      {"TwoBytes", "\xc3\xa9", "\x82"},
-      {"ThreeBytesInTheCodePage", "\xe2\x96\x88", "\xdb"},  // a full block
-      {"NotInTheCodePage", "\xe2\x82\xac", "?"},           // the euro sign
+      {"TwoBytes", "\xc3\xa9", "\xc3\xa9"},
+      {"ThreeBytesInTheCodePage", "\xe2\x96\x88", "\xe2\x96\x88"},  // a full block
+      {"NotInTheCodePage", "\xe2\x82\xac", "\xe2\x82\xac"},       // the euro sign: kept
       {"StrayContinuation", "\xa9x", "x"},
       {"BrokenOff", "\xc3x", "x"},
       {"Overlong", "\xc0\xaf", ""},
@@ -69,7 +70,7 @@ TEST(Utf8Caller, KeysFromBytes) {
     call = Call{};
     std::string keys;
     for (const char b : c.bytes)
-      if (const uint8_t k = utf8_key(static_cast<uint8_t>(b))) keys += static_cast<char>(k);
+      if (const uint32_t k = utf8_key(static_cast<uint8_t>(b))) append_utf8(keys, k);
     EXPECT_EQ(keys, c.keys) << c.name;
   }
   call = Call{};
@@ -174,50 +175,51 @@ TEST(Utf8Files, OneCharsetAFile) {
 }
 
 // One decoder for the caller's keys, the SysOp's keys and files: each rule of well-formed
-// UTF-8 holds in all three ("?" is a character code page 437 lacks; the SysOp's keyboard
-// drops those).
+// UTF-8 holds in all three. The characters come through whole; the code page 437 form is
+// what a code page 437 reader is given ("?" where it has nothing close).
 TEST(Utf8Decoder, TheRulesHoldForKeysAndFilesAlike) {
   const struct {
     const char* name;
     std::string bytes;
+    std::string chars;
     std::string cp437;
   } cases[] = {
-      {"ascii", "ab", "ab"},
-      {"two bytes", "\xc3\xa9", "\x82"},
-      {"three bytes", "\xe2\x96\x88", "\xdb"},
-      {"four bytes", "\xf0\x9f\x98\x80", "?"},
-      {"the last code point", "\xf4\x8f\xbf\xbf", "?"},
-      {"the first three-byte", "\xe0\xa0\x80", "?"},
-      {"just below the surrogates", "\xed\x9f\xbf", "?"},
-      {"broken off by ascii", "\xc3x", "x"},
-      {"broken off after two of three", "\xe2\x82x", "x"},
-      {"broken off by a lead byte", "\xe2\xc3\xa9", "\x82"},
-      {"a stray continuation", "\xa9x", "x"},
-      {"overlong two bytes", "\xc0\xaf" "\xc1\xbf", ""},
-      {"overlong three bytes", "\xe0\x83\x87", ""},
-      {"overlong three bytes of a slash", "\xe0\x80\xaf", ""},
-      {"overlong four bytes", "\xf0\x80\x80\xaf", ""},
-      {"a high surrogate", "\xed\xa0\x80", ""},
-      {"a low surrogate", "\xed\xbf\xbf", ""},
-      {"beyond U+10FFFF", "\xf4\x90\x80\x80", ""},
-      {"never a lead byte", "\xf5\x80\x80\x80" "\xff\xfe\xf8", ""},
-      {"cut off at the end", "ok\xe2\x82", "ok"},
+      {"ascii", "ab", "ab", "ab"},
+      {"two bytes", "\xc3\xa9", "\xc3\xa9", "\x82"},
+      {"three bytes", "\xe2\x96\x88", "\xe2\x96\x88", "\xdb"},
+      {"four bytes", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80", "?"},
+      {"the last code point", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf", "?"},
+      {"the first three-byte", "\xe0\xa0\x80", "\xe0\xa0\x80", "?"},
+      {"just below the surrogates", "\xed\x9f\xbf", "\xed\x9f\xbf", "?"},
+      {"broken off by ascii", "\xc3x", "x", "x"},
+      {"broken off after two of three", "\xe2\x82x", "x", "x"},
+      {"broken off by a lead byte", "\xe2\xc3\xa9", "\xc3\xa9", "\x82"},
+      {"a stray continuation", "\xa9x", "x", "x"},
+      {"overlong two bytes", "\xc0\xaf" "\xc1\xbf", "", ""},
+      {"overlong three bytes", "\xe0\x83\x87", "", ""},
+      {"overlong three bytes of a slash", "\xe0\x80\xaf", "", ""},
+      {"overlong four bytes", "\xf0\x80\x80\xaf", "", ""},
+      {"a high surrogate", "\xed\xa0\x80", "", ""},
+      {"a low surrogate", "\xed\xbf\xbf", "", ""},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", "", ""},
+      {"never a lead byte", "\xf5\x80\x80\x80" "\xff\xfe\xf8", "", ""},
+      {"cut off at the end", "ok\xe2\x82", "ok", "ok"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(utf8_to_cp437(c.bytes), c.cp437) << c.name << " (a file)";
+    EXPECT_EQ(utf8_to_cp437(c.bytes), c.cp437) << c.name << " (to code page 437)";
+    // A file is UTF-8 only when all of it is well-formed; else code page 437, byte for byte.
+    EXPECT_EQ(decoded_text(c.bytes) == c.bytes, c.chars == c.bytes) << c.name << " (a file)";
     call = Call{};
     std::string keys;
     for (const char b : c.bytes)
-      if (const uint8_t k = utf8_key(static_cast<uint8_t>(b))) keys += static_cast<char>(k);
-    EXPECT_EQ(keys, c.cp437) << c.name << " (the caller)";
+      if (const uint32_t k = utf8_key(static_cast<uint8_t>(b))) append_utf8(keys, k);
+    EXPECT_EQ(keys, c.chars) << c.name << " (the caller)";
     KeyDecoder decoder;
     std::vector<DosKey> got;
     for (const char b : c.bytes) decoder.feed(static_cast<uint8_t>(b), 0, got);
     std::string sysop;
-    for (const DosKey& k : got) sysop += static_cast<char>(k.ch);
-    std::string expected = c.cp437;
-    std::erase(expected, '?');
-    EXPECT_EQ(sysop, expected) << c.name << " (the SysOp)";
+    for (const DosKey& k : got) append_utf8(sysop, k.ch);
+    EXPECT_EQ(sysop, c.chars) << c.name << " (the SysOp)";
   }
   call = Call{};
   EXPECT_FALSE(is_utf8_text("Caf\xe0\x83\x87"));  // an overlong form is no UTF-8 file
@@ -267,7 +269,7 @@ TEST(Utf8Files, UntouchedLinesComeBackByteForByte) {
   EXPECT_EQ(s.run(), 0);
   const std::string saved = dir.read("NOTE.TXT");
   EXPECT_EQ(saved.rfind(kept + "\r\n", 0), 0u) << saved;
-  EXPECT_THAT(saved, testing::HasSubstr("\r\nnew ?\r\n"));  // typed as "?" into the code page
+  EXPECT_THAT(saved, testing::HasSubstr("\r\nnew \xe2\x82\xac\r\n"));  // typed and kept
   EXPECT_EQ(saved.find("second"), std::string::npos);
   EXPECT_THAT(saved, testing::HasSubstr("\xe2\x80\x9cquoted\xe2\x80\x9d"));  // a wrapped line's pieces
   EXPECT_EQ(saved.find("\xce\x93"), std::string::npos);  // no "Γ": nothing decoded as code page 437 and encoded
@@ -293,15 +295,21 @@ TEST(Cp437Closest, TheGlyphElseTheClosestFormElseAQuestionMark) {
       {0x20AC, '?'},    {0x65E5, '?'},    {0x1F600, '?'},  // €, 日, an emoji: nothing close
   };
   for (const auto& c : cases) EXPECT_EQ(cp437_closest(c.cp), c.cp437) << std::hex << c.cp;
-  // At the edges: a UTF-8 caller's dash and quotes arrive as their closest forms, and a file's
-  // decomposed "é" reads as "e" but comes back as it was.
+  // A letter and its mark typed apart are the one letter they compose to.
+  EXPECT_EQ(utf8_to_cp437("cafe\xcc\x81"), "caf\x82");
+  // At the edges: a UTF-8 file keeps a UTF-8 caller's dash and quotes, and a decomposed "é";
+  // a code page 437 file gets their closest forms.
   ScratchDir dir;
   dir.write("NOTE.TXT", "cafe\xcc\x81 \xe2\x80\x94 ok\r\n");
-  Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U1"},
-                        {caller("\xe2\x80\x9cHi\xe2\x80\x9d \xe2\x80\x94 don\xe2\x80\x99t\r"), caller("\r"), caller("S"),
-                         caller("\r"), caller("Q"), caller("Y")});
-  EXPECT_EQ(s.run(), 0);
-  EXPECT_EQ(dir.read("NOTE.TXT"), "cafe\xcc\x81 \xe2\x80\x94 ok\r\n\"Hi\" - don't\r\n");
+  dir.write("OLD.TXT", "caf\x82\r\n");
+  const std::string typed = "\xe2\x80\x9cHi\xe2\x80\x9d \xe2\x80\x94 don\xe2\x80\x99t";
+  for (const char* file : {"NOTE.TXT", "OLD.TXT"}) {
+    Session s = utf8_call({file, "-B38400", "-S1", "-U1"},
+                          {caller(typed + "\r"), caller("\r"), caller("S"), caller("\r"), caller("Q"), caller("Y")});
+    EXPECT_EQ(s.run(), 0);
+  }
+  EXPECT_EQ(dir.read("NOTE.TXT"), "cafe\xcc\x81 \xe2\x80\x94 ok\r\n" + typed + "\r\n");
+  EXPECT_EQ(dir.read("OLD.TXT"), "caf\x82\r\n\"Hi\" - don't\r\n");
 }
 
 // A code page 437 caller answering a UTF-8 caller's text in a UTF-8 message: shown in its
@@ -325,17 +333,20 @@ TEST(Utf8Files, ACodePage437CallerQuotesAUtf8TextWhole) {
 // once in the call, however often he saves.
 TEST(Utf8Caller, ACharacterSavedAsAQuestionMarkIsSaidOnce) {
   ScratchDir dir;
+  dir.write("NOTE.TXT", "Caf\x82\r\n");  // a code page 437 file stays one
   Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U1"},
                         {caller("20 \xe2\x82\xac\r"), caller("\r"), caller("S"), caller("\r"), caller("S"), caller("\r"),
                          caller("Q"), caller("Y")});
   EXPECT_EQ(s.run(), 0);
-  EXPECT_EQ(dir.read("NOTE.TXT"), "20 ?\r\n");
+  EXPECT_EQ(dir.read("NOTE.TXT"), "Caf\x82\r\n20 ?\r\n");
   EXPECT_EQ(occurrences(s.to_caller, "Some characters were saved as ?"), 1);
   ScratchDir plain;
+  plain.write("NOTE.TXT", "x\r\n");
   Session none = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U1"},
                            {caller("caf\xc3\xa9 \xe2\x80\x94\r"), caller("\r"), caller("S"), caller("\r"), caller("Q"),
                             caller("Y")});
   none.run();
+  EXPECT_EQ(plain.read("NOTE.TXT"), "x\r\ncaf\x82 -\r\n");
   EXPECT_EQ(occurrences(none.to_caller, "saved as ?"), 0);  // é is there, the dash has its "-"
 }
 

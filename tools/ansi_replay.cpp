@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/ansi.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/screen.h"
 #include "platform/console_device.h"
 

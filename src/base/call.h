@@ -65,11 +65,9 @@ struct MessageHeader {
 struct LineNode;
 // A line of text with how it ended: a word wrap (soft) or a paragraph's end.
 struct TextLine {
-  TextLine(std::string text_ = {}, bool soft_ = false, std::string source_ = {})
-      : text(std::move(text_)), soft(soft_), source(std::move(source_)) {}
-  std::string text;
+  TextLine(std::string text_ = {}, bool soft_ = false) : text(std::move(text_)), soft(soft_) {}
+  std::string text;  // UTF-8
   bool soft = false;
-  std::string source;  // a UTF-8 file's line: its own bytes, when the text could not hold them all
 };
 
 // The message text: a doubly linked list of numbered lines (the buffer layer's operations).
@@ -77,8 +75,6 @@ struct LineBuffer {
   LineNode* tail = nullptr;
   LineNode* head = nullptr;
 };
-
-using InputTemplate = TextField<INPUT_TEMPLATE_MAX>;
 
 // How the BBS handed the message over: the family's own files (MSGTMP, MSGTMP.HDR, the 8Dh
 // form), or an editor-info file of today's packages (MSGINF, EDITOR.INF) with CR LF text and
@@ -100,7 +96,7 @@ struct Call {
 
   // The prompt: the pre-fill of the next one, when the caller last did something, and
   // whether a SysOp chat or shell has just interrupted it.
-  InputTemplate input_template;
+  std::string input_template;  // UTF-8; the line editor takes at most INPUT_TEMPLATE_MAX characters
   int64_t last_activity = 0;
   bool input_interrupted = false;
 
@@ -114,8 +110,8 @@ struct Call {
   bool after_cr = false;
   // A UTF-8 caller's character being put together across reads.
   Utf8Decoder utf8_keys;
-  // A character with no close code page 437 form became "?" (typed, or quoted into a code
-  // page 437 message); the caller is told once, at the save.
+  // A character with no close code page 437 form was saved as "?" into a code page 437
+  // file; the caller is told once, at the save.
   bool characters_lost = false;
   bool told_characters_lost = false;
   // The message file is UTF-8 (the BBS said so, or it was when loaded): saved as UTF-8. A

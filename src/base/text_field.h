@@ -1,6 +1,7 @@
 // Fixed-capacity NUL-terminated text, the form every text field of the session records takes.
-// Anything stored is cut at the field's capacity (and at an embedded NUL), so outside input
-// can never run past the end of a field.
+// Anything stored is cut at the field's capacity in characters (and at an embedded NUL), so
+// outside input can never run past the end of a field. The text is UTF-8: a character takes
+// up to four bytes, and a cut never falls inside one.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +10,10 @@
 
 template <std::size_t Capacity>
 struct TextField {
-  static constexpr std::size_t capacity = Capacity;
+  static constexpr std::size_t capacity = Capacity;  // characters
+  static constexpr std::size_t max_bytes = 4 * Capacity;
 
-  char chars[Capacity + 1] = {};
+  char chars[max_bytes + 1] = {};
 
   // A field holding text (cut as assign cuts): for default values.
   static TextField of(std::string_view text) {
@@ -31,22 +33,29 @@ struct TextField {
 
   // Copies up to the first NUL of text or the capacity, whichever comes first.
   void assign(std::string_view text) {
-    std::size_t n = 0;
-    while (n < text.size() && n < Capacity && text[n] != '\0') {
-      chars[n] = text[n];
-      ++n;
-    }
-    chars[n] = '\0';
+    chars[0] = '\0';
+    append(text);
   }
 
   void append(std::string_view text) {
     std::size_t n = size();
-    for (std::size_t i = 0; i < text.size() && n < Capacity && text[i] != '\0'; ++i) chars[n++] = text[i];
+    std::size_t count = 0;  // the characters held: the bytes that begin one
+    for (std::size_t i = 0; i < n; ++i) count += !continuation(chars[i]);
+    const std::size_t start = n;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != '\0'; ++i) {
+      const bool begins = !continuation(text[i]);
+      if ((begins && count == Capacity) || n == max_bytes) break;
+      count += begins;
+      chars[n++] = text[i];
+    }
+    if (n == max_bytes && i < text.size() && continuation(text[i])) {  // cut inside a character:
+      while (n > start && continuation(chars[n - 1])) --n;             // its start goes too
+      if (n > start) --n;
+    }
     chars[n] = '\0';
   }
 
-  // Cuts the text to at most len characters.
-  void truncate(std::size_t len) {
-    if (len < size()) chars[len] = '\0';
-  }
+ private:
+  static bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 };

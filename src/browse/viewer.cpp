@@ -26,7 +26,7 @@ void wait_for_enter() {
       local_print("\n\x1b[KUser time-out...");
       end_program(EXIT_DROPPED);
     }
-    const uint8_t key = get_key();
+    const uint32_t key = get_key();
     if (key == '\r' || call.input_interrupted) break;
     if (key == 0) line_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
   }
@@ -70,7 +70,7 @@ struct Viewer {
     }
     for (bool first = more;; first = false) {
       if (!first) {
-        const uint8_t key = get_key();
+        const uint32_t key = get_key();
         if (key == 'S' || key == 's') return false;
         if (ended()) return false;
       }

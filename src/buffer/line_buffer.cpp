@@ -1,6 +1,8 @@
 // Line buffer operations: lookup, numbering, ordered insert, delete and clear.
 #include "buffer/line_buffer.h"
 
+#include "text/columns.h"
+
 #include <cstring>
 #include <new>
 
@@ -162,6 +164,11 @@ char* trim_right(char* text) {
   return text;
 }
 
+void trim_right(std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
+}
+
 const char* buffer_fault() {
   if (!call.buffer.head != !call.buffer.tail) return "head and tail disagree on emptiness";
   if (call.buffer.head && call.buffer.head->prev) return "head has a prev link";
@@ -183,7 +190,8 @@ void keep_unfinished_line() {
   if (call.typing_at == 0 || call.unfinished_line.empty()) return;
   if (line_count() < call.settings.max_lines) {
     if (LineNode* node = new_line_node()) {
-      node->text.assign(std::string_view(call.unfinished_line).substr(0, MAX_LINE_TEXT));
+      const std::string_view line = call.unfinished_line;
+      node->text.assign(line.substr(0, prefix_within_columns(line.substr(0, MAX_LINE_BYTES), MAX_LINE_TEXT)));
       node->line_end.assign(HARD_END);
       link_block_before(node, node, line_at(call.typing_at));  // no such line: at the end
       line_count();

@@ -10,22 +10,17 @@
 #include "base/call.h"
 #include "base/text_field.h"
 
+// A line holds at most 80 columns of text (a wide character fills two, a combining mark
+// none), in UTF-8, and never more than MAX_LINE_BYTES bytes: marks piled on a letter take
+// no room on the screen but do in memory.
 constexpr std::size_t MAX_LINE_TEXT = 80;
+constexpr std::size_t MAX_LINE_BYTES = 4 * MAX_LINE_TEXT;
 constexpr const char* HARD_END = "\r";     // end of a paragraph
 constexpr const char* SOFT_END = " \x8d";  // a line broken by word wrap
 
 struct LineNode {
-  TextField<MAX_LINE_TEXT> text;  // trailing spaces removed before storing
+  std::string text;               // UTF-8, whole characters; trailing spaces removed before storing
   TextField<2> line_end;          // written after the text in the BBS form of the file
-  // A line of a UTF-8 file whose characters the code page could not all hold: its bytes as
-  // they were, written back as long as the text is still what they decode to. Held apart, so
-  // that the other lines pay a pointer for it.
-  std::unique_ptr<std::string> source;
-  std::string_view source_bytes() const { return source ? std::string_view(*source) : std::string_view(); }
-  void keep_source(std::string_view bytes) {
-    if (bytes.empty()) source.reset();
-    else source = std::make_unique<std::string>(bytes);
-  }
   uint16_t number = 0;
   LineNode* next = nullptr;
   LineNode* prev = nullptr;
@@ -85,6 +80,7 @@ void clear_buffer();
 // when none was being typed.
 void keep_unfinished_line();
 char* trim_right(char* text);
+void trim_right(std::string& text);
 
 // Empty for a consistent buffer (links both ways, numbers 1..n); otherwise what is wrong.
 // For tests and fuzzers.

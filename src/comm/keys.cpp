@@ -10,7 +10,7 @@
 #include "base/exit.h"
 #include "base/scope_exit.h"
 #include "comm/caller_line.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
 #include "comm/timeslice.h"
@@ -143,12 +143,12 @@ uint8_t read_arrow_sequence() {
   return 0;
 }
 
-uint8_t get_key() {
+uint32_t get_key() {
   if (termination_requested()) carrier_lost();  // the BBS wants the node back
   if (local_key_waiting()) {
-    const uint8_t ch = local_key_read();
+    const uint32_t ch = local_key_read();
     if (ch != 0) return ch;
-    if (const uint8_t code = handle_sysop_key(local_key_read())) return code;
+    if (const uint8_t code = handle_sysop_key(static_cast<uint8_t>(local_key_read()))) return code;
   }
   if (call.settings.baud == 0) {
     if (local_keyboard_ended()) {  // nobody left who could type
@@ -162,14 +162,18 @@ uint8_t get_key() {
   // caller's next byte wait: it is looked at at once. Bytes already received are taken
   // without asking the line's status: they count even when the carrier has gone since.
   while (line_input_buffered() || check_carrier()) {
-    uint8_t b = line_receive();
+    const uint8_t b = line_receive();
     const bool lf_after_cr = b == '\n' && call.after_cr;
     call.after_cr = b == '\r';
     if (lf_after_cr) continue;  // CR LF is one Enter
-    if (b == '\n') b = '\r';   // and LF alone is Enter too
-    if (call.settings.charset == 1 && (b >= 0x80 || call.utf8_keys.pending())) b = utf8_key(b);
-    if (b == 0x1B) b = read_arrow_sequence();
-    if (b != 0) return b;
+    uint32_t key = b == '\n' ? '\r' : b;  // and LF alone is Enter too
+    if (call.settings.charset == 1) {
+      if (b >= 0x80 || call.utf8_keys.pending()) key = utf8_key(b);
+    } else if (b >= 0x80) {
+      key = cp437_code_point(b);  // a code page 437 caller's letters and signs
+    }
+    if (key == 0x1B) key = read_arrow_sequence();
+    if (key != 0) return key;
   }
   return 0;
 }
@@ -194,16 +198,13 @@ void await_caller_window(int max_ms) {
   take_caller_window();
 }
 
-uint8_t utf8_key(uint8_t byte) {
+uint32_t utf8_key(uint8_t byte) {
   uint32_t cp = 0;
   bool again = false;
   Utf8Decoder::Result r = call.utf8_keys.feed(byte, cp, again);
   if (again) r = call.utf8_keys.feed(byte, cp, again);  // what broke a sequence off is taken itself
   if (r != Utf8Decoder::CHAR) return 0;  // part of a character, or refused: dropped
-  if (cp < 0x80) return static_cast<uint8_t>(cp);
-  const uint8_t b = cp437_closest(cp);  // a combining mark is no key: 0
-  if (b == '?') call.characters_lost = true;
-  return b;
+  return cp;
 }
 
 bool typed_ahead() {

@@ -18,8 +18,9 @@ struct SysopActions {
 };
 void set_sysop_actions(const SysopActions& actions);
 
-// One key, or 0 when none is waiting.
-uint8_t get_key();
+// One key, or 0 when none is waiting: a character (its code point, whatever the caller's
+// charset) or an editing code.
+uint32_t get_key();
 // The local extended key with this scan code: an editing code, CR, or 0 (an action or an
 // unknown key).
 uint8_t handle_sysop_key(uint8_t scan);
@@ -30,10 +31,9 @@ uint8_t read_arrow_sequence();
 uint8_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final);
 constexpr int CALLER_SEQUENCE_MAX = 64;  // bytes after "ESC [" before a sequence is given up
 // A UTF-8 caller's byte: 0 while a character is being put together (or for a malformed byte,
-// dropped), else the key: ASCII as it is, another character as its code page 437 byte, "?"
-// for one code page 437 lacks. The state lives in the call record, so a character split
-// across reads is joined.
-uint8_t utf8_key(uint8_t byte);
+// dropped), else the character's code point. The state lives in the call record, so a
+// character split across reads is joined.
+uint32_t utf8_key(uint8_t byte);
 // The window the caller's telnet client reported, for what the switches left unsaid: the
 // width the text wraps at (32 to 80: the text keeps its 80-column lines) and the screen
 // length. Taken between lines, never in the middle of one.

@@ -8,7 +8,8 @@
 
 #include "base/call.h"
 #include "comm/caller_line.h"
-#include "console/cp437.h"
+#include "text/columns.h"
+#include "text/cp437.h"
 #include "comm/carrier.h"
 #include "console/ansi.h"
 
@@ -25,24 +26,42 @@ static void transmit_block(std::string_view rest) {
   }
 }
 
-// A UTF-8 caller gets every code page 437 glyph (128..255) as its Unicode character.
+// The text is UTF-8: a UTF-8 caller gets it as it is (a C1 control, which a terminal could
+// take for a command, as "?"); a code page 437 caller gets each character in its code page
+// form, or the closest one.
 static void transmit_text(const char* text) {
+  const bool utf8 = call.settings.charset == 1;
+  std::string encoded;
+  if (!utf8) {
+    const char* p = text;
+    while (static_cast<uint8_t>(*p) != 0 && static_cast<uint8_t>(*p) < 0x80) ++p;
+    if (*p) text = (encoded = utf8_to_cp437(text)).c_str();
+  }
   char line[512];  // translated a piece at a time: no allocation per text
   std::size_t n = 0;
-  const bool utf8 = call.settings.charset == 1;
   for (const char* p = text; *p; ++p) {
     if (n + 4 > sizeof line) transmit_block(std::string_view(line, n)), n = 0;
     const auto b = static_cast<uint8_t>(*p);
     if (*p == '\n' || (*p == '\r' && p[1] != '\n')) {
       line[n++] = '\r';
       line[n++] = '\n';
-    } else if (utf8 && b >= 0x80) {
-      for (const char c : cp437_utf8(b)) line[n++] = c;
+    } else if (utf8 && b == 0xC2 && static_cast<uint8_t>(p[1]) >= 0x80 && static_cast<uint8_t>(p[1]) <= 0x9F) {
+      line[n++] = '?';
+      ++p;
     } else {
       line[n++] = *p;
     }
   }
   transmit_block(std::string_view(line, n));
+}
+
+// The local screen draws code page 437 cells.
+static void show_locally(std::string_view text) {
+  if (is_ascii(text)) {
+    ansi_write(text);
+    return;
+  }
+  ansi_write(utf8_to_cp437(text));
 }
 
 namespace {
@@ -80,7 +99,7 @@ uint8_t send_text(const char* text) {
       if (*p != '\a') without_bells += *p;
     local = without_bells;
   }
-  ansi_write(local);
+  show_locally(local);
   if (call.settings.baud < 4800 && local.size() >= 2) drain_line();
   switch (call.paging_mode) {
     case PAGING_OFF: call.lines_sent = 0; return 0;
@@ -126,5 +145,5 @@ void local_print(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  ansi_write(text);
+  show_locally(text);
 }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 Frame frame_of(const ScreenState& s) {
   Frame f;

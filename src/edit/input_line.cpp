@@ -35,6 +35,7 @@ std::string input_line(const Prompt& prompt) {
   std::string echo;
   echo.reserve(128);  // one allocation for the whole prompt, however it is typed
   LineEditor editor(options, call.input_template, echo);
+  call.input_template.clear();  // the editor holds it now
   // A call that ends in the middle of a text line (the carrier, the time limit, the idle
   // limit) leaves what was typed of it for the draft.
   const int unwinding = std::uncaught_exceptions();
@@ -47,7 +48,7 @@ std::string input_line(const Prompt& prompt) {
   // Every key that has already arrived is taken before the echo goes out, as one text.
   bool full = false, acted = false;
   for (unsigned taken = 1;; ++taken) {
-    const uint8_t code = get_key();
+    const uint32_t code = get_key();
     // A flood that never pauses still meets the idle limit and the time checks.
     if (code != 0 && taken % 256 == 0 && idle_too_long()) break;
     if (code == 0) {  // the batch is over: its echo goes out, then the clocks are looked at

@@ -8,6 +8,7 @@
 #include "comm/output.h"
 #include "edit/input_line.h"
 #include "edit/numbers.h"
+#include "text/columns.h"
 
 namespace {
 
@@ -95,23 +96,27 @@ void alter_line(uint16_t n) {
   send_text("\nString to alter? ");
   const std::string s = input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT});
   if (s.empty()) return;
-  const std::string text(line->text.view());
+  const std::string text(line->text);
   const std::size_t at = text.find(s);
   if (at == std::string::npos) {
     send_text("\nString not found.\n");
     return;
   }
   print_fmt("\n%s\n", text.c_str());
-  for (std::size_t i = 0; i < at; ++i) send_text(" ");
-  for (std::size_t i = 0; i < s.size(); ++i) send_text("^");
+  // The marks under the string, column by column.
+  const std::size_t before = text_columns(std::string_view(text).substr(0, at)), marked = text_columns(s);
+  for (std::size_t i = 0; i < before; ++i) send_text(" ");
+  for (std::size_t i = 0; i < marked; ++i) send_text("^");
   send_text("\nText to replace string? ");
-  const int bound = (w - 7) - static_cast<int>(text.size() - s.size());
+  const int bound = (w - 7) - static_cast<int>(text_columns(text) - marked);
   // No character can be typed when nothing fits (a line longer than a typed one).
   const std::string r = input_line({.max_len = static_cast<uint8_t>(bound > 0 ? bound : 0), .mode = INPUT_TEXT});
   if (r.empty()) {
     send_text("\nDelete string from line? (y-N) ");
     if (input_line({.max_len = 1, .mode = INPUT_YES_NO})[0] != 'Y') return;
   }
-  line->text.assign(text.substr(0, at) + r + text.substr(at + s.size()));
+  const std::string altered = text.substr(0, at) + r + text.substr(at + s.size());
+  const std::string_view held = std::string_view(altered).substr(0, prefix_within_bytes(altered, MAX_LINE_BYTES));
+  line->text.assign(held.substr(0, prefix_within_columns(held, MAX_LINE_TEXT)));
   print_fmt("\nLine #%03u now reads:\n%s", static_cast<unsigned>(n), line->text.c_str());
 }

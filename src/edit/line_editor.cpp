@@ -3,6 +3,8 @@
 
 #include "base/edit_keys.h"
 #include "buffer/line_buffer.h"
+#include "text/columns.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,32 +12,65 @@
 
 namespace {
 
-bool is_letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
-uint8_t to_upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
-uint8_t to_lower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; }
-bool in_set(uint8_t c, const char* set) { return c != 0 && std::strchr(set, c) != nullptr; }
+bool is_letter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
+uint32_t to_upper(uint32_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+uint32_t to_lower(uint32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+bool in_set(uint32_t c, const char* set) { return c != 0 && c < 0x80 && std::strchr(set, static_cast<int>(c)) != nullptr; }
 
-constexpr uint8_t REFUSED_KEYS[] = {0, 3, 11, 17, 19};
+constexpr uint32_t REFUSED_KEYS[] = {0, 3, 11, 17, 19};
 
-// Keys that are never stored, whatever the mode: NUL, Ctrl-C, Ctrl-K, XON and XOFF, and
+// Keys that are never stored, whatever the mode: NUL, Ctrl-C, Ctrl-K, XON and XOFF, the C1
+// controls (a UTF-8 caller's; a code page 437 caller's bytes 80h..9Fh are letters), and
 // Ctrl-A where the family's MSGTMP form takes it for a marker.
-bool refused_key(uint8_t c, const LineEditorOptions& opt) {
+bool refused_key(uint32_t c, const LineEditorOptions& opt) {
   if (c == 1 && opt.msgtmp) return true;
+  if (c >= 0x80 && c <= 0x9F) return true;
   return std::find(std::begin(REFUSED_KEYS), std::end(REFUSED_KEYS), c) != std::end(REFUSED_KEYS);
 }
 
 // What a text prompt stores: anything in an open call; in a restricted one the printable
-// characters, and 128..254 too where 8Dh is no line break.
-bool text_mode_takes(uint8_t c, const LineEditorOptions& opt) {
-  return !opt.restricted || (c >= 32 && c <= 126) || (opt.high_characters && c >= 128 && c <= 254);
+// characters, and those beyond ASCII too where 8Dh is no line break (in the family's form
+// every character beyond ASCII is refused: 8Dh is one of them there).
+bool text_mode_takes(uint32_t c, const LineEditorOptions& opt) {
+  if (!opt.restricted || (c >= 32 && c <= 126)) return true;
+  return opt.high_characters && c >= 0x80 && printable_char(c);
 }
 
 bool upper_cased_mode(uint8_t mode) { return (mode >= INPUT_YES_NO && mode <= INPUT_PATH_MASK) || mode == INPUT_YES_NO_KEY; }
 
+std::size_t utf8_length(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+int columns_of(const std::u32string& text) {
+  int cols = 0;
+  for (const char32_t c : text) cols += char_columns(c);
+  return cols;
+}
+
+std::u32string decoded(std::string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    if (next_utf8_char(text, i, cp)) out.push_back(cp);
+  }
+  return out;
+}
+
+// The start of text that fits in cols columns (a character's marks kept with it).
+void cut_to_columns(std::u32string& text, int cols) {
+  int used = 0;
+  std::size_t n = 0;
+  for (; n < text.size(); ++n) {
+    const int w = char_columns(text[n]);
+    if (used + w > cols) break;
+    used += w;
+  }
+  text.resize(n);
+}
+
 }  // namespace
 
-bool typed_text_takes(uint8_t c, const LineEditorOptions& options) {
+bool typed_text_takes(uint32_t c, const LineEditorOptions& options) {
   switch (c) {
     case KEY_BACKSPACE: case KEY_TAB: case KEY_ENTER: case KEY_ERASE_LINE: case KEY_TEMPLATE_BACK:
     case KEY_TEMPLATE_SPACE: case KEY_TEMPLATE_WORD: case KEY_TEMPLATE_CHAR: case KEY_TEMPLATE_REST:
@@ -51,31 +86,45 @@ char masked_echo_char() {
   return static_cast<char>('!' + generator() % 10);
 }
 
-LineEditor::LineEditor(const LineEditorOptions& options, InputTemplate& prefill, std::string& echo)
+LineEditor::LineEditor(const LineEditorOptions& options, std::string_view prefill, std::string& echo)
     : opt_(options),
-      template_(prefill),
       plain_text_(options.mode == INPUT_TEXT && !options.masked && !options.upper_case) {
   line_.reserve(MAX_LINE_TEXT + 1);  // one allocation for the line, not one per doubling
-  if (!template_.empty()) {
+  if (!prefill.empty()) {
+    template_ = decoded(prefill.substr(0, prefix_within_bytes(prefill, INPUT_TEMPLATE_MAX)));
     // A line of text given back to be retyped is never cut: the limit grows to hold it (up to
     // a buffer line), or accepting it unchanged would lose its end.
-    const std::size_t held = std::min(template_.size(), MAX_LINE_TEXT);
-    const std::size_t cap = opt_.mode == INPUT_TEXT ? std::max<std::size_t>(opt_.max_len, held) : opt_.max_len;
-    template_.truncate(cap);
-    template_changed();
-    line_ = template_.view();
-    limit_ = static_cast<int>(cap);
-    if (!line_.empty()) echo += line_;
+    const int held = std::min(columns_of(template_), static_cast<int>(MAX_LINE_TEXT));
+    const int cap = opt_.mode == INPUT_TEXT ? std::max<int>(opt_.max_len, held) : opt_.max_len;
+    cut_to_columns(template_, cap);
+    line_ = template_;
+    cols_ = columns_of(line_);
+    for (const char32_t c : line_) {
+      bytes_ += utf8_length(c);
+      append_utf8(echo, c);
+    }
+    limit_ = cap;
   } else {
     limit_ = opt_.max_len - 1;
   }
 }
 
+namespace {
+std::string encoded(const std::u32string& text) {
+  std::string out;
+  for (const char32_t c : text) append_utf8(out, c);
+  return out;
+}
+}  // namespace
+
+std::string LineEditor::line() const { return encoded(line_); }
+std::string LineEditor::template_text() const { return encoded(template_); }
+
 // The mode's shaping and filter; false when the character is not accepted.
-bool LineEditor::accept(uint8_t& c) const {
+bool LineEditor::accept(uint32_t& c) const {
   const bool first = line_.empty();
-  const uint8_t before = first ? 0 : static_cast<uint8_t>(line_.back());
-  const auto count = [&](char ch) { return std::count(line_.begin(), line_.end(), ch); };
+  const uint32_t before = first ? 0 : line_.back();
+  const auto count = [&](char32_t ch) { return std::count(line_.begin(), line_.end(), ch); };
   // Modes 10 and 11: capital first and after a space, "." or "-", small letters elsewhere.
   const auto capitalise = [&] { c = (first || in_set(before, " .-")) ? to_upper(c) : to_lower(c); };
   switch (opt_.mode) {
@@ -115,64 +164,84 @@ bool LineEditor::accept(uint8_t& c) const {
   }
 }
 
-void LineEditor::store(uint8_t c, std::string& echo) {
+// Whether the line has room for c: its columns (a mark takes none) and its bytes.
+bool LineEditor::room_for(uint32_t c) const {
+  return cols_ + char_columns(c) <= limit_ + 1 && bytes_ + utf8_length(c) <= MAX_LINE_BYTES;
+}
+
+// Into the line, with its columns and bytes counted.
+void LineEditor::put(uint32_t c, std::string& echo) {
+  line_.push_back(c);
+  cols_ += char_columns(c);
+  bytes_ += utf8_length(c);
+  append_utf8(echo, c);
+}
+
+void LineEditor::store(uint32_t c, std::string& echo) {
   const std::size_t pos = line_.size();
-  line_ += static_cast<char>(c);
-  if (pos < template_len_) {
-    template_.data()[pos] = static_cast<char>(c);
-  } else if (template_len_ < InputTemplate::capacity) {
-    template_.data()[template_len_++] = static_cast<char>(c);
-    template_.data()[template_len_] = '\0';
-  }
+  line_.push_back(c);
+  cols_ += char_columns(c);
+  bytes_ += utf8_length(c);
+  if (pos < template_.size()) template_[pos] = c;
+  else if (template_.size() < INPUT_TEMPLATE_MAX) template_.push_back(c);
   if (opt_.mode == INPUT_YES_NO_KEY) return;
-  echo.push_back(opt_.masked ? masked_echo_char() : static_cast<char>(c));
+  if (opt_.masked) echo.push_back(masked_echo_char());
+  else append_utf8(echo, c);
   const std::size_t n = line_.size();
   if (opt_.mode == INPUT_PHONE && (n == 3 || n == 6)) echo += "-";
   if (opt_.mode == INPUT_DATE && (n == 2 || n == 4)) echo += "/";
 }
 
+// The last character goes, with the marks that rest on it; the caller's screen loses the
+// columns it filled.
 void LineEditor::erase_last(std::string& echo) {
-  echo += "\b \b";
-  line_.pop_back();
+  int gone = 0;
+  while (!line_.empty()) {
+    const char32_t c = line_.back();
+    const int w = char_columns(c);
+    line_.pop_back();
+    cols_ -= w;
+    bytes_ -= utf8_length(c);
+    gone += w;
+    if (w > 0 || opt_.masked) break;
+  }
+  if (opt_.masked) gone = 1;
+  for (int i = 0; i < gone; ++i) echo += "\b \b";
 }
 
 LineEditor::Outcome LineEditor::after_edit() {
-  if (opt_.auto_return && static_cast<int>(line_.size()) >= limit_) return FULL;
+  if (opt_.auto_return && cols_ >= limit_) return FULL;
   return ACTED;
 }
 
-LineEditor::Outcome LineEditor::key(uint8_t code, std::string& echo) {
+LineEditor::Outcome LineEditor::key(uint32_t code, std::string& echo) {
   // Printable text at a text prompt, the bulk of every paste: taken as the general path below
   // would take it (no shaping, always accepted, echoed as typed), without its detours.
   if (plain_text_ && code >= 32 && code <= 126) {
-    if (static_cast<int>(line_.size()) > limit_) return IGNORED;
+    if (cols_ > limit_ || bytes_ >= MAX_LINE_BYTES) return IGNORED;
     const std::size_t pos = line_.size();
-    line_.push_back(static_cast<char>(code));
-    if (pos < template_len_) {
-      template_.data()[pos] = static_cast<char>(code);
-    } else if (template_len_ < InputTemplate::capacity) {
-      template_.data()[template_len_++] = static_cast<char>(code);
-      template_.data()[template_len_] = '\0';
-    }
+    line_.push_back(code);
+    ++cols_;
+    ++bytes_;
+    if (pos < template_.size()) template_[pos] = code;
+    else if (template_.size() < INPUT_TEMPLATE_MAX) template_.push_back(code);
     echo.push_back(static_cast<char>(code));
     return after_edit();
   }
   const std::size_t len = line_.size();
-  const std::string_view tmpl = this->tmpl();
+  const std::u32string& tmpl = template_;
   switch (code) {
     case KEY_ENTER: return ENTER;
     case KEY_TAB:
-      for (int i = 0; i < 4 && static_cast<int>(line_.size()) <= limit_; ++i) store(' ', echo);
+      for (int i = 0; i < 4 && room_for(' '); ++i) store(' ', echo);
       return after_edit();
     case KEY_TEMPLATE_REST:
       if (tmpl.size() <= len) return IGNORED;
-      echo += tmpl.substr(len);
-      line_ += tmpl.substr(len);
+      for (std::size_t i = len; i < tmpl.size(); ++i) put(tmpl[i], echo);
       return after_edit();
     case KEY_TEMPLATE_CHAR:
       if (tmpl.size() <= len) return IGNORED;
-      line_ += tmpl[len];
-      echo.push_back(tmpl[len]);
+      put(tmpl[len], echo);
       return after_edit();
     case KEY_ERASE_WORD: {  // the last word (or only the trailing spaces)
       if (tmpl.size() < len) return IGNORED;
@@ -185,28 +254,22 @@ LineEditor::Outcome LineEditor::key(uint8_t code, std::string& echo) {
       return after_edit();
     }
     case KEY_TEMPLATE_WORD: {  // with the spaces before it
-      if (tmpl.size() <= len || tmpl.substr(len).find(' ') == std::string_view::npos) return IGNORED;
+      if (tmpl.size() <= len || tmpl.find(U' ', len) == std::u32string::npos) return IGNORED;
       std::size_t i = len;
-      while (i < tmpl.size() && tmpl[i] == ' ') line_ += ' ', echo.append(" "), ++i;
-      while (i < tmpl.size() && tmpl[i] != ' ') line_ += tmpl[i], echo.push_back(tmpl[i]), ++i;
+      while (i < tmpl.size() && tmpl[i] == ' ') put(' ', echo), ++i;
+      while (i < tmpl.size() && tmpl[i] != ' ') put(tmpl[i], echo), ++i;
       return after_edit();
     }
     case KEY_TEMPLATE_SPACE: {
       if (tmpl.size() < len) return IGNORED;
-      std::string t(tmpl);
-      t.insert(len, 1, ' ');
-      if (limit_ >= 0 && t.size() > static_cast<std::size_t>(limit_)) t.resize(static_cast<std::size_t>(limit_));
-      if (limit_ < 0) t.clear();
-      template_.assign(t);
-      template_changed();
+      template_.insert(len, 1, U' ');
+      if (limit_ < 0) template_.clear();
+      else cut_to_columns(template_, limit_);
       return after_edit();
     }
     case KEY_TEMPLATE_BACK: {
       if (line_.empty() || tmpl.size() < len) return IGNORED;
-      std::string t(tmpl);
-      t.erase(len - 1, 1);
-      template_.assign(t);
-      template_changed();
+      template_.erase(len - 1, 1);
       return after_edit();
     }
     case KEY_ERASE_LINE:
@@ -224,10 +287,9 @@ LineEditor::Outcome LineEditor::key(uint8_t code, std::string& echo) {
     }
     default: break;
   }
-  uint8_t c = code;
+  uint32_t c = code;
   if (opt_.upper_case || upper_cased_mode(opt_.mode)) c = to_upper(c);
-  const bool room = static_cast<int>(line_.size()) <= limit_;
-  if (!room || !accept(c) || refused_key(c, opt_)) return IGNORED;
+  if (!room_for(c) || !accept(c) || refused_key(c, opt_)) return IGNORED;
   store(c, echo);
   if (opt_.mode == INPUT_YES_NO_KEY) return FULL;
   return after_edit();

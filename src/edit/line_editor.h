@@ -9,7 +9,6 @@
 
 #include "base/call.h"
 
-#include "base/text_field.h"
 
 enum InputMode : uint8_t {
   INPUT_ANY = 0,
@@ -47,7 +46,7 @@ struct LineEditorOptions {
 
 // Whether a character could have been typed into a text line under these options: the rule
 // for text that arrives by another way than the keyboard (a draft put back).
-bool typed_text_takes(uint8_t c, const LineEditorOptions& options);
+bool typed_text_takes(uint32_t c, const LineEditorOptions& options);
 
 class LineEditor {
  public:
@@ -58,27 +57,37 @@ class LineEditor {
     ENTER,      // Enter: the return path with its idle and interruption checks
   };
 
-  // Starts a call: the template, when not empty, pre-fills the line (and is echoed).
-  LineEditor(const LineEditorOptions& options, InputTemplate& prefill, std::string& echo);
+  // Starts a call: the template (UTF-8), when not empty, pre-fills the line (and is echoed).
+  LineEditor(const LineEditorOptions& options, std::string_view prefill, std::string& echo);
 
-  Outcome key(uint8_t code, std::string& echo);
+  // A key: a character (its code point) or an editing code. The echo is UTF-8.
+  Outcome key(uint32_t code, std::string& echo);
 
-  const std::string& line() const { return line_; }
+  // The line typed, as UTF-8.
+  std::string line() const;
+  // The template as typing has left it (a character typed takes the place of the one at its
+  // place), as UTF-8.
+  std::string template_text() const;
+  // The limit, in columns.
   int limit() const { return limit_; }
+  int columns() const { return cols_; }
 
  private:
   Outcome after_edit();
-  bool accept(uint8_t& c) const;
-  void store(uint8_t c, std::string& echo);
+  bool accept(uint32_t& c) const;
+  bool room_for(uint32_t c) const;
+  void store(uint32_t c, std::string& echo);
+  void put(uint32_t c, std::string& echo);
   void erase_last(std::string& echo);
-  std::string_view tmpl() const { return std::string_view(template_.c_str(), template_len_); }
-  void template_changed() { template_len_ = template_.size(); }
 
   LineEditorOptions opt_;
-  InputTemplate& template_;
-  std::size_t template_len_ = 0;  // kept, not measured each key
-  const bool plain_text_;         // a text prompt that neither masks nor shapes
-  std::string line_;
+  // The template and the line by characters: the template keys count characters, and a
+  // character typed takes the place of the template's character at the same place.
+  std::u32string template_;
+  const bool plain_text_;  // a text prompt that neither masks nor shapes
+  std::u32string line_;
+  int cols_ = 0;           // the columns the line fills
+  std::size_t bytes_ = 0;  // its length in UTF-8
   int limit_;
 };
 

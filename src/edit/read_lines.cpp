@@ -10,6 +10,7 @@
 #include "comm/output.h"
 #include "edit/input_line.h"
 #include "edit/numbers.h"
+#include "text/columns.h"
 
 // The start line the caller chooses when the text is longer than a screen.
 static uint16_t ask_start_line(uint16_t n) {
@@ -43,7 +44,7 @@ uint16_t read_lines() {
     print_fmt("%03u: ", static_cast<unsigned>(p->number));
     send_color(COLOR_TEXT);
     send_text(p->text.c_str());
-    if (static_cast<int>(p->text.size()) > call.settings.width - 6) ++call.lines_sent;
+    if (static_cast<int>(text_columns(p->text)) > call.settings.width - 6) ++call.lines_sent;
     call.paging_mode = PAGING_LINES;
     if (send_text("\n") == 1) break;
     if (get_key() == ' ') break;

@@ -12,17 +12,24 @@
 #include "edit/input_line.h"
 #include "edit/numbers.h"
 #include "edit/text_entry.h"
+#include "text/columns.h"
+
+// The bytes of text's start that a buffer line holds: 80 columns, whole clusters.
+static std::size_t line_room(std::string_view text) {
+  return prefix_within_columns(text.substr(0, prefix_within_bytes(text, MAX_LINE_BYTES)), MAX_LINE_TEXT);
+}
 
 // A carry longer than a line holds would be cut; a new line after nxt takes the rest so no
 // word is lost.
 static LineNode* split_long_carry(LineNode* nxt, const std::string& carry) {
-  nxt->text.assign(carry.substr(0, MAX_LINE_TEXT));
-  if (carry.size() <= MAX_LINE_TEXT) return nxt;
+  const std::size_t fits = line_room(carry);
+  nxt->text.assign(carry, 0, fits);
+  if (fits >= carry.size()) return nxt;
   LineNode* extra = new_line_node();
   if (!extra) return nxt;  // out of memory: the rest is cut, as a full field cuts
-  std::string rest = carry.substr(MAX_LINE_TEXT);
+  std::string rest = carry.substr(fits);
   rest.erase(0, rest.find_first_not_of(' '));  // a leading space would end the paragraph
-  extra->text.assign(rest);
+  extra->text.assign(rest, 0, line_room(rest));
   extra->line_end.assign(SOFT_END);
   link_after(nxt, extra);
   return nxt;
@@ -31,15 +38,17 @@ static LineNode* split_long_carry(LineNode* nxt, const std::string& carry) {
 // A first word that reaches past the wrap column cannot wrap: it keeps a line of its own
 // (cut only at what a line holds) and the words after it go on. Wrapping it would leave one
 // letter a line and run the next words together.
-static bool split_after_long_word(char* joined, std::string& carry) {
+static bool split_after_long_word(std::string& joined, std::string& carry) {
   const std::string_view text(joined);
   const std::size_t threshold = static_cast<std::size_t>(call.settings.width - 8);
   const std::size_t space = text.find(' ', 1);
-  if (text.size() <= threshold || (space != std::string_view::npos && space <= threshold)) return false;
-  const std::size_t end = std::min(space == std::string_view::npos ? text.size() : space, MAX_LINE_TEXT);
+  const auto columns_to = [&](std::size_t at) { return text_columns(text.substr(0, at)); };
+  if (text_columns(text) <= threshold || (space != std::string_view::npos && columns_to(space) <= threshold))
+    return false;
+  const std::size_t end = std::min(space == std::string_view::npos ? text.size() : space, line_room(text));
   carry.assign(text.substr(end));
   carry.erase(0, carry.find_first_not_of(' '));  // a leading space would end the paragraph
-  joined[end] = '\0';
+  joined.resize(end);
   return true;
 }
 
@@ -61,18 +70,15 @@ void reformat_paragraph() {
   LineNode* cur = line_at(start);
   LineNode* nxt = cur->next;
   while (nxt && !nxt->text.empty() && nxt->text[0] != ' ') {
-    std::string work(cur->text.view());
-    const bool sentence = !work.empty() && std::strchr(SENTENCE_ENDS, work.back());
-    work += sentence ? "  " : " ";
-    work += nxt->text.view();
-    char joined[2 * MAX_LINE_TEXT + 3];
-    std::strncpy(joined, work.c_str(), sizeof joined - 1);
-    joined[sizeof joined - 1] = '\0';
+    std::string joined(cur->text);
+    const bool sentence = !joined.empty() && std::strchr(SENTENCE_ENDS, joined.back());
+    joined += sentence ? "  " : " ";
+    joined += nxt->text;
     std::string carry;  // a join of two full lines can carry more than a line holds
     if (!split_after_long_word(joined, carry)) wrap_line(joined, carry, false);
     trim_right(joined);
-    if (!*joined) std::strcpy(joined, " ");
-    cur->text.assign(joined);
+    if (joined.empty()) joined = " ";
+    cur->text = std::move(joined);
     cur->line_end.assign(SOFT_END);
     if (!carry.empty()) {
       cur = split_long_carry(nxt, carry);

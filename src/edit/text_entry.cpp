@@ -2,6 +2,7 @@
 #include "edit/text_entry.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/call.h"
 #include "base/scope_exit.h"
@@ -9,6 +10,7 @@
 #include "comm/output.h"
 #include "comm/status_line.h"
 #include "edit/input_line.h"
+#include "text/columns.h"
 
 const char RULER[] = "\n    [----+----1----+----2----+----3----+----4----+----5----+----6----+----7--";
 
@@ -21,30 +23,58 @@ void show_ruler() {
   send_color(COLOR_TEXT);
 }
 
-void wrap_line(char* text, std::string& carry, bool echo) {
-  const int threshold = call.settings.width - 8;
+namespace {
+struct Cluster {
+  std::size_t begin;
+  std::size_t col;  // the column it starts in
+  bool space;
+};
+}  // namespace
+
+void wrap_line(std::string& text, std::string& carry, bool echo) {
+  const std::size_t threshold = static_cast<std::size_t>(call.settings.width - 8);
   carry.clear();
   trim_right(text);
-  if (!*text) std::strcpy(text, " ");
-  int len = static_cast<int>(std::strlen(text));
-  if (len < threshold || !std::strchr(text, ' ')) return;
+  if (text.empty()) text = " ";
+  const bool ascii = is_ascii(text);
+  std::size_t len = ascii ? text.size() : text_columns(text);
+  if (len < threshold || text.find(' ') == std::string::npos) return;
+  // The clusters, where each begins and in which column (in ASCII, a byte each).
+  std::vector<Cluster> clusters;
+  clusters.reserve(text.size());
+  for (std::size_t i = 0, col = 0; i < text.size();) {
+    std::size_t w = 1;
+    const std::size_t end = ascii ? i + 1 : next_cluster(text, i, w);
+    clusters.push_back({i, col, end == i + 1 && text[i] == ' '});
+    col += w;
+    i = end;
+  }
   std::string& moved = carry;
   if (len > threshold) {  // what lies beyond the last column a word can end in
-    moved = text + threshold + 1;
-    text[threshold + 1] = '\0';
-    len = threshold + 1;
+    std::size_t k = 0;
+    while (k < clusters.size() && (k + 1 < clusters.size() ? clusters[k + 1].col : len) <= threshold + 1) ++k;
+    if (k < clusters.size()) {
+      moved = text.substr(clusters[k].begin);
+      text.resize(clusters[k].begin);
+      len = clusters[k].col;
+      clusters.resize(k);
+    }
   }
-  for (int p = threshold; p >= 1; --p) {
-    if (p < len && text[p] == ' ') break;
+  // Back from the margin a column at a time to the space before the last word: each column
+  // is erased on the screen, each cluster that starts in it goes to the next line.
+  for (std::size_t p = threshold; p >= 1; --p) {
+    std::size_t first = clusters.size();
+    while (first > 0 && clusters[first - 1].col >= p) --first;
+    if (first < clusters.size() && clusters[first].col == p && clusters[first].space) break;
     if (echo) send_text("\b \b");
-    if (p < len) {
-      moved.insert(moved.begin(), text[p]);
-      text[p] = '\0';
-      len = p;
+    if (first < clusters.size()) {
+      moved.insert(0, text, clusters[first].begin);
+      text.resize(clusters[first].begin);
+      clusters.resize(first);
     }
   }
   trim_right(text);
-  if (!*text) std::strcpy(text, " ");
+  if (text.empty()) text = " ";
 }
 
 uint16_t text_entry(uint16_t first) {
@@ -70,26 +100,26 @@ uint16_t text_entry(uint16_t first) {
     send_color(COLOR_LINE_NUMBER);
     print_fmt("\n%03u: ", static_cast<unsigned>(n));
     send_color(COLOR_TEXT);
-    if (!carry.empty()) call.input_template.assign(carry);
+    if (!carry.empty()) call.input_template = carry;
     carry.clear();
     call.typing_at = n;
-    node->text.assign(input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT, .auto_return = true}));
+    node->text = input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT, .auto_return = true});
     call.typing_at = 0;
     // An empty line ends the entry only when nothing follows it: in a paste the text that has
     // already arrived behind it is more text (an empty line between paragraphs), not commands.
     if (node->text.empty() && !typed_ahead()) return n;
     node->number = n;
     show_status_line(STATUS_TIME);
-    const std::size_t len = node->text.size();
-    const char last = len ? node->text[len - 1] : '\0';
+    const std::size_t len = text_columns(node->text);
+    const char last = node->text.empty() ? '\0' : node->text.back();
     if (static_cast<int>(len) < w - 8 || std::strchr(SENTENCE_ENDS, last)) {
       node->line_end.assign(HARD_END);
     } else {
       node->line_end.assign(SOFT_END);
       // The last line there is room for keeps its last word: no line is left to carry it to.
-      if (last != ' ' && lines + 1 < call.settings.max_lines) wrap_line(node->text.data(), carry, true);
+      if (last != ' ' && lines + 1 < call.settings.max_lines) wrap_line(node->text, carry, true);
     }
-    trim_right(node->text.data());
+    trim_right(node->text);
     if (before ? before->next : call.buffer.head) {
       send_color(COLOR_LIMIT);
       send_text("\n(Inserting)");

@@ -18,10 +18,16 @@
 #include "platform/dos_fs.h"
 #include "platform/private_path.h"
 #include "platform/safe_file.h"
+#include "text/columns.h"
+#include "text/cp437.h"
+#include "base/utf8.h"
 
 namespace {
 
-constexpr const char* DRAFT_MAGIC = "SCRIVO DRAFT 1";
+// A draft's lines are UTF-8. The first form held code page 437 text, and a UTF-8 file's line
+// that the code page could not hold with its own bytes on a "U" line after it: still read.
+constexpr const char* DRAFT_MAGIC = "SCRIVO DRAFT 2";
+constexpr const char* DRAFT_MAGIC_CP437 = "SCRIVO DRAFT 1";
 constexpr std::size_t DRAFT_FILE_MAX = 16 * 1024 * 1024;
 
 std::string lower(std::string_view s) {
@@ -59,6 +65,23 @@ std::optional<std::string> read_private_file(const std::string& path) {
   return text;
 }
 
+// What a buffer line can hold of a draft's line: well-formed UTF-8 (a malformed byte is
+// dropped), 80 columns at most.
+std::string line_text(std::string_view text) {
+  std::string out;
+  if (is_ascii(text)) {
+    out = text;
+  } else {
+    for (std::size_t i = 0; i < text.size();) {
+      uint32_t cp = 0;
+      if (next_utf8_char(text, i, cp)) append_utf8(out, cp);
+    }
+  }
+  const std::string_view held = std::string_view(out).substr(0, prefix_within_bytes(out, MAX_LINE_BYTES));
+  out.resize(prefix_within_columns(held, MAX_LINE_TEXT));
+  return out;
+}
+
 std::string path_of(const std::string& folder, std::string_view caller) {
   return folder + "/" + draft_file_name(caller);
 }
@@ -76,7 +99,11 @@ std::string draft_folder() {
 }
 
 std::string draft_file_name(std::string_view caller) {
-  const std::string key = lower(caller);
+  // The name as the BBS wrote it: in code page 437 wherever the code page holds every letter
+  // of it, so that a draft kept when names were code page 437 is still found.
+  bool lost = false;
+  const std::string cp437 = utf8_to_cp437(caller, &lost);
+  const std::string key = lower(!lost && cp437_to_utf8(cp437) == caller ? cp437 : std::string(caller));
   std::string name;
   for (const char c : key) {
     if (name.size() == 40) break;
@@ -101,11 +128,6 @@ bool write_draft(const std::string& folder, const Draft& draft, std::string& err
     file.write(line.soft ? "S" : "H");
     file.write(line.text);
     file.write("\n");
-    if (!line.source.empty()) {  // the line's UTF-8 bytes, after it ("U"): older drafts have none
-      file.write("U");
-      file.write(line.source);
-      file.write("\n");
-    }
   }
   if (!file.commit()) {
     error = std::strerror(file.error());
@@ -119,17 +141,21 @@ std::optional<Draft> read_draft(const std::string& folder, std::string_view call
   const auto text = read_private_file(path_of(folder, caller));
   if (!text) return std::nullopt;
   const auto lines = text_lines(*text);
-  if (lines.size() < 3 || lines[0] != DRAFT_MAGIC || !equals_nocase(lines[2], caller)) return std::nullopt;
+  if (lines.size() < 3 || (lines[0] != DRAFT_MAGIC && lines[0] != DRAFT_MAGIC_CP437)) return std::nullopt;
+  const bool cp437 = lines[0] == DRAFT_MAGIC_CP437;
+  const std::string named = cp437 ? cp437_to_utf8(lines[2]) : lines[2];
+  if (!equals_nocase(named, caller)) return std::nullopt;
   Draft d;
   d.saved_at = std::atoll(lines[1].c_str());
-  d.caller = lines[2];
+  d.caller = named;
   for (std::size_t i = 3; i < lines.size() && d.lines.size() < 65535; ++i) {
-    if (!lines[i].empty() && lines[i][0] == 'U' && !d.lines.empty()) {
-      d.lines.back().source = lines[i].substr(1, MAX_LINE_TEXT * 4);
+    std::string_view text = std::string_view(lines[i]).substr(lines[i].empty() ? 0 : 1);
+    if (cp437 && !lines[i].empty() && lines[i][0] == 'U' && !d.lines.empty()) {
+      d.lines.back().text = line_text(text);  // the line's own UTF-8 bytes
       continue;
     }
     if (lines[i].empty() || (lines[i][0] != 'S' && lines[i][0] != 'H')) continue;
-    d.lines.push_back(DraftLine{lines[i].substr(1, MAX_LINE_TEXT), lines[i][0] == 'S'});
+    d.lines.push_back(DraftLine{cp437 ? line_text(cp437_to_utf8(text)) : line_text(text), lines[i][0] == 'S'});
   }
   return d;
 }
@@ -144,7 +170,7 @@ std::optional<Draft> draft_of_buffer(int64_t now) {
   d.saved_at = now;
   d.caller = std::string(call.settings.user_name.view());
   for (const LineNode* p = call.buffer.head; p; p = p->next)
-    d.lines.push_back(DraftLine{std::string(p->text.view()), p->line_end.view() == SOFT_END, std::string(p->source_bytes())});
+    d.lines.push_back(DraftLine{p->text, p->line_end.view() == SOFT_END});
   d.lines.insert(d.lines.end(), call.draft_overflow.begin(), call.draft_overflow.end());
   return d;
 }

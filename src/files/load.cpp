@@ -19,7 +19,8 @@
 #include "buffer/line_buffer.h"
 #include "comm/keys.h"
 #include "comm/output.h"
-#include "console/cp437.h"
+#include "text/columns.h"
+#include "text/cp437.h"
 #include "handover/quote_text.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_stream.h"
@@ -36,67 +37,38 @@ namespace {
 // so nothing is added and no word is cut unless it alone is longer than a line.
 class LineReader {
  public:
-  // utf8: the file's bytes are UTF-8, decoded a line at a time into the code page.
+  // utf8: the file's bytes are UTF-8; otherwise code page 437, decoded a line at a time.
   LineReader(DosStream& file, bool bbs_form, bool utf8) : file_(file), bbs_form_(bbs_form), utf8_(utf8) {}
 
   // The next line into node; false when the file has ended.
   bool next(LineNode& node) {
     if (pos_ >= line_.size() && !read_physical_line()) return false;
-    const std::size_t from = pos_;
     next_piece(node);
-    keep_source(node, from);
     return true;
   }
 
  private:
   void next_piece(LineNode& node) {
-    const std::size_t left = line_.size() - pos_;
-    if (left <= MAX_LINE_TEXT) {
-      node.text.assign(std::string_view(line_).substr(pos_));
+    const std::string_view rest = std::string_view(line_).substr(pos_);
+    // What a buffer line holds: 80 columns, never more bytes than a line may have.
+    const std::size_t fits = prefix_within_columns(rest.substr(0, prefix_within_bytes(rest, MAX_LINE_BYTES)), MAX_LINE_TEXT);
+    if (fits >= rest.size()) {
+      node.text.assign(rest);
       node.line_end.assign(line_end_);
       pos_ = line_.size();
       return;
     }
-    const std::size_t space = line_.rfind(' ', pos_ + MAX_LINE_TEXT);
-    std::string piece;
+    const std::size_t space = line_.rfind(' ', pos_ + fits);
     if (space != std::string::npos && space > pos_) {
-      piece = line_.substr(pos_, space - pos_);
+      node.text.assign(line_, pos_, space - pos_);
       pos_ = space + 1;
       node.line_end.assign(bbs_form_ ? SOFT_END : HARD_END);  // the soft end stands for the space
     } else {  // one word longer than a line: it has to be cut
-      piece = line_.substr(pos_, MAX_LINE_TEXT);
-      pos_ += MAX_LINE_TEXT;
+      node.text.assign(rest.substr(0, fits));
+      pos_ += fits;
       node.line_end.assign(bbs_form_ ? "\x8d" : HARD_END);
     }
-    node.text.assign(piece);
-    trim_right(node.text.data());
-  }
-
-  // A line that lost characters in the decoding keeps its UTF-8 bytes, for the save.
-  void keep_source(LineNode& node, std::size_t from) {
-    node.keep_source({});
-    if (!utf8_) return;
-    const std::size_t to = from + node.text.size();
-    const std::string_view raw = std::string_view(raw_).substr(starts_[from], starts_[to] - starts_[from]);
-    if (cp437_to_utf8(node.text.view()) != raw) node.keep_source(raw);  // a character was changed or lost
-  }
-
-  // The line's UTF-8 bytes decoded, with where each character began in them.
-  void decode_line() {
-    raw_.swap(line_);
-    line_.clear();
-    starts_.clear();
-    for (std::size_t i = 0; i < raw_.size();) {
-      const std::size_t start = i;
-      uint32_t cp = 0;
-      if (!next_utf8_char(raw_, i, cp)) continue;  // a malformed byte: nothing
-      const uint8_t b = cp437_closest(cp);
-      if (b == 0) continue;  // a combining mark: its base letter stands for both
-      starts_.push_back(start);
-      line_ += static_cast<char>(b);
-    }
-    starts_.push_back(raw_.size());
-    starts_.front() = 0;  // marks before the first letter go with it
+    trim_right(node.text);
   }
 
   int byte() {
@@ -106,7 +78,7 @@ class LineReader {
 
   bool read_physical_line() {
     const bool read = read_bytes_of_line();
-    if (read && utf8_) decode_line();
+    if (read && !utf8_ && !is_ascii(line_)) line_ = cp437_to_utf8(line_);
     return read;
   }
 
@@ -135,9 +107,7 @@ class LineReader {
   DosStream& file_;
   const bool bbs_form_;
   const bool utf8_;
-  std::string raw_;                  // a UTF-8 line's own bytes
-  std::vector<std::size_t> starts_;  // where in raw_ each character of line_ began
-  std::string line_;
+  std::string line_;  // UTF-8
   std::size_t pos_ = 0;
   const char* line_end_ = HARD_END;
   int pushed_ = -1;
@@ -160,19 +130,15 @@ static bool load_text(const std::string& text, bool append, const char* name, bo
 }
 
 // A hand-over's quote: the text being answered, cleaned and behind its prefix, listed as any
-// quote is (decoded first when it is UTF-8).
+// quote is (code page 437 text decoded first).
 static void quote_handover() {
   std::string raw = read_file_text(call.quote_source, QUOTE_FILE_MAX);
-  // Into a UTF-8 message the quote goes as UTF-8, every character kept (shown in its closest
-  // code page 437 form); into a code page 437 one, in its closest forms.
-  const bool utf8 = is_utf8_text(raw);
-  const bool keep_utf8 = utf8 && call.file_utf8;
-  if (utf8 && !keep_utf8) raw = utf8_to_cp437(raw, &call.characters_lost);
+  // Every character of the text being answered is kept, whatever the message is saved in.
+  if (!is_ascii(raw) && !is_utf8_text(raw)) raw = cp437_to_utf8(raw);
   std::string author;
-  const std::string text =
-      prefixed_quote(clean_quotes(raw, call.quote_wwiv_header, author), call.quote_prefix, keep_utf8);
+  const std::string text = prefixed_quote(clean_quotes(raw, call.quote_wwiv_header, author), call.quote_prefix);
   call.quoting = true;
-  if (!load_text(text, true, "Quotes", keep_utf8)) send_text("\nNo quotes available\n");
+  if (!load_text(text, true, "Quotes", true)) send_text("\nNo quotes available\n");
   call.quoting = false;
 }
 
@@ -203,9 +169,8 @@ void load_file(bool append) {
     send_text("\nNull-length file.\n");
     return;
   }
-  // A file that is well-formed UTF-8 (code page 437 text rarely is) is decoded into the
-  // editor's code page, and saved as UTF-8 again; a line holding characters the code page
-  // lacks keeps its bytes, which come back as they were unless the line was changed.
+  // A file that is well-formed UTF-8 (code page 437 text rarely is) is taken as it is and
+  // saved as UTF-8 again; any other is code page 437 and stays so.
   // The file is read once: what fits is looked at and loaded from memory.
   if (!family_form()) {
     const std::string text = read_file_text(call.settings.message_file.view(), UTF8_LOAD_MAX);
@@ -260,11 +225,11 @@ void load_stream(DosStream& file, bool append, const char* name, bool bbs_form, 
     }
     node->number = static_cast<uint16_t>(number + 1);
     if (call.quoting) {  // the BBS's text: shown to the caller, and only as text
-      const std::string_view text = node->text.view();
+      const std::string_view text = node->text;
       if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
-        node->text.assign(without_controls(text));
+        node->text = without_controls(text);
       node->line_end.assign(HARD_END);
-      if (static_cast<int>(node->text.size()) > call.settings.width - 5) ++call.lines_sent;
+      if (static_cast<int>(text_columns(node->text)) > call.settings.width - 5) ++call.lines_sent;
       if (print_fmt("%03u: %s\n", static_cast<unsigned>(node->number), node->text.c_str()) == 1) break;
     }
     ++number;
@@ -276,7 +241,7 @@ void load_stream(DosStream& file, bool append, const char* name, bool bbs_form, 
       break;
     }
     if (call.quoting) {
-      const uint8_t key = get_key();
+      const uint32_t key = get_key();
       if (key == ' ') break;
     }
   }

@@ -6,7 +6,8 @@
 
 #include "base/call.h"
 #include "buffer/line_buffer.h"
-#include "console/cp437.h"
+#include "text/columns.h"
+#include "text/cp437.h"
 #include "files/drafts.h"
 #include "comm/output.h"
 #include "platform/dos_fs.h"
@@ -23,8 +24,9 @@ static bool write_header_update() {
   SafeFile file;
   bool ok = file.open(name);
   if (ok) {
-    if (!call.header.recipient.empty()) file.write("NEWTO " + std::string(call.header.recipient.view()) + "\r\n");
-    if (!call.header.subject.empty()) file.write("NEWSUBJ " + std::string(call.header.subject.view()) + "\r\n");
+    // The family's files are code page 437.
+    if (!call.header.recipient.empty()) file.write("NEWTO " + utf8_to_cp437(call.header.recipient.view()) + "\r\n");
+    if (!call.header.subject.empty()) file.write("NEWSUBJ " + utf8_to_cp437(call.header.subject.view()) + "\r\n");
     ok = file.commit();
   }
   if (!ok) report_failure(name, file.error());
@@ -54,14 +56,11 @@ uint16_t save_message(uint16_t first, uint16_t last) {
   const bool bbs = bbs_form();
   // One charset a file: UTF-8 where the BBS said so or the file was, and for a new plain file
   // a UTF-8 caller writes in an open call; code page 437 everywhere else (a loaded code page
-  // 437 file stays code page 437). A line of a UTF-8 file that still reads as it was loaded
-  // goes back as its own bytes, the characters the code page lacks included.
+  // 437 file stays code page 437), each character in its closest form there.
   const bool utf8 = !bbs && (call.file_utf8 || (call.settings.charset == 1 && !message_for_bbs() && !call.file_loaded));
   for (LineNode* p = line_at(first); p && p->number <= last; p = p->next) {
-    const std::string_view source = p->source_bytes();
-    if (utf8 && !source.empty() && utf8_to_cp437(source) == p->text.view()) file.write(source);
-    else if (utf8) file.write(cp437_to_utf8(p->text.view()));
-    else file.write(p->text.view());
+    if (utf8 || is_ascii(p->text)) file.write(p->text);
+    else file.write(utf8_to_cp437(p->text, &call.characters_lost));
     file.write(bbs ? p->line_end.view() : "\r\n");
   }
   if (!file.commit()) {  // the old file is left as it was

@@ -7,6 +7,7 @@
 #include "base/call.h"
 #include "base/text_ops.h"
 #include "platform/dos_fs.h"
+#include "text/cp437.h"
 #include "handover/header.h"
 
 namespace {
@@ -102,7 +103,7 @@ void apply_door_settings(const DoorInfo& door) {
 
 bool apply_door_name(const DoorInfo& door) {
   if (!door.found || door.name.empty() || !equals_nocase(call.settings.user_name.c_str(), UNKNOWN_CALLER)) return false;
-  call.settings.user_name.assign(without_controls(door.name));
+  call.settings.user_name.assign(without_controls(decoded_text(door.name)));
   return true;
 }
 

@@ -7,7 +7,7 @@
 
 #include "base/call.h"
 #include "base/text_ops.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "handover/header.h"
 #include "handover/quote_text.h"
 #include "platform/door_log.h"
@@ -72,9 +72,7 @@ std::string info_file_of_this_call(Handover& kind) {
 
 // A field in the file's charset: UTF-8 where it is well-formed UTF-8 (a BBS that says UTF-8
 // still writes a code page 437 caller's subject in code page 437), else code page 437.
-std::string field_text(const std::string& field) {
-  return without_controls(is_utf8_text(field) ? utf8_to_cp437(field) : field);
-}
+std::string field_text(const std::string& field) { return without_controls(decoded_text(field)); }
 
 }  // namespace
 
@@ -132,7 +130,7 @@ bool write_result_ed() {
   if (!file.open(call.info_folder + "result.ed")) return false;
   file.write("0\n");
   const std::string subject = without_controls(call.header.subject.view());  // one line, nothing but text
-  file.write(call.file_utf8 ? cp437_to_utf8(subject) : subject);
+  file.write(call.file_utf8 ? subject : utf8_to_cp437(subject));
   file.write("\nScrivo 1.06\n");
   return file.commit();
 }

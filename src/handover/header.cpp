@@ -7,6 +7,7 @@
 #include "buffer/line_buffer.h"
 #include "platform/dos_fs.h"
 #include "platform/dos_stream.h"
+#include "text/cp437.h"
 
 void reset_header() { call.header = MessageHeader{}; }
 
@@ -26,7 +27,7 @@ void read_drop_file() {
     file.get_line(name, sizeof name);
   }
   name[std::strcspn(name, "\r\n")] = '\0';  // the name is the first line, without its end
-  call.settings.user_name.assign(without_controls(name));
+  call.settings.user_name.assign(without_controls(decoded_text(name)));
   if (call.settings.user_name.empty()) call.settings.user_name.assign(UNKNOWN_CALLER);
 }
 
@@ -37,7 +38,7 @@ bool apply_header_line(char* line) {
   char* value = space + 1;
   trim_left(value);
   trim_right(value);
-  const std::string text = without_controls(value);
+  const std::string text = without_controls(decoded_text(value));
   if (text.empty()) return false;
   if (equals_nocase(line, "USER")) {
     call.settings.user_name.assign(text);

@@ -6,6 +6,7 @@
 
 #include "base/text_ops.h"
 #include "buffer/line_buffer.h"
+#include "text/columns.h"
 
 namespace {
 
@@ -57,30 +58,17 @@ std::string quote_prefix(std::string_view author) {
   return " " + initials + "> ";
 }
 
-namespace {
 
-// Where the character number n begins (the end when there are fewer): a byte each in code
-// page 437, a lead byte each in UTF-8.
-std::size_t char_offset(std::string_view text, std::size_t n, bool utf8) {
-  if (!utf8) return std::min(n, text.size());
-  std::size_t i = 0;
-  for (std::size_t seen = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (seen++ == n) return i;
-  }
-  return i;
-}
-
-}  // namespace
-
-std::string prefixed_quote(const std::vector<std::string>& lines, const std::string& prefix, bool utf8) {
-  const std::size_t room = MAX_LINE_TEXT > prefix.size() + 20 ? MAX_LINE_TEXT - prefix.size() : 60;
+std::string prefixed_quote(const std::vector<std::string>& lines, const std::string& prefix) {
+  const std::size_t used = text_columns(prefix);
+  const std::size_t room = MAX_LINE_TEXT > used + 20 ? MAX_LINE_TEXT - used : 60;
   std::string out;
   for (const std::string& paragraph : lines) {
     std::string_view rest = paragraph;
     do {
       std::string_view piece = rest;
-      const std::size_t limit = char_offset(rest, room, utf8);  // the first character beyond the room
+      // The first character beyond the room (never inside one, nor between a letter and its marks).
+      const std::size_t limit = prefix_within_columns(rest.substr(0, prefix_within_bytes(rest, MAX_LINE_BYTES)), room);
       if (limit < rest.size()) {
         const std::size_t space = rest.rfind(' ', limit);
         piece = rest.substr(0, space == std::string_view::npos || space == 0 ? limit : space);

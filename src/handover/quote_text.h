@@ -15,6 +15,6 @@ std::vector<std::string> clean_quotes(std::string_view text, bool wwiv_header, s
 std::string plain_name(std::string_view name);
 // " AC> " for Alice Caller, " > " when nobody is named.
 std::string quote_prefix(std::string_view author);
-// The quoted lines as CR LF text, each behind the prefix, paragraphs broken between words;
-// the room is counted in characters (utf8: the lines are UTF-8, never cut inside a character).
-std::string prefixed_quote(const std::vector<std::string>& lines, const std::string& prefix, bool utf8 = false);
+// The quoted lines (UTF-8) as CR LF text, each behind the prefix, paragraphs broken between
+// words; the room is counted in columns, and a line is never cut inside a character.
+std::string prefixed_quote(const std::vector<std::string>& lines, const std::string& prefix);

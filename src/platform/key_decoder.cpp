@@ -1,7 +1,7 @@
 // Terminal key sequences (xterm, VT and the Linux console) turned into DOS keys.
 #include "platform/key_decoder.h"
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ void KeyDecoder::utf8_byte(uint8_t byte, int64_t now_ms, std::vector<DosKey>& ou
   state_ = GROUND;
   if (again) feed(byte, now_ms, out);  // the sequence was broken off: the byte is a key of its own
   else if (r == Utf8Decoder::CHAR)
-    if (const uint8_t b = cp437_closest(cp); b != 0 && b != '?') out.push_back(DosKey{b, 0});  // nothing close: no key
+    if (cp >= 0xA0) out.push_back(DosKey{cp, 0});  // a C1 control is no key
 }
 
 void KeyDecoder::feed(uint8_t byte, int64_t now_ms, std::vector<DosKey>& out) {

@@ -13,7 +13,7 @@
 constexpr int ESC_ALONE_MS = 50;
 
 struct DosKey {
-  uint8_t ch = 0;    // 0: an extended key, see scan
+  uint32_t ch = 0;   // a character (its code point), or 0: an extended key, see scan
   uint8_t scan = 0;
   bool operator==(const DosKey&) const = default;
 };

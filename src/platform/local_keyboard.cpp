@@ -16,7 +16,7 @@ namespace {
 // The SysOp's keys of this call, as far as they have been read.
 struct LocalKeyboard {
   KeyDecoder decoder;
-  std::deque<uint8_t> queue;  // DOS form: a character, or 0 followed by a scan code
+  std::deque<uint32_t> queue;  // DOS form: a character, or 0 followed by a scan code
   bool ended = false;
   bool end_news = false;  // the end was read and nobody has been told
   int64_t last_look_ms = INT64_MIN;  // between waits the keyboard is read at most once a millisecond
@@ -54,9 +54,9 @@ bool local_key_waiting() {
   return !keyboard.queue.empty();
 }
 
-uint8_t local_key_read() {
+uint32_t local_key_read() {
   if (!local_key_waiting()) return 0;
-  const uint8_t b = keyboard.queue.front();
+  const uint32_t b = keyboard.queue.front();
   keyboard.queue.pop_front();
   return b;
 }

@@ -7,9 +7,9 @@
 
 // DOS function 0Bh: true when a key can be read.
 bool local_key_waiting();
-// DOS function 08h: the next character; 0 for an extended key, whose scan code the next
-// call returns. 0 as well when nothing is waiting.
-uint8_t local_key_read();
+// DOS function 08h: the next character (its code point); 0 for an extended key, whose scan
+// code the next call returns. 0 as well when nothing is waiting.
+uint32_t local_key_read();
 // True once the keyboard has ended and every key typed before has been read.
 bool local_keyboard_ended();
 // True, once, after the keyboard's end was read: a wait that reads it itself must not block,

@@ -93,7 +93,7 @@ void edit_or_retype(bool retype) {
     alter_line(n);
     return;
   }
-  call.input_template.assign(p->text.view());
+  call.input_template = p->text;
   delete_line(n);
   send_text("\nReType line:");
   text_entry(n);

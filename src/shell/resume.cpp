@@ -9,6 +9,8 @@
 #include "edit/input_line.h"
 #include "edit/line_editor.h"
 #include "files/drafts.h"
+#include "text/columns.h"
+#include "base/utf8.h"
 
 namespace {
 
@@ -21,8 +23,10 @@ std::string typeable(std::string_view text) {
   rules.msgtmp = reply_mode();
   rules.high_characters = !family_form();
   std::string out;
-  for (const char c : text)
-    if (typed_text_takes(static_cast<uint8_t>(c), rules)) out += c;
+  for (std::size_t i = 0; i < text.size();) {
+    uint32_t c = 0;
+    if (next_utf8_char(text, i, c) && typed_text_takes(c, rules)) append_utf8(out, c);
+  }
   return out;
 }
 
@@ -62,8 +66,7 @@ void offer_draft(int64_t now) {
     if (number >= call.settings.max_lines) break;
     LineNode* node = new_line_node();
     if (!node) break;
-    node->text.assign(typeable(line.text));
-    node->keep_source(line.source);  // used at a save only while the text still reads as it
+    node->text = typeable(line.text);
     node->line_end.assign(line.soft ? SOFT_END : HARD_END);
     node->number = ++number;
     link_block_before(node, node, nullptr);
@@ -73,7 +76,7 @@ void offer_draft(int64_t now) {
   if (taken < draft->lines.size()) {
     for (std::size_t i = taken; i < draft->lines.size(); ++i)
       call.draft_overflow.push_back(
-          DraftLine{typeable(draft->lines[i].text), draft->lines[i].soft, draft->lines[i].source});
+          DraftLine{typeable(draft->lines[i].text), draft->lines[i].soft});
     print_fmt("\nThe draft has %u more lines than this message can hold: they stay in the draft.\n",
               static_cast<unsigned>(call.draft_overflow.size()));
   }

@@ -17,6 +17,7 @@
 #include "edit/input_line.h"
 #include "platform/console_device.h"
 #include "platform/signals.h"
+#include "text/columns.h"
 #include "shell/take_line.h"
 
 void sysop_chat() {
@@ -27,19 +28,16 @@ void sysop_chat() {
   while (call.chat_active) {
     std::string line = input_line({.max_len = static_cast<uint8_t>(w - 1), .mode = INPUT_TEXT, .auto_return = true});
     if (!call.chat_active) break;
-    if (static_cast<int>(line.size()) < w - 2) {
+    if (static_cast<int>(text_columns(line)) < w - 2) {
       send_text("\n\n");
       continue;
     }
-    // A line ended by its length: its last, unfinished word starts the next line.
+    // A line ended by its length: its last, unfinished word starts the next line (each column
+    // of it erased).
     if (line.back() != ' ' && line.find(' ') != std::string::npos) {
-      std::string word;
-      while (!line.empty() && line.back() != ' ') {
-        send_text("\b \b");
-        word.insert(word.begin(), line.back());
-        line.pop_back();
-      }
-      call.input_template.assign(word);
+      const std::size_t start = line.rfind(' ') + 1;
+      for (std::size_t i = 0, n = text_columns(std::string_view(line).substr(start)); i < n; ++i) send_text("\b \b");
+      call.input_template = line.substr(start);
     }
     send_text("\n");
   }

@@ -20,7 +20,7 @@
 
 #include "base/call.h"
 #include "base/edit_keys.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/render.h"
 #include "platform/clock.h"
 #include "platform/private_path.h"

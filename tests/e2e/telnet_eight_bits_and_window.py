@@ -21,7 +21,7 @@ try:
     if "[----+----1----+----2----+----3----+----4----+----5---]" not in shown:
         fail("the first ruler does not fit the window:\n" + shown)
     tmux.keys("-l", "caf\u00e9 \u201dquoted\u201d")
-    tmux.wait_for("001: caf\u00e9 \"quoted\"")  # the closest code page 437 form of the curly quotes
+    tmux.wait_for("001: caf\u00e9 \u201dquoted\u201d")  # a UTF-8 caller sees the characters typed
     if "telnet>" in tmux.screen():
         fail("the right quote reached the client's escape:\n" + tmux.screen())
     tmux.keys("Enter")
@@ -30,7 +30,7 @@ try:
     code = wait_exit(proc)
     if code != 0:
         fail("exit code %d" % code)
-    expect_file(work, "NOTE.TXT", "caf\u00e9 \"quoted\"\r\n".encode())
+    expect_file(work, "NOTE.TXT", "caf\u00e9 \u201dquoted\u201d\r\n".encode())  # and a new file keeps them
 
     # A new window report in the middle of a call (a client resized): the next text entry
     # after the menu wraps at the new width.

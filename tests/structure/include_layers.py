@@ -11,16 +11,17 @@ import sys
 
 MAY_USE = {
     "base": [],
-    "console": ["base"],
-    "platform": ["base", "console"],
-    "comm": ["base", "console", "platform"],
-    "buffer": ["base"],
-    "handover": ["base", "buffer", "console", "platform"],
-    "edit": ["base", "buffer", "comm", "console", "platform"],
-    "files": ["base", "buffer", "comm", "console", "handover", "platform"],
-    "browse": ["base", "buffer", "comm", "console", "edit", "platform"],
-    "shell": ["base", "browse", "buffer", "comm", "console", "edit", "files", "handover", "platform"],
-    "spy": ["base", "console", "platform"],
+    "text": ["base"],
+    "console": ["base", "text"],
+    "platform": ["base", "console", "text"],
+    "comm": ["base", "console", "platform", "text"],
+    "buffer": ["base", "text"],
+    "handover": ["base", "buffer", "console", "platform", "text"],
+    "edit": ["base", "buffer", "comm", "console", "platform", "text"],
+    "files": ["base", "buffer", "comm", "console", "handover", "platform", "text"],
+    "browse": ["base", "buffer", "comm", "console", "edit", "platform", "text"],
+    "shell": ["base", "browse", "buffer", "comm", "console", "edit", "files", "handover", "platform", "text"],
+    "spy": ["base", "console", "platform", "text"],
 }
 
 src = sys.argv[1]

@@ -215,7 +215,7 @@ std::string Rig::caller_bytes() {
 
 std::string buffer_text_lines() {
   std::string s;
-  for (LineNode* p = call.buffer.head; p; p = p->next) s += std::string(p->text.view()) + "\n";
+  for (LineNode* p = call.buffer.head; p; p = p->next) s += std::string(p->text) + "\n";
   return s;
 }
 

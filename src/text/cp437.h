@@ -25,3 +25,6 @@ bool is_utf8_text(std::string_view text);
 std::string utf8_to_cp437(std::string_view text, bool* lost = nullptr);
 // Code page 437 text as UTF-8.
 std::string cp437_to_utf8(std::string_view text);
+// What a BBS's file or field holds, as text: UTF-8 where it is well-formed UTF-8, else code
+// page 437 (which is rarely well-formed UTF-8 beyond ASCII).
+std::string decoded_text(std::string_view bytes);

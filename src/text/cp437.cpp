@@ -1,10 +1,14 @@
 // The code page 437 glyph table.
-#include "console/cp437.h"
+#include "text/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <utility>
 
 #include <utf8proc.h>
 
+#include "text/columns.h"
 #include "base/utf8.h"
 
 namespace {
@@ -71,10 +75,21 @@ std::string_view cp437_utf8(uint8_t b) {
   return std::string_view(table.bytes[b].data(), table.length[b]);
 }
 
+namespace {
+// The glyphs 128..255 by code point, for a search in place of a walk through the table.
+struct ByCodePoint {
+  std::array<std::pair<uint32_t, uint8_t>, 128> glyphs{};
+  ByCodePoint() {
+    for (int b = 128; b < 256; ++b) glyphs[b - 128] = {cp437_code_point(static_cast<uint8_t>(b)), static_cast<uint8_t>(b)};
+    std::sort(glyphs.begin(), glyphs.end());
+  }
+};
+}  // namespace
+
 uint8_t cp437_from_code_point(uint32_t cp) {
-  for (int b = 128; b < 256; ++b)
-    if (cp437_code_point(static_cast<uint8_t>(b)) == cp) return static_cast<uint8_t>(b);
-  return 0;
+  static const ByCodePoint table;
+  const auto it = std::lower_bound(table.glyphs.begin(), table.glyphs.end(), std::pair<uint32_t, uint8_t>{cp, 0});
+  return it != table.glyphs.end() && it->first == cp ? it->second : 0;
 }
 
 uint8_t cp437_closest(uint32_t cp) {
@@ -118,6 +133,17 @@ bool is_utf8_text(std::string_view text) {
 std::string utf8_to_cp437(std::string_view text, bool* lost) {
   std::string out;
   out.reserve(text.size());
+  // A letter and its marks typed apart ("e" and U+0301) are the one code page 437 letter
+  // they compose to.
+  std::string composed;
+  if (!is_ascii(text)) {
+    const std::string whole(text);
+    if (utf8proc_uint8_t* nfc = utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(whole.c_str()))) {
+      composed = reinterpret_cast<const char*>(nfc);
+      std::free(nfc);
+      text = composed;
+    }
+  }
   for (std::size_t i = 0; i < text.size();) {
     uint32_t cp = 0;
     if (!next_utf8_char(text, i, cp)) continue;  // malformed bytes are dropped
@@ -129,6 +155,11 @@ std::string utf8_to_cp437(std::string_view text, bool* lost) {
     }
   }
   return out;
+}
+
+std::string decoded_text(std::string_view bytes) {
+  if (is_ascii(bytes) || is_utf8_text(bytes)) return std::string(bytes);
+  return cp437_to_utf8(bytes);
 }
 
 std::string cp437_to_utf8(std::string_view text) {

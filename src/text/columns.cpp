@@ -1,0 +1,110 @@
+// Widths and clusters, from utf8proc.
+#include "text/columns.h"
+
+#include <utf8proc.h>
+
+#include "base/utf8.h"
+
+int char_columns(uint32_t cp) {
+  if (cp < 0x80) return 1;
+  if (cp < 0xA0) return 1;  // C1 controls: shown as "?"
+  return utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp));
+}
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+std::size_t text_columns(std::string_view text) {
+  std::size_t cols = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++cols, ++i;
+      continue;
+    }
+    uint32_t cp = 0;
+    cols += next_utf8_char(text, i, cp) ? static_cast<std::size_t>(char_columns(cp)) : 1;
+  }
+  return cols;
+}
+
+std::size_t next_cluster(std::string_view text, std::size_t i, std::size_t& cols) {
+  cols = 0;
+  if (i >= text.size()) return i;
+  uint32_t cp = 0;
+  if (!next_utf8_char(text, i, cp)) {
+    cols = 1;
+    return i;
+  }
+  cols = static_cast<std::size_t>(char_columns(cp));
+  utf8proc_int32_t state = 0;
+  for (;;) {
+    if (i >= text.size()) return i;
+    const auto next = static_cast<unsigned char>(text[i]);
+    // ASCII after ASCII always breaks, CR LF aside: the common case needs no lookup.
+    if (next < 0x80 && cp < 0x80 && !(cp == '\r' && next == '\n')) return i;
+    std::size_t j = i;
+    uint32_t following = 0;
+    if (!next_utf8_char(text, j, following)) return i;
+    if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(cp), static_cast<utf8proc_int32_t>(following),
+                                         &state))
+      return i;
+    cols += static_cast<std::size_t>(char_columns(following));
+    cp = following;
+    i = j;
+  }
+}
+
+std::size_t prefix_within_columns(std::string_view text, std::size_t cols) {
+  std::size_t i = 0, used = 0;
+  while (i < text.size()) {
+    std::size_t w = 0;
+    const std::size_t end = next_cluster(text, i, w);
+    if (used + w > cols) break;
+    used += w;
+    i = end;
+  }
+  return i;
+}
+
+std::size_t prefix_within_bytes(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text.size();
+  std::size_t n = max_bytes;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;  // not inside a character
+  return n;
+}
+
+bool printable_char(uint32_t cp) {
+  if (cp < 0x80) return cp >= 0x20 && cp < 0x7F;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+    case UTF8PROC_CATEGORY_CN:  // unassigned
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_CO:
+    case UTF8PROC_CATEGORY_ZS:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP: return false;
+    default: return true;
+  }
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}

@@ -1,0 +1,29 @@
+// How much room text takes: the columns a character fills on a terminal, the grapheme
+// clusters a line may be broken between, and UTF-8 written out. The text inside the program
+// is UTF-8; Unicode's own data (utf8proc) gives the widths and the breaks, no table of ours.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The columns a character fills: 2 for East Asian wide characters and emoji, 0 for combining
+// marks and other characters with no width of their own, 1 for the rest. A control
+// character counts 1, as the code page shows it as a glyph.
+int char_columns(uint32_t cp);
+// The columns of UTF-8 text (a malformed byte counts 1, as the "?" it shows as).
+std::size_t text_columns(std::string_view text);
+// The end of the grapheme cluster that begins at text[i] (a character and the marks and
+// joiners that belong to it; a malformed byte stands alone); cols is set to its columns.
+std::size_t next_cluster(std::string_view text, std::size_t i, std::size_t& cols);
+// The bytes of the longest start of text that is whole clusters within cols columns.
+std::size_t prefix_within_columns(std::string_view text, std::size_t cols);
+// The bytes of the longest start of text that is whole characters within max_bytes bytes.
+std::size_t prefix_within_bytes(std::string_view text, std::size_t max_bytes);
+// Whether cp is a character a text line can hold that is neither a control nor a space
+// other than " ": letters, marks, digits, punctuation and symbols, assigned and not private.
+bool printable_char(uint32_t cp);
+void append_utf8(std::string& out, uint32_t cp);
+// Whether every byte is ASCII.
+bool is_ascii(std::string_view text);
