@@ -98,7 +98,7 @@ const AnsiCase ANSI_CASES[] = {
     {"SaveSurvivesCalls", {"ab" + E + "[s", "\r\n\r\n", E + "[u"}, 2, 0, {}},
     {"TabAcrossTheEdge", {E + "[1;76Hx\t"}, 4, 1, {{0, std::string(75, ' ') + "x"}, {1, ""}}},
     {"TabWritesEightSpaces", {"\tx"}, 9, 0, {{0, "        x"}}},
-    {"ControlBytesArePrintable", {"\x0c\x01\xdb"}, 3, 0, {{0, "\x0c\x01\xdb"}}},
+    {"ControlBytesArePrintable", {"\x0c\x01\xe2\x96\x88"}, 3, 0, {{0, "\x0c\x01\xdb"}}},
     {"StatusReportIgnored", {E + "[6nok"}, 2, 0, {{0, "ok"}}},
     // The ";" falls beyond the 127 bytes kept, so the position has no column and does nothing.
     {"ParametersBeyond127Dropped", {E + "[" + std::string(300, '1') + ";2Hz"}, 1, 0, {{0, "z"}}},

@@ -123,7 +123,7 @@ TEST(Render, FullFrameThenOnlyTheChangedCells) {
   a.cols = 4, a.rows = 2;
   a.cells.assign(8, Cell{});
   a.cells[0] = Cell{'A', 0x1E};
-  a.cells[1] = Cell{0xDB, 0x1E};
+  a.cells[1] = Cell{0x2588, 0x1E};
   a.cursor_col = 2, a.cursor_row = 0, a.cursor_visible = true;
   std::string out;
   render_frame(nullptr, a, 80, 25, true, out);

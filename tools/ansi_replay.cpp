@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/ansi.h"
-#include "text/cp437.h"
+#include "console/render.h"
 #include "console/screen.h"
 #include "platform/console_device.h"
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   ansi_write(std::string_view(data));
   for (int r = 0; r < screen.screen_rows; ++r) {
     std::string line;
-    for (int c = 0; c < screen.screen_cols; ++c) line += cp437_utf8(cell_at(c, r).ch);
+    for (int c = 0; c < screen.screen_cols; ++c) append_cell_glyph(line, cell_at(c, r).ch);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     std::printf("%02d|%s\n", r, line.c_str());
     if (attrs) {

@@ -1,6 +1,8 @@
 // show_text_file.
 #include "browse/help_view.h"
 
+#include "browse/text_file.h"
+
 #include <unistd.h>
 
 #include <climits>
@@ -35,15 +37,16 @@ std::string find_help_file() {
   return "";
 }
 
-static void show_typed(DosStream& file) {
+static void show_typed(DosStream& file, std::string_view name) {
   send_text("\n");
   call.paging_mode = PAGING_LINES;
+  TextFileLines lines(file, name);
+  std::string line;
   for (;;) {
     if (get_key() == ' ') break;
     if (file.eof() || file.error()) break;
-    char line[80];
-    if (file.get_line(line, sizeof line) == 0) break;
-    if (send_text(line) == 1) break;
+    if (!lines.next(line, 79)) break;
+    if (send_text(line.c_str()) == 1) break;
   }
   file.close();
   ansi_write("\n");
@@ -86,7 +89,7 @@ void show_text_file(bool help) {
     typed = ask_key(INPUT_ALPHA) == 'T';
   }
   if (typed) {
-    show_typed(file);
+    show_typed(file, name);
     return;
   }
   file.close();

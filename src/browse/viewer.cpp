@@ -1,6 +1,11 @@
 // view_file and wait_for_enter.
 #include "browse/viewer.h"
 
+#include <optional>
+
+#include "browse/text_file.h"
+#include "text/columns.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -43,6 +48,7 @@ struct Viewer {
   explicit Viewer(const char* n) : name(n) {}
   const char* name;
   DosStream file;
+  std::optional<TextFileLines> lines;  // once the file is open
   int8_t page = 0;
   int32_t page_starts[LAST_PAGE + 2] = {};
   char last_answer = 0;
@@ -74,10 +80,10 @@ struct Viewer {
         if (key == 'S' || key == 's') return false;
         if (ended()) return false;
       }
-      char line[81];
-      if (file.get_line(line, sizeof line) == 0) return false;
-      if (send_text(line) == 1) return false;
-      if (static_cast<int>(std::strlen(line)) > call.settings.width - 1) ++call.lines_sent;
+      std::string line;
+      if (!lines->next(line, 80)) return false;
+      if (send_text(line.c_str()) == 1) return false;
+      if (static_cast<int>(text_columns(line)) > call.settings.width - 1) ++call.lines_sent;
       if (call.lines_sent >= static_cast<uint16_t>(call.settings.screen_length - 2)) return true;
     }
   }
@@ -135,6 +141,7 @@ void view_file(const char* name) {
     print_fmt("\nCan't read %s\n", name);
     return;
   }
+  v.lines.emplace(v.file, name);
   v.heading(" -=-=Reading: %s=-=-  Page #%hu\n");
   bool more = false;
   while (v.body(more)) {

@@ -55,14 +55,8 @@ static void transmit_text(const char* text) {
   transmit_block(std::string_view(line, n));
 }
 
-// The local screen draws code page 437 cells.
-static void show_locally(std::string_view text) {
-  if (is_ascii(text)) {
-    ansi_write(text);
-    return;
-  }
-  ansi_write(utf8_to_cp437(text));
-}
+// The local screen takes the text as it is: UTF-8.
+static void show_locally(std::string_view text) { ansi_write(text); }
 
 namespace {
 char (*read_more_answer)() = nullptr;

@@ -20,8 +20,9 @@ void show_status_line(uint8_t part) {
       blank_from(0);
       break;
     case STATUS_IDENTITY: {
-      int n = print_at(0, status_row(), STATUS_ATTR, " %s @ %u Baud %c %s %c", call.settings.user_name.c_str(),
-                       static_cast<unsigned>(call.settings.baud), 177, call.settings.message_file.c_str(), 177);
+      // Each field between two medium shade blocks (the code page's 177).
+      int n = print_at(0, status_row(), STATUS_ATTR, " %s @ %u Baud \u2592 %s \u2592", call.settings.user_name.c_str(),
+                       static_cast<unsigned>(call.settings.baud), call.settings.message_file.c_str());
       if (call.chat_active) n += print_at(n, status_row(), STATUS_ATTR, " <C>");
       blank_from(n);
       break;

@@ -1,10 +1,13 @@
 // ANSI interpreter: three parse states (text, escape, control), one handler per final byte.
 #include "console/ansi.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/call_scoped.h"
 #include "base/text_ops.h"
+#include "base/utf8.h"
+#include "text/columns.h"
 #include "console/screen.h"
 
 ConsoleState console;
@@ -43,9 +46,21 @@ void new_line() {
   }
 }
 
-void printable(uint8_t ch) {
+void printable(uint32_t ch) {
   if (console.drawing) put_cell(ch, console.text_attr, console.cursor_col, console.cursor_row);
   if (++console.cursor_col > right_edge()) new_line();
+}
+
+// A character beyond ASCII: a wide one fills two cells (on the next line when the last
+// column is all that is left), a mark none.
+void draw_char(uint32_t ch) {
+  if (ch >= 0x80 && ch <= 0x9F) ch = '?';  // a C1 control
+  const int w = ch < 0x300 ? 1 : char_columns(ch);
+  if (w == 0) return;
+  if (w == 2 && console.cursor_col == right_edge()) new_line();
+  if (console.drawing) put_cell(ch, console.text_attr, console.cursor_col, console.cursor_row);
+  console.cursor_col = static_cast<int16_t>(console.cursor_col + w);
+  if (console.cursor_col > right_edge()) new_line();
 }
 
 // Without console.drawing, a run of printable bytes only moves the cursor, as printable() would.
@@ -61,7 +76,7 @@ void advance(std::size_t count) {
   }
 }
 
-bool plain_byte(uint8_t b) { return b != 27 && b != '\n' && b != '\r' && b != 7 && b != 8 && b != 9; }
+bool plain_byte(uint8_t b) { return b < 0x80 && b != 27 && b != '\n' && b != '\r' && b != 7 && b != 8 && b != 9; }
 
 void text_byte(uint8_t b) {
   switch (b) {
@@ -206,6 +221,12 @@ int ansi_write(std::string_view text) {
           i = end - 1;
         } else if (b == 27) {
           state = ANSI_ESCAPE;
+        } else if (b >= 0x80) {  // UTF-8: a malformed byte shows as "?"
+          uint32_t cp = '?';
+          std::size_t next = i;
+          if (!next_utf8_char(text, next, cp)) cp = '?';
+          draw_char(cp);
+          i = std::max(next, i + 1) - 1;
         } else {
           text_byte(b);
         }

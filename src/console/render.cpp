@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "text/columns.h"
 #include "text/cp437.h"
 
 Frame frame_of(const ScreenState& s) {
@@ -14,6 +15,12 @@ Frame frame_of(const ScreenState& s) {
   f.cursor_row = s.cursor_row;
   f.cursor_visible = s.cursor_row < s.screen_rows && s.cursor_col < s.screen_cols;
   return f;
+}
+
+void append_cell_glyph(std::string& out, uint32_t ch) {
+  if (ch == CELL_WIDE_TAIL) return;
+  if (ch < 0x20 || ch == 0x7F) out += cp437_utf8(static_cast<uint8_t>(ch));
+  else append_utf8(out, ch);
 }
 
 // ANSI colour index of each PC colour 0..7.
@@ -59,18 +66,32 @@ void render_frame(const Frame* shown, const Frame& next, int term_cols, int term
   const int rows = std::min(next.rows, term_rows);
   std::string body;
   int at_col = -1, at_row = -1, attr = -1;
+  const auto tail_at = [&](const Frame& f, int r, int c) { return c < f.cols && f.cells[r * f.cols + c].ch == CELL_WIDE_TAIL; };
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const Cell cell = next.cells[r * next.cols + c];
-      if (shown && shown->cells[r * next.cols + c] == cell) continue;
+      // A wide character fills its cell and the next: drawn whole when either changed, and
+      // as a blank where it has no second half (or the terminal no room for it).
+      const bool head = cell.ch != CELL_WIDE_TAIL && tail_at(next, r, c + 1);
+      const bool whole = head && c + 1 < cols;
+      if (cell.ch == CELL_WIDE_TAIL && c > 0 && next.cells[r * next.cols + c - 1].ch != CELL_WIDE_TAIL)
+        continue;  // drawn with its first half
+      const bool changed = !shown || shown->cells[r * next.cols + c] != cell ||
+                           (whole && shown->cells[r * next.cols + c + 1] != next.cells[r * next.cols + c + 1]);
+      if (!changed) continue;
       if (at_row != r || at_col != c) move_to(body, c, r);
       if (attr != cell.attr) body += sgr_for_attr(cell.attr);
       attr = cell.attr;
-      if (utf8)
-        body += cp437_utf8(cell.ch);
-      else
-        body += (cell.ch >= 32 && cell.ch < 127) ? static_cast<char>(cell.ch) : '?';
-      at_col = c + 1;
+      const uint32_t ch = cell.ch == CELL_WIDE_TAIL || (head && !whole) ? ' ' : cell.ch;
+      if (whole) {
+        if (utf8) append_utf8(body, ch);
+        else body += "??";
+        at_col = c + 2;
+      } else {
+        if (!utf8) body += (ch >= 32 && ch < 127) ? static_cast<char>(ch) : '?';
+        else append_cell_glyph(body, ch);
+        at_col = c + 1;
+      }
       at_row = r;
     }
   }

@@ -15,6 +15,9 @@ struct Frame {
 };
 
 Frame frame_of(const ScreenState& s);
+// A cell's character as a UTF-8 terminal shows it: a control character as the PC's glyph for
+// that byte, the second half of a wide character as nothing.
+void append_cell_glyph(std::string& out, uint32_t ch);
 
 // The frame as a terminal of term_rows shows it: the status row (the grid's last) on the
 // terminal's last row, and above it as much of the text window as fits, the rows around the

@@ -7,6 +7,8 @@
 
 #include "base/call.h"
 #include "base/call_scoped.h"
+#include "base/utf8.h"
+#include "text/columns.h"
 
 ScreenState screen;
 
@@ -39,10 +41,27 @@ static bool on_screen(int col, int row) {
   return col >= 0 && row >= 0 && col < screen.screen_cols && row < screen.screen_rows;
 }
 
-void put_cell(uint8_t ch, uint8_t attr, int col, int row) {
+// The half of a wide character left behind at col, when its other half was written over.
+static void clear_broken_half(int col, int row) {
+  if (col < 0 || col >= screen.screen_cols) return;
+  Cell& c = screen.cells[row * screen.screen_cols + col];
+  const bool tail = c.ch == CELL_WIDE_TAIL;
+  const bool head = !tail && col + 1 < screen.screen_cols && screen.cells[row * screen.screen_cols + col + 1].ch == CELL_WIDE_TAIL;
+  if (tail || head) c.ch = ' ';
+}
+
+void put_cell(uint32_t ch, uint8_t attr, int col, int row) {
   if (call.settings.video_method != 0) set_cursor(col, row);  // the BIOS writes at the cursor
   if (!on_screen(col, row)) return;
-  screen.cells[row * screen.screen_cols + col] = Cell{ch, attr};
+  const bool wide = ch >= 0x1100 && char_columns(ch) == 2;
+  Cell& here = screen.cells[row * screen.screen_cols + col];
+  if (here.ch == CELL_WIDE_TAIL) clear_broken_half(col - 1, row);
+  const int last = wide && col + 1 < screen.screen_cols ? col + 1 : col;
+  if (last + 1 < screen.screen_cols && screen.cells[row * screen.screen_cols + last + 1].ch == CELL_WIDE_TAIL)
+    screen.cells[row * screen.screen_cols + last + 1].ch = ' ';
+  if (wide && last == col) ch = ' ';  // no room for its second half
+  here = Cell{ch, attr};
+  if (last != col) screen.cells[row * screen.screen_cols + last] = Cell{CELL_WIDE_TAIL, attr};
   ++screen.changes;
 }
 
@@ -79,8 +98,12 @@ void scroll_up(int left, int top, int right, int bottom, uint8_t attr) {
 
 void clear_area(int left, int top, int right, int bottom, uint8_t attr) {
   if (!clip(left, top, right, bottom)) return;
-  for (int row = top; row <= bottom; ++row)
+  for (int row = top; row <= bottom; ++row) {
     std::fill_n(&screen.cells[row * screen.screen_cols + left], right - left + 1, Cell{' ', attr});
+    clear_broken_half(left - 1, row);  // a wide character across the area's edges
+    if (right + 1 < screen.screen_cols && screen.cells[row * screen.screen_cols + right + 1].ch == CELL_WIDE_TAIL)
+      screen.cells[row * screen.screen_cols + right + 1].ch = ' ';
+  }
   ++screen.changes;
 }
 
@@ -89,8 +112,16 @@ int write_at(int col, int row, uint8_t attr, const char* text) {
   int16_t saved_col, saved_row;
   get_cursor(saved_col, saved_row);
   int written = 0;
-  for (const char* p = text; *p && col < screen.screen_cols; ++p, ++col, ++written)
-    put_cell(static_cast<uint8_t>(*p), attr, col, row);
+  const std::string_view s(text);
+  for (std::size_t i = 0; i < s.size() && col < screen.screen_cols;) {
+    uint32_t cp = '?';
+    if (!next_utf8_char(s, i, cp)) cp = '?';
+    const int w = char_columns(cp);
+    if (w == 0) continue;  // a mark has no cell of its own
+    put_cell(cp, attr, col, row);
+    col += w;
+    written += w;
+  }
   set_cursor(saved_col, saved_row);
   return written;
 }

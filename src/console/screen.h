@@ -1,14 +1,19 @@
-// The local screen: a grid of cells (a code page 437 byte and a PC text attribute) with a
-// hardware cursor, divided into the text window and the status row below it. These video
-// primitives are the only code that changes the grid; the console device draws it.
+// The local screen: a grid of cells (a character and a PC text attribute) with a hardware
+// cursor, divided into the text window and the status row below it. A wide character fills
+// two cells, the second holding CELL_WIDE_TAIL. These video primitives are the only code
+// that changes the grid; the console device draws it.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+// A cell's character is its code point; a control character (below 20h) stands for the
+// code page 437 glyph the PC showed for that byte.
+constexpr uint32_t CELL_WIDE_TAIL = 0x1FFFFF;  // the right half of the wide character before it
+
 struct Cell {
-  uint8_t ch = ' ';
+  uint32_t ch = ' ';
   uint8_t attr = 0x07;
   bool operator==(const Cell&) const = default;
 };
@@ -36,12 +41,15 @@ void reset_screen();
 void video_init(int reserved_rows, int top_row);
 int video_mode();
 
-void put_cell(uint8_t ch, uint8_t attr, int col, int row);
+// One cell; a character that fills two (a wide one) takes col + 1 as well. A wide character
+// cut in half by a write loses its other half.
+void put_cell(uint32_t ch, uint8_t attr, int col, int row);
 void set_cursor(int col, int row);
 void get_cursor(int16_t& col, int16_t& row);
 void hide_cursor();
 void scroll_up(int left, int top, int right, int bottom, uint8_t attr);
 void clear_area(int left, int top, int right, int bottom, uint8_t attr);
+// UTF-8 text from col on (cut at the screen's edge); the columns it filled.
 int write_at(int col, int row, uint8_t attr, const char* text);
 int print_at(int col, int row, uint8_t attr, const char* format, ...)
     __attribute__((format(printf, 4, 5)));

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/utf8.h"
+#include "text/columns.h"
+
 namespace {
 
 void put16(std::string& out, unsigned v) {
@@ -16,6 +19,7 @@ unsigned get16(std::string_view s, std::size_t at) {
 }
 
 constexpr std::size_t FRAME_HEAD = 1 + 2 * 4 + 1;  // bell, cols, rows, cursor col and row, visible
+constexpr uint8_t FRAME_WIDE_TAIL = 0xFF;           // never a byte of UTF-8
 
 }  // namespace
 
@@ -65,11 +69,11 @@ std::string encode_frame(const Frame& frame, bool bell) {
   put16(out, static_cast<unsigned>(frame.cursor_col));
   put16(out, static_cast<unsigned>(frame.cursor_row));
   out += static_cast<char>(frame.cursor_visible ? 1 : 0);
-  out.resize(FRAME_HEAD + frame.cells.size() * 2);
-  char* p = out.data() + FRAME_HEAD;
   for (const Cell& c : frame.cells) {
-    *p++ = static_cast<char>(c.ch);
-    *p++ = static_cast<char>(c.attr);
+    if (c.ch < 0x80) out += static_cast<char>(c.ch);
+    else if (c.ch == CELL_WIDE_TAIL) out += static_cast<char>(FRAME_WIDE_TAIL);
+    else append_utf8(out, c.ch);
+    out += static_cast<char>(c.attr);
   }
   return out;
 }
@@ -78,7 +82,7 @@ bool decode_frame(std::string_view payload, Frame& frame, bool& bell) {
   if (payload.size() < FRAME_HEAD) return false;
   const unsigned cols = get16(payload, 1), rows = get16(payload, 3);
   if (cols < 1 || cols > 255 || rows < 1 || rows > 255) return false;
-  if (payload.size() != FRAME_HEAD + static_cast<std::size_t>(cols) * rows * 2) return false;
+  if (payload.size() < FRAME_HEAD + static_cast<std::size_t>(cols) * rows * 2) return false;
   frame.cols = static_cast<int>(cols);
   frame.rows = static_cast<int>(rows);
   frame.cursor_col = static_cast<int>(get16(payload, 5));
@@ -86,11 +90,19 @@ bool decode_frame(std::string_view payload, Frame& frame, bool& bell) {
   frame.cursor_visible = payload[9] != 0 && frame.cursor_col < frame.cols && frame.cursor_row < frame.rows;
   bell = payload[0] != 0;
   frame.cells.resize(static_cast<std::size_t>(cols) * rows);
-  for (std::size_t i = 0; i < frame.cells.size(); ++i) {
-    frame.cells[i].ch = static_cast<uint8_t>(payload[FRAME_HEAD + 2 * i]);
-    frame.cells[i].attr = static_cast<uint8_t>(payload[FRAME_HEAD + 2 * i + 1]);
+  std::size_t at = FRAME_HEAD;
+  for (Cell& cell : frame.cells) {
+    if (at >= payload.size()) return false;
+    if (static_cast<uint8_t>(payload[at]) == FRAME_WIDE_TAIL) {
+      cell.ch = CELL_WIDE_TAIL;
+      ++at;
+    } else if (!next_utf8_char(payload, at, cell.ch)) {
+      return false;
+    }
+    if (at >= payload.size()) return false;
+    cell.attr = static_cast<uint8_t>(payload[at++]);
   }
-  return true;
+  return at == payload.size();
 }
 
 std::string encode_info(const NodeInfo& info) {

@@ -22,8 +22,9 @@ enum SpyMessage : char {
   SPY_ATTACH = 'A', SPY_KEYS = 'K', SPY_SHELL_DONE = 'D',
 };
 
-// The largest payload either side accepts: a 255 by 255 frame with room to spare.
-constexpr std::size_t SPY_PAYLOAD_MAX = 256 * 1024;
+// The largest payload either side accepts: a 255 by 255 frame of four-byte characters with
+// room to spare.
+constexpr std::size_t SPY_PAYLOAD_MAX = 512 * 1024;
 
 void append_spy_message(std::string& out, char type, std::string_view payload);
 
@@ -42,8 +43,8 @@ class SpyReader {
   bool broken_ = false;
 };
 
-// A frame's payload: a bell flag, the size, the cursor, then a character and an attribute a
-// cell, row by row.
+// A frame's payload: a bell flag, the size, the cursor, then a character (its UTF-8, or FFh
+// for the second half of a wide one) and an attribute a cell, row by row.
 std::string encode_frame(const Frame& frame, bool bell);
 // False for anything but a well-formed frame of 1..255 columns and rows.
 bool decode_frame(std::string_view payload, Frame& frame, bool& bell);

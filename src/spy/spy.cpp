@@ -20,7 +20,8 @@
 
 #include "base/call.h"
 #include "base/edit_keys.h"
-#include "text/cp437.h"
+#include "base/utf8.h"
+#include "text/columns.h"
 #include "console/render.h"
 #include "platform/clock.h"
 #include "platform/private_path.h"
@@ -97,11 +98,15 @@ bool ask_node(const std::string& path, NodeInfo& info) {
   return ok;
 }
 
-std::string shown_name(const std::string& cp437, bool utf8) {
-  if (utf8) return cp437_to_utf8(cp437);
-  std::string out = cp437;
-  for (char& c : out)
-    if (static_cast<uint8_t>(c) >= 0x80) c = '?';
+// The caller's name (UTF-8) on the SysOp's terminal: its characters, or on a terminal that is
+// not UTF-8 ASCII with "?" for the rest; a C1 control is "?" on either.
+std::string shown_name(const std::string& name, bool utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    uint32_t cp = 0;
+    if (!next_utf8_char(name, i, cp) || (cp >= 0x80 && (!utf8 || cp <= 0x9F))) out += '?';
+    else append_utf8(out, cp);
+  }
   return out;
 }
 

@@ -1,5 +1,8 @@
 #include "support/session.h"
 
+#include "text/columns.h"
+#include "text/cp437.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -37,7 +40,20 @@ int run_scrivo(const std::vector<std::string>& args) {
 
 std::string screen_row(int r) {
   std::string row;
-  for (int c = 0; c < screen.screen_cols; ++c) row += static_cast<char>(cell_at(c, r).ch);
+  for (int c = 0; c < screen.screen_cols; ++c) {
+    const uint32_t ch = cell_at(c, r).ch;
+    if (ch == CELL_WIDE_TAIL) continue;
+    const uint8_t b = ch < 0x80 ? static_cast<uint8_t>(ch) : cp437_from_code_point(ch);
+    row += static_cast<char>(b ? b : '?');
+  }
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+std::string screen_row_text(int r) {
+  std::string row;
+  for (int c = 0; c < screen.screen_cols; ++c)
+    if (cell_at(c, r).ch != CELL_WIDE_TAIL) append_utf8(row, cell_at(c, r).ch);
   while (!row.empty() && row.back() == ' ') row.pop_back();
   return row;
 }

@@ -60,7 +60,10 @@ void fresh_program(std::string* local);
 // Runs scrivo_main with the given arguments (argv[0] is supplied).
 int run_scrivo(const std::vector<std::string>& args);
 // Row r of the grid as text (CP437 bytes, trailing spaces removed).
+// A row of the local screen in its code page 437 form ("?" for a character the code page
+// lacks), trailing blanks dropped; screen_row_text: as UTF-8.
 std::string screen_row(int r);
+std::string screen_row_text(int r);
 // The local screen bytes with every ESC sequence the interpreter knows removed.
 std::string strip_ansi(const std::string& s);
 
