@@ -31,25 +31,30 @@ static void transmit_block(std::string_view rest) {
 // form, or the closest one.
 static void transmit_text(const char* text) {
   const bool utf8 = call.settings.charset == 1;
-  std::string encoded;
-  if (!utf8) {
-    const char* p = text;
-    while (static_cast<uint8_t>(*p) != 0 && static_cast<uint8_t>(*p) < 0x80) ++p;
-    if (*p) text = (encoded = utf8_to_cp437(text)).c_str();
-  }
+  bool encoded = utf8;  // what is left is in the caller's charset
+  std::string cp437;
+  std::string_view rest(text);
   char line[512];  // translated a piece at a time: no allocation per text
   std::size_t n = 0;
-  for (const char* p = text; *p; ++p) {
+  for (std::size_t i = 0; i < rest.size(); ++i) {
     if (n + 4 > sizeof line) transmit_block(std::string_view(line, n)), n = 0;
-    const auto b = static_cast<uint8_t>(*p);
-    if (*p == '\n' || (*p == '\r' && p[1] != '\n')) {
+    const auto b = static_cast<uint8_t>(rest[i]);
+    if (b >= 0x80 && !encoded) {  // the rest in code page 437, from the first character beyond ASCII
+      cp437 = utf8_to_cp437(rest.substr(i));
+      rest = cp437;
+      i = static_cast<std::size_t>(-1);
+      encoded = true;
+      continue;
+    }
+    if (b == '\n' || (b == '\r' && (i + 1 == rest.size() || rest[i + 1] != '\n'))) {
       line[n++] = '\r';
       line[n++] = '\n';
-    } else if (utf8 && b == 0xC2 && static_cast<uint8_t>(p[1]) >= 0x80 && static_cast<uint8_t>(p[1]) <= 0x9F) {
+    } else if (utf8 && b == 0xC2 && i + 1 < rest.size() && static_cast<uint8_t>(rest[i + 1]) >= 0x80 &&
+               static_cast<uint8_t>(rest[i + 1]) <= 0x9F) {
       line[n++] = '?';
-      ++p;
+      ++i;
     } else {
-      line[n++] = *p;
+      line[n++] = static_cast<char>(b);
     }
   }
   transmit_block(std::string_view(line, n));

@@ -117,7 +117,10 @@ std::string encoded(const std::u32string& text) {
 }
 }  // namespace
 
-std::string LineEditor::line() const { return encoded(line_); }
+std::string LineEditor::line() const {
+  if (bytes_ == line_.size()) return std::string(line_.begin(), line_.end());  // ASCII: a byte a character
+  return encoded(line_);
+}
 std::string LineEditor::template_text() const { return encoded(template_); }
 
 // The mode's shaping and filter; false when the character is not accepted.

@@ -12,12 +12,13 @@ int char_columns(uint32_t cp) {
 }
 
 bool is_ascii(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+  unsigned char high = 0;  // one test at the end: the loop stays a plain sweep the compiler widens
+  for (const char c : text) high |= static_cast<unsigned char>(c);
+  return high < 0x80;
 }
 
 std::size_t text_columns(std::string_view text) {
+  if (is_ascii(text)) return text.size();
   std::size_t cols = 0;
   for (std::size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
