@@ -20,8 +20,8 @@ static ScratchDir* dir;
 
 template <std::size_t N>
 static void check(const TextField<N>& f) {
-  FUZZ_CHECK(std::memchr(f.chars, '\0', N + 1) != nullptr);
-  FUZZ_CHECK(f.size() <= N);
+  FUZZ_CHECK(std::memchr(f.chars, '\0', TextField<N>::max_bytes + 1) != nullptr);
+  FUZZ_CHECK(f.size() <= TextField<N>::max_bytes);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

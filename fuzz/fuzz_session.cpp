@@ -1,7 +1,7 @@
 // A whole call driven by fuzzed caller bytes on the socketpair link, with telnet framing when
 // the first byte says so, today's hand-over files in place of the header when bit 4 is set,
 // and the message file's own bytes after a 0xFB: the call ends by its own rules (an exit code
-// 0..3), the buffer is consistent, no line holds an LF or more than a line's worth, and the
+// 0..3), the buffer is consistent, no line holds an LF or more than a line's worth (in columns and bytes), and the
 // screen's status row and cursor invariants hold.
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include "buffer/line_buffer.h"
 #include "console/screen.h"
 #include "fuzz_check.h"
+#include "text/columns.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(code >= 0 && code <= 3);
   FUZZ_CHECK(*buffer_fault() == '\0');
   for (const LineNode* p = call.buffer.head; p; p = p->next)
-    FUZZ_CHECK(p->text.size() <= MAX_LINE_TEXT && p->text.find('\n') == std::string_view::npos);
+    FUZZ_CHECK(text_columns(p->text) <= MAX_LINE_TEXT && p->text.size() <= MAX_LINE_BYTES &&
+               p->text.find('\n') == std::string_view::npos);
   FUZZ_CHECK(screen.cursor_row <= screen.screen_rows);
   clear_buffer();
   return 0;

@@ -1,12 +1,15 @@
-// A UTF-8 caller's bytes, fed one at a time as the key input takes them, and the file decoder
-// on the same bytes: no key is 0 and there are never more keys than bytes, the decoded text is
-// no longer than what came in, and encoding it again gives well-formed UTF-8.
+// A UTF-8 caller's bytes, fed one at a time as the key input takes them, and the decoder on
+// the same bytes: no key is 0, the keys are exactly the well-formed characters among the
+// bytes, and the code page 437 form is no longer than what came in and reads back as
+// well-formed UTF-8.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "base/call.h"
 #include "comm/keys.h"
+#include "base/utf8.h"
+#include "text/columns.h"
 #include "text/cp437.h"
 #include "fuzz_check.h"
 
@@ -14,15 +17,19 @@ static std::string keys_of(const std::string& bytes) {
   call = Call{};
   std::string keys;
   for (const char b : bytes)
-    if (const uint8_t k = utf8_key(static_cast<uint8_t>(b))) keys += static_cast<char>(k);
+    if (const uint32_t k = utf8_key(static_cast<uint8_t>(b))) append_utf8(keys, k);
   return keys;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::string keys = keys_of(bytes);
-  for (const char k : keys) FUZZ_CHECK(k != '\0');
-  FUZZ_CHECK(keys.size() <= bytes.size());
+  std::string chars;  // the well-formed characters, one at a time
+  for (std::size_t i = 0; i < bytes.size();) {
+    uint32_t cp = 0;
+    if (next_utf8_char(bytes, i, cp) && cp != 0) append_utf8(chars, cp);
+  }
+  FUZZ_CHECK(keys == chars);
   const std::string decoded = utf8_to_cp437(bytes);
   FUZZ_CHECK(decoded.size() <= bytes.size());
   const std::string again = cp437_to_utf8(decoded);

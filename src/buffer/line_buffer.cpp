@@ -179,7 +179,7 @@ const char* buffer_fault() {
     if (expected > 65535) return "more than 65535 lines";
     if (p->prev != last) return "prev link does not match";
     if (p->number != expected) return "numbers are not 1..n";
-    if (p->text.size() > MAX_LINE_TEXT) return "text over capacity";
+    if (p->text.size() > MAX_LINE_BYTES || text_columns(p->text) > MAX_LINE_TEXT) return "text over capacity";
     last = p;
   }
   if (last != call.buffer.tail) return "forward walk does not end at the tail";

@@ -20,6 +20,7 @@ Frame frame_of(const ScreenState& s) {
 void append_cell_glyph(std::string& out, uint32_t ch) {
   if (ch == CELL_WIDE_TAIL) return;
   if (ch < 0x20 || ch == 0x7F) out += cp437_utf8(static_cast<uint8_t>(ch));
+  else if ((ch >= 0x80 && ch <= 0x9F) || ch > 0x10FFFF) out += '?';  // a C1 control is no glyph
   else append_utf8(out, ch);
 }
 
@@ -67,15 +68,19 @@ void render_frame(const Frame* shown, const Frame& next, int term_cols, int term
   std::string body;
   int at_col = -1, at_row = -1, attr = -1;
   const auto tail_at = [&](const Frame& f, int r, int c) { return c < f.cols && f.cells[r * f.cols + c].ch == CELL_WIDE_TAIL; };
+  // A character that fills two cells, with its second half after it.
+  const auto wide_at = [&](int r, int c) {
+    const uint32_t ch = next.cells[r * next.cols + c].ch;
+    return ch >= 0x1100 && ch != CELL_WIDE_TAIL && char_columns(ch) == 2 && tail_at(next, r, c + 1);
+  };
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const Cell cell = next.cells[r * next.cols + c];
       // A wide character fills its cell and the next: drawn whole when either changed, and
       // as a blank where it has no second half (or the terminal no room for it).
-      const bool head = cell.ch != CELL_WIDE_TAIL && tail_at(next, r, c + 1);
+      const bool head = wide_at(r, c);
       const bool whole = head && c + 1 < cols;
-      if (cell.ch == CELL_WIDE_TAIL && c > 0 && next.cells[r * next.cols + c - 1].ch != CELL_WIDE_TAIL)
-        continue;  // drawn with its first half
+      if (cell.ch == CELL_WIDE_TAIL && c > 0 && wide_at(r, c - 1)) continue;  // drawn with its first half
       const bool changed = !shown || shown->cells[r * next.cols + c] != cell ||
                            (whole && shown->cells[r * next.cols + c + 1] != next.cells[r * next.cols + c + 1]);
       if (!changed) continue;
@@ -84,7 +89,7 @@ void render_frame(const Frame* shown, const Frame& next, int term_cols, int term
       attr = cell.attr;
       const uint32_t ch = cell.ch == CELL_WIDE_TAIL || (head && !whole) ? ' ' : cell.ch;
       if (whole) {
-        if (utf8) append_utf8(body, ch);
+        if (utf8) append_cell_glyph(body, ch);
         else body += "??";
         at_col = c + 2;
       } else {

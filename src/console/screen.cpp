@@ -99,10 +99,11 @@ void scroll_up(int left, int top, int right, int bottom, uint8_t attr) {
 void clear_area(int left, int top, int right, int bottom, uint8_t attr) {
   if (!clip(left, top, right, bottom)) return;
   for (int row = top; row <= bottom; ++row) {
-    std::fill_n(&screen.cells[row * screen.screen_cols + left], right - left + 1, Cell{' ', attr});
-    clear_broken_half(left - 1, row);  // a wide character across the area's edges
+    // A wide character across the area's edges loses its other half too.
+    if (screen.cells[row * screen.screen_cols + left].ch == CELL_WIDE_TAIL) clear_broken_half(left - 1, row);
     if (right + 1 < screen.screen_cols && screen.cells[row * screen.screen_cols + right + 1].ch == CELL_WIDE_TAIL)
       screen.cells[row * screen.screen_cols + right + 1].ch = ' ';
+    std::fill_n(&screen.cells[row * screen.screen_cols + left], right - left + 1, Cell{' ', attr});
   }
   ++screen.changes;
 }

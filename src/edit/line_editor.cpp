@@ -238,12 +238,14 @@ LineEditor::Outcome LineEditor::key(uint32_t code, std::string& echo) {
     case KEY_TAB:
       for (int i = 0; i < 4 && room_for(' '); ++i) store(' ', echo);
       return after_edit();
+    // The template's characters come in as far as the line has room: a wide character typed
+    // over a narrow one leaves the template wider than the line.
     case KEY_TEMPLATE_REST:
       if (tmpl.size() <= len) return IGNORED;
-      for (std::size_t i = len; i < tmpl.size(); ++i) put(tmpl[i], echo);
+      for (std::size_t i = len; i < tmpl.size() && room_for(tmpl[i]); ++i) put(tmpl[i], echo);
       return after_edit();
     case KEY_TEMPLATE_CHAR:
-      if (tmpl.size() <= len) return IGNORED;
+      if (tmpl.size() <= len || !room_for(tmpl[len])) return IGNORED;
       put(tmpl[len], echo);
       return after_edit();
     case KEY_ERASE_WORD: {  // the last word (or only the trailing spaces)
@@ -259,8 +261,8 @@ LineEditor::Outcome LineEditor::key(uint32_t code, std::string& echo) {
     case KEY_TEMPLATE_WORD: {  // with the spaces before it
       if (tmpl.size() <= len || tmpl.find(U' ', len) == std::u32string::npos) return IGNORED;
       std::size_t i = len;
-      while (i < tmpl.size() && tmpl[i] == ' ') put(' ', echo), ++i;
-      while (i < tmpl.size() && tmpl[i] != ' ') put(tmpl[i], echo), ++i;
+      while (i < tmpl.size() && tmpl[i] == ' ' && room_for(' ')) put(' ', echo), ++i;
+      while (i < tmpl.size() && tmpl[i] != ' ' && room_for(tmpl[i])) put(tmpl[i], echo), ++i;
       return after_edit();
     }
     case KEY_TEMPLATE_SPACE: {

@@ -48,7 +48,13 @@ class LineReader {
   }
 
  private:
+  // A line's text ends at a NUL, as a text field's does.
   void next_piece(LineNode& node) {
+    cut_piece(node);
+    if (const std::size_t nul = node.text.find('\0'); nul != std::string::npos) node.text.resize(nul);
+  }
+
+  void cut_piece(LineNode& node) {
     const std::string_view rest = std::string_view(line_).substr(pos_);
     // What a buffer line holds: 80 columns, never more bytes than a line may have.
     const std::size_t fits = prefix_within_columns(rest.substr(0, prefix_within_bytes(rest, MAX_LINE_BYTES)), MAX_LINE_TEXT);

@@ -137,12 +137,15 @@ std::string utf8_to_cp437(std::string_view text, bool* lost) {
   // they compose to.
   std::string composed;
   if (!is_ascii(text)) {
-    const std::string whole(text);
-    if (utf8proc_uint8_t* nfc = utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(whole.c_str()))) {
-      composed = reinterpret_cast<const char*>(nfc);
-      std::free(nfc);
+    utf8proc_uint8_t* nfc = nullptr;
+    const utf8proc_ssize_t n =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
+                     &nfc, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    if (n >= 0 && nfc) {
+      composed.assign(reinterpret_cast<const char*>(nfc), static_cast<std::size_t>(n));
       text = composed;
     }
+    std::free(nfc);
   }
   for (std::size_t i = 0; i < text.size();) {
     uint32_t cp = 0;
