@@ -40,6 +40,7 @@ static void transmit_text(const char* text) {
     if (n + 4 > sizeof line) transmit_block(std::string_view(line, n)), n = 0;
     const auto b = static_cast<uint8_t>(rest[i]);
     if (b >= 0x80 && !encoded) {  // the rest in code page 437, from the first character beyond ASCII
+      if (i > 0 && n > 0 && static_cast<uint8_t>(rest[i - 1]) >= 0x20) --i, --n;  // with the letter a mark is on
       cp437 = utf8_to_cp437(rest.substr(i));
       rest = cp437;
       i = static_cast<std::size_t>(-1);

@@ -98,7 +98,8 @@ uint8_t cp437_closest(uint32_t cp) {
   const auto c = static_cast<utf8proc_int32_t>(cp);
   switch (utf8proc_category(c)) {
     case UTF8PROC_CATEGORY_MN:
-    case UTF8PROC_CATEGORY_ME: return 0;
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_CF: return 0;  // a joiner, a soft hyphen: nothing of their own to show
     case UTF8PROC_CATEGORY_ZS: return ' ';
     case UTF8PROC_CATEGORY_PD: return '-';
     case UTF8PROC_CATEGORY_PI:

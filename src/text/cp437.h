@@ -14,7 +14,7 @@ uint8_t cp437_from_code_point(uint32_t cp);
 // The code page 437 byte that stands for cp to a code page 437 reader: ASCII or the glyph
 // itself; else the character without its accents or compatibility form ("e" for ē), a space
 // for any space, "-" for a dash, "'" or '"' for a curly quote; '?' when nothing is close; 0
-// for a combining mark, which shows nothing of its own. The rules are Unicode's character
+// for a combining mark or a format character (a joiner), which shows nothing of its own. The rules are Unicode's character
 // classes and decompositions (utf8proc), not a table of our own.
 uint8_t cp437_closest(uint32_t cp);
 
