@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 
 #include "base/call.h"
 #include "files/drafts.h"
@@ -404,6 +405,32 @@ TEST(Drafts, AUtf8LineKeepsItsCharactersThroughADraft) {
   Session again = remote_session({"NOTE.TXT", "-B38400", "-S1"}, {caller("Y"), caller("\r"), caller("S"), caller("\r")});
   EXPECT_EQ(again.run(), 2);
   EXPECT_EQ(dir.read("NOTE.TXT"), line + "\r\nMore.\r\n");
+}
+
+// A draft kept when the text was code page 437 still reads: its lines decoded, a UTF-8
+// file's line ("U") taking its own bytes, and the caller's name found under the same file
+// name (a code page 437 name kept in its code page 437 form for that).
+TEST(Drafts, ADraftOfTheCodePage437FormStillReads) {
+  ScratchDir dir;
+  DraftFolder drafts(dir);
+  dir.write("ONLINE.ORV", "J\x81rgen Caller");  // Jürgen, as the BBS writes it
+  EXPECT_EQ(draft_file_name("J\xc3\xbcrgen Caller"), draft_file_name("J\x81rgen Caller"));
+  mkdir(drafts.path.substr(0, drafts.path.rfind('/')).c_str(), 0700);
+  mkdir(drafts.path.c_str(), 0700);
+  const std::string file = drafts.path + "/" + draft_file_name("J\x81rgen Caller");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "SCRIVO DRAFT 1\n" << SimClock::START << "\nJ\x81rgen Caller\nHCaf\x82 cr\x8ame\nH20 ?\nU20 \xe2\x82\xac\n";
+  }
+  chmod(file.c_str(), 0600);
+  const auto d = read_draft(drafts.path, "J\xc3\xbcrgen Caller");
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->lines.size(), 2u);
+  EXPECT_EQ(d->lines[0].text, "Caf\xc3\xa9 cr\xc3\xa8me");
+  EXPECT_EQ(d->lines[1].text, "20 \xe2\x82\xac");
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", "-U1"}, {caller("Y"), caller("\r"), caller("S"), caller("\r")});
+  EXPECT_EQ(s.run(), 2);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "Caf\xc3\xa9 cr\xc3\xa8me\r\n20 \xe2\x82\xac\r\n");
 }
 
 }  // namespace

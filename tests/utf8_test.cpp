@@ -320,13 +320,15 @@ TEST(Utf8Files, ACodePage437CallerQuotesAUtf8TextWhole) {
   dir.write("MSGINF", "Bob Caller\r\nAlice Caller\r\nCaf\xc3\xa9\r\n1\r\nGeneral\r\nNO\r\n\r\nUTF-8\r\n");
   std::string wide;
   for (int i = 0; i < 70; ++i) wide += "\xc3\xa9";  // 70 characters, 140 bytes
-  dir.write("QUOTES.TXT", "Caf\xc3\xa9 \xe2\x80\x94 20 \xe2\x82\xac, \xe6\x97\xa5\xe6\x9c\xac\r\n" + wide + " word\r\n");
+  std::string day;  // 50 wide characters, 100 columns: 37 fit behind the prefix
+  for (int i = 0; i < 50; ++i) day += "\xe6\x97\xa5";
+  dir.write("QUOTES.TXT", "Caf\xc3\xa9 \xe2\x80\x94 20 \xe2\x82\xac, \xe6\x97\xa5\xe6\x9c\xac\r\n" + wide + " word\r\n" + day + "\r\n");
   Session s = utf8_call({"MSGTMP", "-B38400"}, {caller("\r"), caller(">"), caller("S")});
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(call.settings.charset, 0);
   EXPECT_THAT(s.to_caller, testing::HasSubstr("001:  AC> Caf\x82 - 20 ?, ??\r\n"));
   EXPECT_EQ(dir.read("MSGTMP"), " AC> Caf\xc3\xa9 \xe2\x80\x94 20 \xe2\x82\xac, \xe6\x97\xa5\xe6\x9c\xac\r\n AC> " + wide +
-                                    " word\r\n");
+                                    " word\r\n AC> " + day.substr(0, 37 * 3) + "\r\n AC> " + day.substr(37 * 3) + "\r\n");
 }
 
 // A character with nothing close in the code page is saved as "?", and the caller is told so
