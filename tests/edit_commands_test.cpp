@@ -19,7 +19,7 @@ void fill(const std::vector<std::string>& texts) {
   for (const auto& t : texts) {
     LineNode* node = new_line_node();
     node->number = ++n;
-    node->text.assign(t);
+    node->text.assign(t.substr(0, MAX_LINE_TEXT));  // what a buffer line holds
     node->line_end.assign(HARD_END);
     call.buffer.head = insert_line(node);
   }
