@@ -32,13 +32,16 @@ struct TextField {
   void clear() { chars[0] = '\0'; }
 
   // Copies up to the first NUL of text or the capacity, whichever comes first.
-  void assign(std::string_view text) {
-    chars[0] = '\0';
-    append(text);
-  }
+  void assign(std::string_view text) { put(0, text); }
 
-  void append(std::string_view text) {
-    std::size_t n = size();
+  void append(std::string_view text) { put(size(), text); }
+
+ private:
+  static bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+  // text after the first n bytes.
+  void put(std::size_t n, std::string_view text) {
+    n = n < max_bytes ? n : max_bytes;
     std::size_t count = 0;  // the characters held: the bytes that begin one
     for (std::size_t i = 0; i < n; ++i) count += !continuation(chars[i]);
     const std::size_t start = n;
@@ -55,7 +58,4 @@ struct TextField {
     }
     chars[n] = '\0';
   }
-
- private:
-  static bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 };

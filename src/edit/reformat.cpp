@@ -77,7 +77,7 @@ void reformat_paragraph() {
     std::string carry;  // a join of two full lines can carry more than a line holds
     if (!split_after_long_word(joined, carry)) wrap_line(joined, carry, false);
     trim_right(joined);
-    if (joined.empty()) joined = " ";
+    if (joined.empty()) joined.push_back(' ');
     cur->text = std::move(joined);
     cur->line_end.assign(SOFT_END);
     if (!carry.empty()) {

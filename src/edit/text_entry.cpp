@@ -35,7 +35,7 @@ void wrap_line(std::string& text, std::string& carry, bool echo) {
   const std::size_t threshold = static_cast<std::size_t>(call.settings.width - 8);
   carry.clear();
   trim_right(text);
-  if (text.empty()) text = " ";
+  if (text.empty()) text.push_back(' ');
   const bool ascii = is_ascii(text);
   std::size_t len = ascii ? text.size() : text_columns(text);
   if (len < threshold || text.find(' ') == std::string::npos) return;
@@ -74,7 +74,7 @@ void wrap_line(std::string& text, std::string& carry, bool echo) {
     }
   }
   trim_right(text);
-  if (text.empty()) text = " ";
+  if (text.empty()) text.push_back(' ');
 }
 
 uint16_t text_entry(uint16_t first) {
