@@ -105,7 +105,9 @@ struct Call {
   uint16_t time_warned = 0;
   int64_t last_status_refresh = 0;
 
-  // Key input: chat on or off; the caller's last byte was a CR (an LF right after is dropped).
+  // Key input: chat on or off; the caller's last byte was a CR (an LF right after is dropped);
+  // the full-screen editor's keys (its own codes for cursor keys, ESC alone a key).
+  bool full_screen_keys = false;
   bool chat_active = false;
   bool after_cr = false;
   // A UTF-8 caller's character being put together across reads.

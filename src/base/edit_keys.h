@@ -18,5 +18,13 @@ enum EditKey : uint8_t {
   KEY_DELETE = 127,
 };
 
+// The full-screen editor's own keys: beyond Unicode, so that no character is ever one. In
+// full-screen mode (call.full_screen_keys) the caller's and the SysOp's cursor keys arrive
+// as these, each its own, and a lone ESC arrives as 27.
+enum FullScreenKey : uint32_t {
+  FS_UP = 0x110000, FS_DOWN, FS_LEFT, FS_RIGHT, FS_HOME, FS_END, FS_PAGE_UP, FS_PAGE_DOWN,
+  FS_TEXT_START, FS_TEXT_END, FS_INSERT, FS_DELETE, FS_HELP,
+};
+
 // Scan codes of the SysOp's Alt keys with an action.
 enum : uint8_t { SCAN_ALT_H = 0x23, SCAN_ALT_J = 0x24, SCAN_ALT_X = 0x2D, SCAN_ALT_C = 0x2E };

@@ -40,7 +40,10 @@ static uint8_t acted_on() {
   return 0;
 }
 
-uint8_t handle_sysop_key(uint8_t scan) {
+// A cursor key as the line editor takes it, or as the full screen does.
+static uint32_t key_for(uint32_t full_screen, uint32_t line) { return call.full_screen_keys ? full_screen : line; }
+
+uint32_t handle_sysop_key(uint8_t scan) {
   const uint8_t saved_paging = call.paging_mode;
   call.paging_mode = PAGING_OFF;
   const ScopeExit restore([&] { call.paging_mode = saved_paging; });
@@ -58,14 +61,14 @@ uint8_t handle_sysop_key(uint8_t scan) {
       call.chat_active = !call.chat_active;
       if (call.chat_active && sysop_actions.chat) sysop_actions.chat();
       return '\r';
-    case SCAN_HOME: return KEY_ERASE_LINE;
+    case SCAN_HOME: return key_for(FS_HOME, KEY_ERASE_LINE);
     case SCAN_UP:
       call.settings.end_time += 60;
       show_status_line(STATUS_TIME);
       return acted_on();
-    case SCAN_LEFT: return KEY_BACKSPACE;
-    case SCAN_RIGHT: return KEY_TEMPLATE_CHAR;
-    case SCAN_END: return KEY_TEMPLATE_REST;
+    case SCAN_LEFT: return key_for(FS_LEFT, KEY_BACKSPACE);
+    case SCAN_RIGHT: return key_for(FS_RIGHT, KEY_TEMPLATE_CHAR);
+    case SCAN_END: return key_for(FS_END, KEY_TEMPLATE_REST);
     case SCAN_DOWN:
       check_time_left();
       call.settings.end_time -= 60;
@@ -74,8 +77,14 @@ uint8_t handle_sysop_key(uint8_t scan) {
     case SCAN_PGDN:
       print_fmt("\n%c%lu bytes free.\n", 4, static_cast<unsigned long>(bytes_free()));
       return acted_on();
-    case SCAN_INS: return KEY_TEMPLATE_SPACE;
-    case SCAN_DEL: return KEY_TEMPLATE_BACK;
+    case SCAN_INS: return key_for(FS_INSERT, KEY_TEMPLATE_SPACE);
+    case SCAN_DEL: return key_for(FS_DELETE, KEY_TEMPLATE_BACK);
+    case SCAN_PGUP:
+      if (call.full_screen_keys) return FS_PAGE_UP;
+      return acted_on();
+    case SCAN_F1:
+      if (call.full_screen_keys) return FS_HELP;
+      return acted_on();
     case SCAN_CTRL_LEFT: return KEY_ERASE_WORD;
     case SCAN_CTRL_RIGHT: return KEY_TEMPLATE_WORD;
     default: return acted_on();
@@ -97,7 +106,33 @@ static bool next_caller_byte(uint8_t& byte) {
   }
 }
 
-uint8_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final) {
+// The same sequences as the full-screen editor's keys.
+static uint32_t full_screen_sequence_code(bool ss3, int first, bool ctrl, uint8_t final) {
+  switch (final) {
+    case 'A': return FS_UP;
+    case 'B': return FS_DOWN;
+    case 'C': return FS_RIGHT;
+    case 'D': return FS_LEFT;
+    case 'H': return ctrl ? FS_TEXT_START : FS_HOME;
+    case 'F': return ctrl ? FS_TEXT_END : FS_END;
+    case 'P': return ss3 || first == 1 ? uint32_t{FS_HELP} : 0u;  // F1
+    case '~':
+      if (ss3) return 0;
+      switch (first) {
+        case 1: case 7: return ctrl ? FS_TEXT_START : FS_HOME;
+        case 2: return FS_INSERT;
+        case 3: return FS_DELETE;
+        case 4: case 8: return ctrl ? FS_TEXT_END : FS_END;
+        case 5: return FS_PAGE_UP;
+        case 6: return FS_PAGE_DOWN;
+        case 11: return FS_HELP;
+        default: return 0;
+      }
+    default: return 0;
+  }
+}
+
+uint32_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final) {
   if (!params.empty() && params[0] >= '<') return 0;  // "ESC [ ?" and the like: reports, not keys
   int fields[2] = {0, 0};  // the key number and xterm's modifier (1 + Shift 1, Alt 2, Ctrl 4)
   int field = 0;
@@ -107,6 +142,7 @@ uint8_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final) {
   }
   const int first = fields[0];
   const bool ctrl = fields[1] > 1 && ((fields[1] - 1) & 4);
+  if (call.full_screen_keys) return full_screen_sequence_code(ss3, first, ctrl, final);
   switch (final) {
     case 'A': return KEY_ERASE_LINE;
     case 'B': return KEY_TEMPLATE_REST;
@@ -127,9 +163,9 @@ uint8_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final) {
   }
 }
 
-uint8_t read_arrow_sequence() {
+uint32_t read_arrow_sequence() {
   uint8_t b;
-  if (!next_caller_byte(b)) return 0;
+  if (!next_caller_byte(b)) return call.full_screen_keys ? 0x1Bu : 0u;  // ESC alone: the full screen's menu key
   if (b != '[' && b != 'O') return 0;  // ESC and one byte: an Alt key, dropped with it
   const bool ss3 = b == 'O';
   std::string params;
@@ -148,7 +184,7 @@ uint32_t get_key() {
   if (local_key_waiting()) {
     const uint32_t ch = local_key_read();
     if (ch != 0) return ch;
-    if (const uint8_t code = handle_sysop_key(static_cast<uint8_t>(local_key_read()))) return code;
+    if (const uint32_t code = handle_sysop_key(static_cast<uint8_t>(local_key_read()))) return code;
   }
   if (call.settings.baud == 0) {
     if (local_keyboard_ended()) {  // nobody left who could type

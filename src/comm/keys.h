@@ -21,14 +21,16 @@ void set_sysop_actions(const SysopActions& actions);
 // One key, or 0 when none is waiting: a character (its code point, whatever the caller's
 // charset) or an editing code.
 uint32_t get_key();
-// The local extended key with this scan code: an editing code, CR, or 0 (an action or an
-// unknown key).
-uint8_t handle_sysop_key(uint8_t scan);
+// The local extended key with this scan code: an editing code (a full-screen key in
+// full-screen mode), CR, or 0 (an action or an unknown key).
+uint32_t handle_sysop_key(uint8_t scan);
 // After an ESC from the caller: the whole CSI or SS3 sequence is read; the editing code of a
-// cursor or editing key, or 0 (the sequence is dropped).
-uint8_t read_arrow_sequence();
-// The editing code of "ESC [ params final" (ss3: "ESC O final"), or 0 for any other key.
-uint8_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final);
+// cursor or editing key, or 0 (the sequence is dropped). In full-screen mode an ESC with
+// nothing after it is the key 27.
+uint32_t read_arrow_sequence();
+// The editing code of "ESC [ params final" (ss3: "ESC O final"), or 0 for any other key; in
+// full-screen mode the full screen's own key (FS_UP and the rest).
+uint32_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final);
 constexpr int CALLER_SEQUENCE_MAX = 64;  // bytes after "ESC [" before a sequence is given up
 // A UTF-8 caller's byte: 0 while a character is being put together (or for a malformed byte,
 // dropped), else the character's code point. The state lives in the call record, so a
