@@ -47,6 +47,8 @@ struct SessionSettings {
   uint16_t max_lines = 65535;
   // -U: the caller's charset: 0 CP437, 1 UTF-8, 2 ask the terminal (then 0 or 1).
   uint8_t charset = 0;
+  // -F: 0 the line editor, 1 the full screen for a caller with ANSI, 2 ask the caller.
+  uint8_t full_screen = 0;
   TextField<USER_NAME_MAX> user_name = TextField<USER_NAME_MAX>::of(UNKNOWN_CALLER);
   // The switches given on the command line, by letter: what they set, a drop file never does.
   uint32_t given = 0;

@@ -10,6 +10,9 @@
 
 // The current time in seconds; does not return when the time is up.
 int64_t check_time_left();
+// The whole minutes left, as the menu says them: the call goes on, so under a minute left
+// still counts as one.
+long minutes_left();
 
 // How long a wait for a key may sleep: until the next moment a watchdog has work (the time
 // warning, the log-off, the status row's minute) or idle_due (seconds, the prompt's own idle

@@ -148,6 +148,26 @@ static void quote_handover() {
   call.quoting = false;
 }
 
+std::vector<std::string> quote_lines() {
+  std::vector<std::string> lines;
+  if (call.handover != HANDOVER_FAMILY) {
+    if (call.quote_source.empty()) return lines;
+    std::string raw = read_file_text(call.quote_source, QUOTE_FILE_MAX);
+    if (!is_ascii(raw) && !is_utf8_text(raw)) raw = cp437_to_utf8(raw);
+    std::string author;
+    for (std::string& line : text_lines(prefixed_quote(clean_quotes(raw, call.quote_wwiv_header, author), call.quote_prefix)))
+      lines.push_back(std::move(line));
+    return lines;
+  }
+  DosStream file;
+  if (!file_exists(call.settings.message_file.view()) || !file.open(call.settings.message_file.view(), DosStream::BINARY))
+    return lines;
+  LineReader reader(file, family_form(), false);
+  LineNode node;
+  while (lines.size() < call.settings.max_lines && reader.next(node)) lines.push_back(without_controls(node.text));
+  return lines;
+}
+
 void quote_message() {
   if (call.handover != HANDOVER_FAMILY) {
     if (call.quote_source.empty()) send_text("\nNo quotes available\n");

@@ -2,6 +2,9 @@
 // quote command, which appends the message being answered while listing it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <string_view>
 
 #include "base/call.h"
@@ -16,3 +19,6 @@ void load_stream(DosStream& file, bool append, const char* name, bool bbs_form, 
 // over it would lose the rest.
 bool load_was_cut(std::string_view name);
 void quote_message();
+// The lines quote_message would put in, behind their prefix, to be chosen from (the full
+// screen's quote window); none when there is nothing to quote.
+std::vector<std::string> quote_lines();

@@ -30,9 +30,6 @@
 
 namespace {
 
-// The call goes on, so under a minute left still counts as one.
-long minutes_left() { return std::max<int32_t>(1, static_cast<int32_t>(call.settings.end_time - check_time_left()) / 60); }
-
 bool file_command(char key) { return std::strchr("L$APV", key) != nullptr; }
 
 void statistics() {
@@ -170,6 +167,9 @@ void partial_range() {
   save_message(first, last);
 }
 
+
+}  // namespace
+
 void save_command(bool partial) {
   if (line_count() == 0) return;
   // A restricted save ends the call; one that failed comes back here with the text kept, so
@@ -200,8 +200,6 @@ void save_command(bool partial) {
   call.settings.message_file.assign(previous);
   redraw_status_line();
 }
-
-}  // namespace
 
 char menu_prompt() {
   call.input_template.clear();

@@ -19,8 +19,12 @@ void quit_editor(bool forced) {
       send_text("\n");
       return;
     }
-    call.caller_quit = true;  // nothing is kept for the next call
   }
+  end_quit(forced);
+}
+
+void end_quit(bool forced) {
+  if (!forced) call.caller_quit = true;  // nothing is kept for the next call
   // A message going back to the BBS (a reply, a hand-over) is never left as it came: exit 0
   // would post the message being answered, or the file as it was, as this caller's text.
   if (!forced && (call.settings.restricted || message_for_bbs())) {

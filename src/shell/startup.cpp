@@ -33,6 +33,7 @@
 #include "handover/door_files.h"
 #include "handover/editor_info.h"
 #include "handover/header.h"
+#include "shell/full_screen_loop.h"
 #include "shell/menu.h"
 #include "shell/quit.h"
 #include "shell/resume.h"
@@ -142,6 +143,10 @@ static void ask_charset() {
   if (apply_door_name(door)) redraw_status_line();  // the name the files above left unsaid
   offer_draft(clock_seconds());
   call.entry_started = true;  // from here on an unsaved ending keeps a draft
+  if (full_screen_chosen()) {
+    dos_remove("0");
+    run_full_screen();
+  }
   text_entry(static_cast<uint16_t>(line_count() + 1));
   dos_remove("0");
   run_command_loop();

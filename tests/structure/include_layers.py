@@ -20,7 +20,8 @@ MAY_USE = {
     "edit": ["base", "buffer", "comm", "console", "platform", "text"],
     "files": ["base", "buffer", "comm", "console", "handover", "platform", "text"],
     "browse": ["base", "buffer", "comm", "console", "edit", "platform", "text"],
-    "shell": ["base", "browse", "buffer", "comm", "console", "edit", "files", "handover", "platform", "text"],
+    "fullscreen": ["base", "buffer", "comm", "console", "edit", "files", "handover", "platform", "text"],
+    "shell": ["base", "browse", "buffer", "comm", "console", "edit", "files", "fullscreen", "handover", "platform", "text"],
     "spy": ["base", "console", "platform", "text"],
 }
 

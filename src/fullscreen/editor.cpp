@@ -1,0 +1,218 @@
+// The full-screen editor's key loop, its help screen and its quote window.
+#include "fullscreen/editor.h"
+
+#include <string>
+#include <vector>
+
+#include "base/call.h"
+#include "base/call_scoped.h"
+#include "base/edit_keys.h"
+#include "base/exit.h"
+#include "base/scope_exit.h"
+#include "comm/caller_line.h"
+#include "comm/keys.h"
+#include "comm/output.h"
+#include "comm/watchdog.h"
+#include "edit/input_line.h"
+#include "edit/line_editor.h"
+#include "files/load.h"
+#include "fullscreen/screen_view.h"
+#include "fullscreen/text_model.h"
+#include "platform/local_keyboard.h"
+#include "text/columns.h"
+
+const char* const FULL_SCREEN_HELP[] = {
+    "Typing goes in at the cursor; Ins switches to overwriting and back.",
+    "Enter        a new line (the end of a paragraph)",
+    "Arrows, Home, End, PgUp, PgDn, Ctrl-Home, Ctrl-End   move",
+    "Backspace, Del   delete; at a line's end they join the lines",
+    "Ctrl-Z       save and end",
+    "Ctrl-A       abort the message",
+    "Ctrl-Q       quote: Space marks a line, A marks all, Enter puts them in",
+    "ESC          the menu, with every command; C comes back here",
+    "Ctrl-L       draw the screen again",
+    "F1, Ctrl-K   this help",
+    nullptr,
+};
+
+namespace {
+
+constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_Q = 17, CTRL_Z = 26, ESC = 27;
+
+// The call's full-screen state: the text's cursor and what the caller's screen shows, kept
+// across trips to the menu.
+struct FullScreen {
+  TextModel model;
+  ScreenView view;
+} full;
+
+void reset_full_screen() { full = FullScreen{}; }
+const CallScoped full_screen_of_the_call{reset_full_screen};
+
+int screen_rows() { return call.settings.screen_length >= 8 ? call.settings.screen_length : 24; }
+
+bool idle_too_long() { return check_time_left() - call.last_activity > INPUT_IDLE_LIMIT; }
+
+void draw() {
+  ScreenHeader header;
+  header.to = std::string(call.header.recipient.empty() ? call.header.to.view() : call.header.recipient.view());
+  header.subject = std::string(call.header.subject.view());
+  header.minutes = minutes_left();
+  header.overwrite = full.model.overwrite;
+  std::string out;
+  full.view.update(full.model, header, call.settings.width, screen_rows(), out);
+  if (!out.empty()) send_text(out.c_str());
+}
+
+// One key of the caller's, waited for within the idle limit (the screen kept drawn meanwhile).
+uint32_t wait_for_key() {
+  for (;;) {
+    if (const uint32_t key = get_key()) return key;
+    draw();
+    if (idle_too_long()) {
+      local_print("\nUser time-out...\n");
+      end_program(EXIT_DROPPED);
+    }
+    line_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
+  }
+}
+
+void show_help() {
+  send_text("\x1b[0m\x1b[2J\x1b[1;1H Scrivo full-screen editor: the keys\r\n\r\n");
+  for (const char* const* line = FULL_SCREEN_HELP; *line; ++line) print_fmt(" %s\r\n", *line);
+  send_text("\r\n Any key goes back to the text.");
+  wait_for_key();
+  call.last_activity = check_time_left();
+  full.view.invalidate();
+}
+
+// The lines of the message being answered, to mark and put in at the cursor.
+void quote_window() {
+  const std::vector<std::string> lines = quote_lines();
+  full.view.invalidate();
+  if (lines.empty()) {
+    send_text("\x1b[0m\x1b[2J\x1b[1;1HNo quotes available. Any key goes back to the text.");
+    wait_for_key();
+    return;
+  }
+  std::vector<bool> marked(lines.size(), false);
+  const int rows = ScreenView::text_rows(screen_rows());
+  std::size_t at = 0, top = 0;
+  for (;;) {
+    if (at < top) top = at;
+    if (at >= top + static_cast<std::size_t>(rows)) top = at - static_cast<std::size_t>(rows) + 1;
+    std::string out = "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;1;37;44m Quote: Space marks, A all, Enter puts them in, ESC goes back\x1b[0m";
+    for (int r = 0; r < rows && top + static_cast<std::size_t>(r) < lines.size(); ++r) {
+      const std::size_t i = top + static_cast<std::size_t>(r);
+      char lead[32];
+      std::snprintf(lead, sizeof lead, "\x1b[%d;1H%c", r + 3, marked[i] ? '*' : ' ');
+      out += lead;
+      const std::string& line = lines[i];
+      out += line.substr(0, prefix_within_columns(line, static_cast<std::size_t>(call.settings.width - 2)));
+    }
+    char cursor[32];
+    std::snprintf(cursor, sizeof cursor, "\x1b[%d;1H", static_cast<int>(at - top) + 3);
+    out += cursor;
+    send_text(out.c_str());
+    const uint32_t key = wait_for_key();
+    call.last_activity = check_time_left();
+    if (key == ESC) return;
+    if (key == FS_UP && at > 0) --at;
+    else if (key == FS_DOWN && at + 1 < lines.size()) ++at;
+    else if (key == ' ') marked[at] = !marked[at], at = at + 1 < lines.size() ? at + 1 : at;
+    else if (key == 'A' || key == 'a') marked.assign(lines.size(), true);
+    else if (key == '\r') break;
+  }
+  if (full.model.cursor().at > 0) full.model.split();  // in front of the cursor's line
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (marked[i] && !full.model.insert_line_before(lines[i])) break;
+}
+
+}  // namespace
+
+FullScreenEnd full_screen_edit() {
+  call.full_screen_keys = true;
+  call.paging_mode = PAGING_OFF;
+  const ScopeExit back([] {
+    call.full_screen_keys = false;
+    full.model.detach();  // the buffer as the line editor keeps it, however the editor ends
+  });
+  const std::size_t columns = static_cast<std::size_t>(std::max(20, call.settings.width - 9));
+  full.model.attach(columns, call.settings.max_lines);
+  full.view.invalidate();
+  LineEditorOptions rules;  // what typing may put in: the line editor's own rules
+  rules.mode = INPUT_TEXT;
+  rules.restricted = call.settings.restricted;
+  rules.msgtmp = reply_mode();
+  rules.high_characters = !family_form();
+  uint16_t warned = call.time_warned;
+  uint8_t width = call.settings.width, length = call.settings.screen_length;
+  call.last_activity = check_time_left();
+  bool acted = false;
+  for (unsigned taken = 1;; ++taken) {
+    const uint32_t code = get_key();
+    if (code != 0 && taken % 256 == 0 && idle_too_long()) break;
+    if (code == 0) {  // the batch is over: the screen catches up, then the clocks are looked at
+      if (acted) call.last_activity = check_time_left();
+      acted = false;
+      // What was written over the screen (a time warning, the SysOp's chat or shell) or a
+      // new window size: all of it drawn again.
+      take_caller_window();
+      if (call.time_warned != warned || call.input_interrupted || call.settings.width != width ||
+          call.settings.screen_length != length) {
+        warned = call.time_warned;
+        call.input_interrupted = false;
+        width = call.settings.width;
+        length = call.settings.screen_length;
+        full.model.detach();
+        full.model.attach(static_cast<std::size_t>(std::max(20, width - 9)), call.settings.max_lines);
+        full.view.invalidate();
+      }
+      draw();
+      if (idle_too_long()) break;
+      line_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
+      continue;
+    }
+    acted = true;
+    TextModel& m = full.model;
+    bool done = true;
+    switch (code) {
+      case ESC: return FullScreenEnd::MENU;
+      case CTRL_Z: return FullScreenEnd::SAVE;
+      case CTRL_A: return FullScreenEnd::ABORT;
+      case CTRL_L: full.view.invalidate(); break;
+      case CTRL_K:
+      case FS_HELP: show_help(); break;
+      case CTRL_Q: quote_window(); break;
+      case KEY_ENTER: done = m.split(); break;
+      case KEY_BACKSPACE:
+      case KEY_DELETE: done = m.backspace(); break;
+      case FS_DELETE: done = m.delete_forward(); break;
+      case FS_LEFT: m.left(); break;
+      case FS_RIGHT: m.right(); break;
+      case FS_UP: m.up(); break;
+      case FS_DOWN: m.down(); break;
+      case FS_HOME: m.home(); break;
+      case FS_END: m.end(); break;
+      case FS_TEXT_START: m.text_start(); break;
+      case FS_TEXT_END: m.text_end(); break;
+      case FS_PAGE_UP: m.page(static_cast<std::size_t>(ScreenView::text_rows(screen_rows())), false); break;
+      case FS_PAGE_DOWN: m.page(static_cast<std::size_t>(ScreenView::text_rows(screen_rows())), true); break;
+      case FS_INSERT: m.overwrite = !m.overwrite; break;
+      case KEY_TAB:
+        for (int i = 0; i < 4 && done; ++i) done = m.insert(' ');
+        break;
+      default:
+        // A character, as the line editor would take it; control codes are keys here.
+        if (code >= 0x20 && code != 0x7F && code < 0x110000 && typed_text_takes(code, rules)) done = m.insert(code);
+        break;
+    }
+    if (!done) send_text("\a");  // no room: the line limit, or nothing to delete
+    if (local_key_buffered()) draw();  // what a SysOp key shows comes after this
+  }
+  if (!call.input_interrupted) {
+    local_print("\nUser time-out...\n");
+    end_program(EXIT_DROPPED);
+  }
+  return FullScreenEnd::MENU;
+}

@@ -1,0 +1,12 @@
+// The full-screen editor for callers with ANSI terminals: the same text, rules and watchdogs
+// as the line editor, another way of typing it. It returns when the caller asks for what the
+// menu layer does (the menu, a save, an abort).
+#pragma once
+
+enum class FullScreenEnd { MENU, SAVE, ABORT };
+
+// Edits the buffer on the whole screen until ESC (the menu), Ctrl-Z (save) or Ctrl-A (abort);
+// a second call goes on where the first left the cursor.
+FullScreenEnd full_screen_edit();
+// The help screen's lines (the keys), for the help screen and the manual's reader.
+extern const char* const FULL_SCREEN_HELP[];

@@ -1,0 +1,42 @@
+// The caller's screen in full-screen mode, as the editor last drew it, and the bytes that
+// bring it to show the text as it now is: two header rows (who the message is to, the
+// subject, the minutes left), the text rows around the cursor, a row of key hints. Only what
+// changed is sent: a row from its first changed column on, a cursor move alone where only the
+// cursor moved. No I/O here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fullscreen/text_model.h"
+
+constexpr int FULL_SCREEN_HEADER_ROWS = 2;
+constexpr const char* FULL_SCREEN_HINTS = "^Z Save  ^A Abort  ^Q Quote  ESC Menu  F1 Help";
+
+struct ScreenHeader {
+  std::string to;       // UTF-8
+  std::string subject;  // UTF-8
+  long minutes = 0;
+  bool overwrite = false;
+};
+
+class ScreenView {
+ public:
+  // Nothing of what the caller sees is known: the next update draws it all.
+  void invalidate() { valid_ = false; }
+  // Appends to out what turns the caller's screen of cols by rows into this one.
+  void update(const TextModel& model, const ScreenHeader& header, int cols, int rows, std::string& out);
+  // The text rows (rows minus the header and the hints).
+  static int text_rows(int rows) { return rows - FULL_SCREEN_HEADER_ROWS - 1; }
+
+ private:
+  void put_row(int row, const std::string& text, bool bar, int cols, std::string& out);
+  void move_to(int row, int col, std::string& out);
+
+  std::vector<std::string> shown_;  // each row as the caller's screen shows it
+  std::size_t top_ = 0;             // the index of the line in the first text row
+  int at_row_ = -1, at_col_ = -1;   // where the caller's cursor is (-1: not known)
+  int colour_ = -1;                 // the colour last set: 1 the bars', 0 the text's, -1 not known
+  int cols_ = 0, rows_ = 0;
+  bool valid_ = false;
+};

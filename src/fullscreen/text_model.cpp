@@ -1,0 +1,338 @@
+// The full screen's edits on the buffer's lines.
+#include "fullscreen/text_model.h"
+
+#include <cstring>
+
+#include "text/columns.h"
+
+bool soft_end(const LineNode* p) { return p->line_end.view() != HARD_END; }
+
+const char* separator(const LineNode* p) {
+  if (p->line_end.view() == SOFT_END) return " ";
+  return "";  // a word cut at the margin, or a paragraph's end
+}
+
+namespace {
+
+// Where a cluster before byte at begins (0 at the start).
+std::size_t cluster_before(std::string_view text, std::size_t at) {
+  std::size_t i = 0, last = 0, cols = 0;
+  while (i < at) {
+    last = i;
+    i = next_cluster(text, i, cols);
+  }
+  return last;
+}
+
+// The byte offset in text of the column col (or the end), never inside a cluster.
+std::size_t offset_of_column(std::string_view text, std::size_t col) {
+  std::size_t i = 0, used = 0, cols = 0;
+  while (i < text.size()) {
+    const std::size_t end = next_cluster(text, i, cols);
+    if (used + cols > col) break;
+    used += cols;
+    i = end;
+  }
+  return i;
+}
+
+// Where a line of text too wide for columns is broken: at the last space that leaves the line
+// within the columns (the space becomes the soft end), else, for a word longer than a line,
+// after as much of it as fits.
+void find_break(std::string_view s, std::size_t columns, std::size_t& cut, bool& at_space) {
+  std::size_t i = 0, col = 0, cols = 0;
+  std::size_t space = std::string_view::npos;
+  while (i < s.size() && col <= columns) {
+    const std::size_t end = next_cluster(s, i, cols);
+    if (s[i] == ' ' && end == i + 1 && i > 0) space = i;
+    col += cols;
+    i = end;
+  }
+  if (space != std::string_view::npos) {
+    cut = space;
+    at_space = true;
+    return;
+  }
+  cut = prefix_within_columns(s, columns);
+  if (cut == 0) cut = next_cluster(s, 0, cols);  // one cluster wider than a line: it stands alone
+  at_space = false;
+}
+
+}  // namespace
+
+void TextModel::attach(std::size_t columns, std::size_t max_lines) {
+  columns_ = columns;
+  max_lines_ = max_lines;
+  lines_ = ::line_count();
+  if (!call.buffer.head) {
+    LineNode* node = new_line_node();
+    node->line_end.assign(HARD_END);
+    link_block_before(node, node, nullptr);
+    lines_ = 1;
+  }
+  if (!cursor_.line) set_cursor(call.buffer.head, 0);
+  bool found = false;  // the cursor is kept across a trip to the menu while its line is still there
+  for (LineNode* p = call.buffer.head; p && !found; p = p->next) found = p == cursor_.line;
+  if (!found) set_cursor(call.buffer.tail, call.buffer.tail->text.size());
+  if (cursor_.at > cursor_.line->text.size()) cursor_.at = cursor_.line->text.size();
+}
+
+void TextModel::detach() {
+  // The line editor never keeps an empty line at the end (an empty line ends its entry).
+  while (call.buffer.tail && call.buffer.tail->text.empty()) remove(call.buffer.tail);
+  lines_ = ::line_count();
+}
+
+std::size_t TextModel::cursor_column() const {
+  return text_columns(std::string_view(cursor_.line->text).substr(0, cursor_.at));
+}
+
+void TextModel::set_cursor(LineNode* line, std::size_t at) {
+  cursor_.line = line;
+  cursor_.at = at;
+}
+
+LineNode* TextModel::add_after(LineNode* p, std::string text, const char* end) {
+  LineNode* node = new_line_node();
+  if (!node) return nullptr;
+  node->text = std::move(text);
+  node->line_end.assign(end);
+  link_after(p, node);
+  ++lines_;
+  return node;
+}
+
+void TextModel::remove(LineNode* p) {
+  if (cursor_.line == p) cursor_ = Cursor{};
+  unlink_line(p);
+  --lines_;
+}
+
+// Re-breaks the paragraph from the line before `from` (a deletion may let words move up) to
+// where nothing changes any more; the cursor stays at the same place in the paragraph's text.
+void TextModel::reflow(LineNode* from) {
+  LineNode* first = (from->prev && soft_end(from->prev)) ? from->prev : from;
+  std::size_t flat = 0;  // the cursor as an offset into the paragraph's text from `first` on
+  bool tracked = false;
+  for (LineNode* q = first; q; q = q->next) {
+    if (q == cursor_.line) {
+      flat += cursor_.at;
+      tracked = true;
+      break;
+    }
+    flat += q->text.size() + std::strlen(separator(q));
+    if (!soft_end(q)) break;
+  }
+  LineNode* p = first;
+  bool past = p == from;  // never stop before the edited line has been looked at
+  std::string carry;      // text (with its separator) that now begins p
+  for (;;) {
+    std::string s = carry + p->text;
+    carry.clear();
+    if (text_columns(s) > columns_) {
+      std::size_t cut = 0;
+      bool at_space = false;
+      find_break(s, columns_, cut, at_space);
+      std::string rest = s.substr(cut + (at_space ? 1 : 0));
+      const std::string old_end(p->line_end.view());
+      const bool was_soft = soft_end(p) && p->next;
+      const std::string old_sep = separator(p);
+      if (!was_soft && !room_for_line()) {  // no line left for the rest: the line stays long
+        p->text = std::move(s);
+        break;
+      }
+      p->text = s.substr(0, cut);
+      p->line_end.assign(at_space ? SOFT_END : "\x8d");
+      if (was_soft) {
+        carry = rest + old_sep;
+        p = p->next;
+      } else {
+        p = add_after(p, std::move(rest), old_end.c_str());
+        if (!p) break;
+      }
+      past = true;
+      continue;
+    }
+    p->text = std::move(s);
+    bool pulled = false;
+    if (soft_end(p) && p->next) {  // words from the next line that now fit here
+      LineNode* n = p->next;
+      const std::string sep = separator(p);
+      const std::size_t used = text_columns(p->text) + sep.size();
+      const std::size_t room = used < columns_ ? columns_ - used : 0;
+      if (text_columns(n->text) <= room) {
+        p->text += sep + n->text;
+        p->line_end.assign(n->line_end.view());
+        if (cursor_.line == n) cursor_ = Cursor{};
+        remove(n);
+        continue;  // the same line may take more
+      }
+      std::size_t take = std::string_view::npos;  // the last space that ends a piece within the room
+      for (std::size_t i = 0, col = 0, cols = 0; i < n->text.size() && col <= room;) {
+        const std::size_t end = next_cluster(n->text, i, cols);
+        if (n->text[i] == ' ' && i > 0 && col <= room) take = i;
+        col += cols;
+        i = end;
+      }
+      if (take != std::string_view::npos && sep == " ") {
+        p->text += sep + n->text.substr(0, take);
+        n->text.erase(0, take + 1);
+        pulled = true;
+      }
+    }
+    // Lines after this one change only when it gave them words or took some from them.
+    if (pulled || (!past && p->next == from)) {
+      p = p->next;
+      past = true;
+      continue;
+    }
+    break;
+  }
+  if (!tracked) return;
+  for (LineNode* q = first; q; q = q->next) {
+    const std::size_t len = q->text.size();
+    const std::size_t sep = std::strlen(separator(q));
+    const bool joined = soft_end(q) && q->next;
+    if (flat < len || (flat == len && !(joined && sep == 0)) || !joined) {
+      set_cursor(q, std::min(flat, len));
+      return;
+    }
+    flat -= len + sep;
+  }
+}
+
+bool TextModel::insert(uint32_t cp) {
+  std::string bytes;
+  append_utf8(bytes, cp);
+  std::string& text = cursor_.line->text;
+  std::size_t replaced = 0;
+  if (overwrite && cursor_.at < text.size() && char_columns(cp) > 0) {
+    std::size_t cols = 0;
+    replaced = next_cluster(text, cursor_.at, cols) - cursor_.at;
+  }
+  if (text.size() - replaced + bytes.size() > MAX_LINE_BYTES) return false;
+  text.replace(cursor_.at, replaced, bytes);
+  cursor_.at += bytes.size();
+  reflow(cursor_.line);
+  wanted_column_ = cursor_column();
+  return true;
+}
+
+bool TextModel::split() {
+  if (!room_for_line()) return false;
+  LineNode* line = cursor_.line;
+  const std::string end(line->line_end.view());
+  LineNode* rest = add_after(line, line->text.substr(cursor_.at), end.c_str());
+  if (!rest) return false;
+  line->text.resize(cursor_.at);
+  line->line_end.assign(HARD_END);
+  set_cursor(rest, 0);
+  reflow(line);  // the line before may now take words of the shortened one
+  set_cursor(rest, 0);
+  reflow(rest);
+  wanted_column_ = 0;
+  return true;
+}
+
+bool TextModel::backspace() {
+  LineNode* line = cursor_.line;
+  if (cursor_.at > 0) {
+    const std::size_t from = cluster_before(line->text, cursor_.at);
+    line->text.erase(from, cursor_.at - from);
+    cursor_.at = from;
+    reflow(line);
+  } else {
+    LineNode* prev = line->prev;
+    if (!prev) return false;
+    if (prev->line_end.view() == "\x8d" && !prev->text.empty()) {  // a cut word: its last letter
+      set_cursor(prev, prev->text.size());
+      return backspace();
+    }
+    const std::size_t at = prev->text.size();  // the line end (or the space it stands for) goes
+    prev->text += line->text;
+    prev->line_end.assign(line->line_end.view());
+    remove(line);
+    set_cursor(prev, at);
+    reflow(prev);
+  }
+  wanted_column_ = cursor_column();
+  return true;
+}
+
+bool TextModel::delete_forward() {
+  LineNode* line = cursor_.line;
+  if (cursor_.at < line->text.size()) {
+    std::size_t cols = 0;
+    const std::size_t to = next_cluster(line->text, cursor_.at, cols);
+    line->text.erase(cursor_.at, to - cursor_.at);
+    reflow(line);
+    return true;
+  }
+  if (!line->next) return false;
+  set_cursor(line->next, 0);
+  return backspace();
+}
+
+bool TextModel::insert_line_before(const std::string& text) {
+  if (!room_for_line()) return false;
+  LineNode* node = new_line_node();
+  if (!node) return false;
+  node->text = text;
+  node->line_end.assign(HARD_END);
+  link_block_before(node, node, cursor_.line);
+  ++lines_;
+  return true;
+}
+
+void TextModel::left() {
+  if (cursor_.at > 0) cursor_.at = cluster_before(cursor_.line->text, cursor_.at);
+  else if (cursor_.line->prev) set_cursor(cursor_.line->prev, cursor_.line->prev->text.size());
+  wanted_column_ = cursor_column();
+}
+
+void TextModel::right() {
+  if (cursor_.at < cursor_.line->text.size()) {
+    std::size_t cols = 0;
+    cursor_.at = next_cluster(cursor_.line->text, cursor_.at, cols);
+  } else if (cursor_.line->next) {
+    set_cursor(cursor_.line->next, 0);
+  }
+  wanted_column_ = cursor_column();
+}
+
+void TextModel::up() {
+  if (!cursor_.line->prev) return;
+  set_cursor(cursor_.line->prev, offset_of_column(cursor_.line->prev->text, wanted_column_));
+}
+
+void TextModel::down() {
+  if (!cursor_.line->next) return;
+  set_cursor(cursor_.line->next, offset_of_column(cursor_.line->next->text, wanted_column_));
+}
+
+void TextModel::home() {
+  cursor_.at = 0;
+  wanted_column_ = 0;
+}
+
+void TextModel::end() {
+  cursor_.at = cursor_.line->text.size();
+  wanted_column_ = cursor_column();
+}
+
+void TextModel::text_start() {
+  set_cursor(call.buffer.head, 0);
+  wanted_column_ = 0;
+}
+
+void TextModel::text_end() {
+  set_cursor(call.buffer.tail, call.buffer.tail->text.size());
+  wanted_column_ = cursor_column();
+}
+
+void TextModel::page(std::size_t rows, bool down_the_text) {
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (down_the_text) down();
+    else up();
+  }
+}

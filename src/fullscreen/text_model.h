@@ -1,0 +1,69 @@
+// The full screen's hold on the message text: the buffer's own lines (the same text the line
+// editor and the files work on), a cursor among them, and the edits a full-screen editor
+// makes. A paragraph is a run of lines joined by soft ends; after an edit it is re-broken from
+// the edited line on, only as far as something changed, so that typing costs a line's worth
+// of work. No I/O here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "buffer/line_buffer.h"
+
+class TextModel {
+ public:
+  struct Cursor {
+    LineNode* line = nullptr;
+    std::size_t at = 0;  // a byte offset into line->text, between two grapheme clusters
+  };
+
+  // Takes the buffer (an empty one gets one empty line); columns is what a line may hold.
+  void attach(std::size_t columns, std::size_t max_lines);
+  // Gives the buffer back as the line editor keeps it: numbered, no empty lines at its end.
+  void detach();
+
+  const Cursor& cursor() const { return cursor_; }
+  std::size_t cursor_column() const;
+  bool overwrite = false;
+
+  // Edits; false when nothing could be done (the line limit, nothing to delete).
+  bool insert(uint32_t cp);
+  bool split();            // Enter: a hard line end at the cursor
+  bool backspace();        // the character before the cursor, or the line end before the line
+  bool delete_forward();   // the character at the cursor, or the line end after the line
+  // A whole line, at the cursor's line, before it (the quote window's lines).
+  bool insert_line_before(const std::string& text);
+
+  // Moves.
+  void left();
+  void right();
+  void up();
+  void down();
+  void home();
+  void end();
+  void text_start();
+  void text_end();
+  void page(std::size_t rows, bool down);
+
+  std::size_t line_count() const { return lines_; }
+  std::size_t columns() const { return columns_; }
+
+ private:
+  bool room_for_line() const { return lines_ < max_lines_; }
+  LineNode* add_after(LineNode* p, std::string text, const char* end);
+  void remove(LineNode* p);
+  void reflow(LineNode* from);
+  void set_cursor(LineNode* line, std::size_t at);
+
+  Cursor cursor_;
+  std::size_t wanted_column_ = 0;  // where up and down aim
+  std::size_t columns_ = 71;
+  std::size_t max_lines_ = 65535;
+  std::size_t lines_ = 0;
+};
+
+// Whether a line end joins its line to the next one in the same paragraph, and what stands
+// between them in the paragraph's text (a space for a word wrap, nothing for a cut word).
+bool soft_end(const LineNode* p);
+const char* separator(const LineNode* p);

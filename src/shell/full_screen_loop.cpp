@@ -1,0 +1,60 @@
+// The full screen's ends, as the menu's commands.
+#include "shell/full_screen_loop.h"
+
+#include "base/call.h"
+#include "base/exit.h"
+#include "buffer/line_buffer.h"
+#include "comm/output.h"
+#include "edit/input_line.h"
+#include "fullscreen/editor.h"
+#include "platform/door_log.h"
+#include "shell/menu.h"
+#include "shell/quit.h"
+
+bool full_screen_chosen() {
+  switch (call.settings.full_screen) {
+    case 1:
+      if (call.settings.graphics) return true;
+      door_log("-F1: the caller has no ANSI (-G1 or a drop file saying so): the line editor is used");
+      return false;
+    case 2:
+      if (!call.settings.graphics) {
+        door_log("-F2: the caller has no ANSI (-G1 or a drop file saying so): the line editor is used");
+        return false;
+      }
+      send_color(COLOR_PROMPT);
+      send_text("\nFull-screen editor? (Y-n) ");
+      return ask_key(INPUT_YES_NO) != 'N';
+    default: return false;
+  }
+}
+
+// The menu, as the line editor has it, until C.
+static void menu_until_continue() {
+  clear_screen();
+  for (;;) {
+    const char key = menu_prompt();
+    send_text("\n");
+    if (key == 'C') return;
+    run_command(key);
+  }
+}
+
+void run_full_screen() {
+  for (;;) {
+    const FullScreenEnd end = full_screen_edit();
+    if (end == FullScreenEnd::MENU) {
+      menu_until_continue();
+      continue;
+    }
+    clear_screen();
+    if (end == FullScreenEnd::SAVE) {
+      if (line_count() == 0) continue;
+      save_command(false);  // a restricted save ends the call here
+      if (call.text_saved) end_program(EXIT_OK);  // saved: the call is over, as after S and Q
+      continue;  // not saved: the text is still here
+    }
+    send_text("Abort this message? (y-N) ");
+    if (ask_key(INPUT_YES_NO) == 'Y') end_quit(false);
+  }
+}
