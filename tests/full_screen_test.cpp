@@ -1,27 +1,187 @@
 // The full-screen editor: whole calls typed on it, the bytes the caller gets, the file saved
-// (the same as the line editor saves for the same text), and its text model on its own.
+// (what the line editor saves for the same text), and its text model on its own.
 #include "support/test_text.h"
 
 #include "base/call.h"
 #include "buffer/line_buffer.h"
+#include "files/drafts.h"
+#include "fullscreen/screen_view.h"
 #include "fullscreen/text_model.h"
+#include "base/text_ops.h"
+#include "support/door_log_capture.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
+#include "text/columns.h"
 
 namespace {
 
-Session full_screen_call(std::vector<std::string> extra, std::vector<Step> script) {
-  std::vector<std::string> args = {"NOTE.TXT", "-B38400", "-S1", "-G1", "-F1", "-L24"};
-  args.insert(args.end(), extra.begin(), extra.end());
+Session full_screen_call(std::vector<std::string> args, std::vector<Step> script) {
+  args.insert(args.end(), {"-B38400", "-G1", "-L24"});
   return remote_session(args, std::move(script));
 }
 
-TEST(FullScreen, TypeAndSave) {
+// What the caller was sent between marks, the marks taken at waits of the script.
+struct Marks {
+  Session* session = nullptr;
+  std::vector<std::size_t> at;
+  Step mark() {
+    return look([this] { at.push_back(session->to_caller.size()); });
+  }
+  std::string between(std::size_t i) const { return session->to_caller.substr(at[i], at[i + 1] - at[i]); }
+};
+
+const std::string PARAGRAPH =
+    "The quick brown fox jumps over the lazy dog while the editor wraps each line at its margin, "
+    "and every word that does not fit moves down to the next line as the caller goes on typing "
+    "without ever pressing Enter in the middle of it";
+
+// A typed character sends itself, a cursor key a cursor move, nothing more.
+TEST(FullScreen, ATypedCharacterSendsOnlyItselfAndAMoveOnlyTheCursor) {
   ScratchDir dir;
-  Session s = full_screen_call({}, {caller("Hello world"), caller("\x1a"), caller("\r")});
-  EXPECT_EQ(s.run(), 0) << s.to_caller;
-  EXPECT_EQ(dir.read("NOTE.TXT"), "Hello world\r\n");
-  std::printf("%s\n", testing::PrintToString(s.to_caller).c_str());
+  Marks marks;
+  Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"},
+                               {caller("ab"), marks.mark(), caller("c"), marks.mark(), caller("\x1b[D"), marks.mark(),
+                                caller("x"), marks.mark(), caller("\x1b[H"), marks.mark(), caller("\x1a"), caller("\r")});
+  marks.session = &s;
+  EXPECT_EQ(s.run(), 0);
+  ASSERT_EQ(marks.at.size(), 5u);
+  EXPECT_EQ(marks.between(0), "c");
+  EXPECT_EQ(marks.between(1), "\x1b[3;3H");
+  EXPECT_EQ(marks.between(2), "xc\x1b[3;4H");  // the rest of the line from the insertion on
+  EXPECT_EQ(marks.between(3), "\x1b[3;1H");
+  EXPECT_EQ(dir.read("NOTE.TXT"), "abxc\r\n");
+  EXPECT_THAT(s.to_caller, testing::HasSubstr(" ^Z Save  ^A Abort  ^Q Quote  ESC Menu  F1 Help"));
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("30 min left"));
+}
+
+// The same words typed on the full screen and in the line editor give the same file, soft
+// line ends included (the family's BBS form keeps them).
+TEST(FullScreen, ASaveWritesWhatTheLineEditorWrites) {
+  std::string line_editor, full_screen;
+  for (const bool full : {false, true}) {
+    ScratchDir dir;
+    dir.write("MSGTMP", "Quoted\r");
+    dir.write("MSGTMP.HDR", "FROM Alice\r\nSUBJ Hello\r\n");
+    Session s = full ? full_screen_call({"MSGTMP", "-F1"}, {caller(PARAGRAPH), caller("\x1a")})
+                     : full_screen_call({"MSGTMP"}, {caller(PARAGRAPH + "\r"), caller("\r"), caller("S")});
+    EXPECT_EQ(s.run(), 0) << full;
+    (full ? full_screen : line_editor) = dir.read("MSGTMP");
+  }
+  EXPECT_EQ(full_screen, line_editor);
+  EXPECT_THAT(full_screen, testing::HasSubstr(" \x8d"));
+}
+
+// Enter splits a line, Backspace at a line's start joins it back, Del at a line's end too;
+// the paragraph re-wraps as it changes.
+TEST(FullScreen, SplitJoinAndRewrap) {
+  ScratchDir dir;
+  Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"},
+                               {caller("first second"), caller("\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\r"), caller("\b"),
+                                caller("\r"), caller("\x1b[A\x1b[F\x1b[3~"), caller("\x1b[4~\r" + PARAGRAPH), caller("\x1a"),
+                                caller("\r")});
+  EXPECT_EQ(s.run(), 0);
+  const auto lines = text_lines(dir.read("NOTE.TXT"));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "first second");
+  std::string rejoined;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    EXPECT_LE(text_columns(lines[i]), 71u) << lines[i];
+    rejoined += (rejoined.empty() ? "" : " ") + lines[i];
+  }
+  EXPECT_EQ(rejoined, PARAGRAPH);
+}
+
+// ESC alone (nothing after it within a quarter of a second) gives the line editor's own menu
+// with every command; C comes back to the same place.
+TEST(FullScreen, EscGivesTheMenuAndCComesBack) {
+  ScratchDir dir;
+  Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"},
+                               {caller("one"), caller("\x1b"), wait_ms(300), caller("R"), caller("C"), caller(" two"),
+                                caller("\x1a"), caller("\r")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("[C]ontinue [I]nsert [D]elete [R]ead"));
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("001: \x1b[0;1;32mone\r\n"));  // R lists the text
+  EXPECT_EQ(dir.read("NOTE.TXT"), "one two\r\n");
+}
+
+// Ctrl-A asks first; in a reply the abort is exit 1 with the message file gone, and no draft.
+TEST(FullScreen, CtrlAAbortsAfterAsking) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "Quoted\r");
+  dir.write("MSGTMP.HDR", "FROM Alice\r\nSUBJ Hello\r\n");
+  Session s = full_screen_call({"MSGTMP", "-F1"}, {caller("text"), caller("\x01"), caller("N"), caller("\x01"), caller("Y")});
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_EQ(occurrences(s.to_caller, "Abort this message? (y-N) "), 2);
+  EXPECT_FALSE(dir.exists("MSGTMP"));
+}
+
+// -F1 needs ANSI: without it the line editor, and the log says why; -F2 asks the caller.
+TEST(FullScreen, TheSwitchAndTheQuestion) {
+  {
+    ScratchDir dir;
+    DoorLogCapture log(dir);
+    Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", "-F1"}, {caller("plain\r"), caller("\r"), caller("S"),
+                                                                       caller("\r"), caller("Q"), caller("Y")});
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_THAT(s.to_caller, testing::HasSubstr("001: plain"));
+    EXPECT_THAT(log.text(), testing::HasSubstr("no ANSI"));
+  }
+  for (const char* answer : {"Y", "N"}) {
+    ScratchDir dir;
+    Session s = full_screen_call({"NOTE.TXT", "-S1", "-F2"}, {caller(answer), caller("x")});
+    s.run();
+    EXPECT_THAT(s.to_caller, testing::HasSubstr("Full-screen editor? (Y-n) "));
+    EXPECT_EQ(s.to_caller.find(FULL_SCREEN_HINTS) != std::string::npos, std::string(answer) == "Y") << answer;
+  }
+}
+
+// A caller who hangs up leaves his text as a draft, the line being typed included.
+TEST(FullScreen, AHangUpKeepsADraft) {
+  ScratchDir dir;
+  const std::string drafts = dir.path() + "/drafts";
+  setenv("SCRIVO_DRAFTS", drafts.c_str(), 1);
+  dir.write("ONLINE.ORV", "Bob Caller");
+  Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"}, {caller("kept line\rsecond half")});
+  EXPECT_EQ(s.run(), 2);
+  setenv("SCRIVO_DRAFTS", "none", 1);
+  EXPECT_THAT(dir.read("drafts/" + draft_file_name("Bob Caller")), testing::HasSubstr("Hkept line\nHsecond half\n"));
+}
+
+// The quote window: the lines of the message being answered, marked and put in at the cursor.
+TEST(FullScreen, TheQuoteWindowPutsInTheMarkedLines) {
+  ScratchDir dir;
+  dir.write("MSGINF", "Bob Caller\r\nAlice Caller\r\nHello\r\n1\r\nGeneral\r\nNO\r\n");
+  dir.write("QUOTES.TXT", "first quoted\r\nsecond quoted\r\nthird quoted\r\n");
+  Session s = full_screen_call({"MSGTMP", "-F1"}, {caller("\x11"), caller(" "), caller("\x1b[B"), caller(" "), caller("\r"),
+                                                   caller("my answer"), caller("\x1a")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("MSGTMP"), " AC> first quoted\r\n AC> third quoted\r\nmy answer\r\n");
+}
+
+// The text model alone: a paragraph typed a character at a time keeps every line within its
+// columns and its text whole; deleting lets the words move back up.
+TEST(TextModel, TypingAndDeletingRewrapAParagraph) {
+  ScratchDir dir;
+  Rig rig;
+  TextModel m;
+  m.attach(20, 65535);
+  const std::string words = "one two three four five six seven eight nine ten eleven twelve";
+  for (const char c : words) ASSERT_TRUE(m.insert(static_cast<uint8_t>(c)));
+  std::string joined;
+  for (const LineNode* p = call.buffer.head; p; p = p->next) {
+    EXPECT_LE(text_columns(p->text), 20u) << p->text;
+    joined += p->text + separator(p);
+  }
+  EXPECT_EQ(joined, words);
+  EXPECT_EQ(m.cursor().line, call.buffer.tail);
+  m.text_start();
+  for (int i = 0; i < 4; ++i) m.delete_forward();  // "one " goes: the words move up
+  joined.clear();
+  for (const LineNode* p = call.buffer.head; p; p = p->next) joined += p->text + separator(p);
+  EXPECT_EQ(joined, words.substr(4));
+  EXPECT_EQ(call.buffer.head->text, "two three four five");
+  m.detach();
 }
 
 }  // namespace
