@@ -74,6 +74,8 @@ void line_unread(std::string_view bytes) {
 
 bool line_window(int& cols, int& rows) { return !local() && line.port->take_window(cols, rows); }
 
+bool line_terminal_window(int& cols, int& rows) { return !local() && line.port->terminal_window(cols, rows); }
+
 bool line_window_awaited() { return !local() && line.port->window_awaited(); }
 
 bool line_transmit(uint8_t byte) { return !local() && line.port->transmit(byte); }

@@ -36,6 +36,8 @@ bool line_input_buffered();
 void line_unread(std::string_view bytes);
 // The window size the caller's telnet client reported since the last call; false when none.
 bool line_window(int& cols, int& rows);
+// The size of the caller's terminal when the line is a terminal (a pty); false otherwise.
+bool line_terminal_window(int& cols, int& rows);
 // A telnet client was asked for its window and neither reported one nor refused yet.
 bool line_window_awaited();
 // One byte into the transmit buffer; false while it is full.

@@ -231,6 +231,7 @@ LineEditor::Outcome LineEditor::key(uint32_t code, std::string& echo) {
     echo.push_back(static_cast<char>(code));
     return after_edit();
   }
+  if (code > 0x10FFFF) return IGNORED;  // the full screen's own keys are no characters
   const std::size_t len = line_.size();
   const std::u32string& tmpl = template_;
   switch (code) {

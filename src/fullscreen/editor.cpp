@@ -1,6 +1,7 @@
 // The full-screen editor's key loop, its help screen and its quote window.
 #include "fullscreen/editor.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "fullscreen/screen_view.h"
 #include "fullscreen/text_model.h"
 #include "platform/local_keyboard.h"
+#include "platform/signals.h"
 #include "text/columns.h"
 
 const char* const FULL_SCREEN_HELP[] = {
@@ -44,12 +46,24 @@ constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_Q = 17, CTRL_Z = 2
 struct FullScreen {
   TextModel model;
   ScreenView view;
+  int terminal_changes_seen = -1;  // the window-size signals looked at
 } full;
 
 void reset_full_screen() { full = FullScreen{}; }
 const CallScoped full_screen_of_the_call{reset_full_screen};
 
 int screen_rows() { return call.settings.screen_length >= 8 ? call.settings.screen_length : 24; }
+
+// The caller's terminal's own size, when the line is a terminal and it has changed (or not
+// been looked at): what -W and -L left unsaid.
+void take_terminal_window() {
+  if (window_changes() == full.terminal_changes_seen) return;
+  full.terminal_changes_seen = window_changes();
+  int cols = 0, rows = 0;
+  if (!line_terminal_window(cols, rows)) return;
+  if (!call.settings.was_given('W')) call.settings.width = static_cast<uint8_t>(std::clamp(cols, 32, 80));
+  if (!call.settings.was_given('L')) call.settings.screen_length = static_cast<uint8_t>(std::min(rows, 255));
+}
 
 bool idle_too_long() { return check_time_left() - call.last_activity > INPUT_IDLE_LIMIT; }
 
@@ -137,6 +151,7 @@ FullScreenEnd full_screen_edit() {
     call.full_screen_keys = false;
     full.model.detach();  // the buffer as the line editor keeps it, however the editor ends
   });
+  take_terminal_window();
   const std::size_t columns = static_cast<std::size_t>(std::max(20, call.settings.width - 9));
   full.model.attach(columns, call.settings.max_lines);
   full.view.invalidate();
@@ -158,6 +173,7 @@ FullScreenEnd full_screen_edit() {
       // What was written over the screen (a time warning, the SysOp's chat or shell) or a
       // new window size: all of it drawn again.
       take_caller_window();
+      take_terminal_window();
       if (call.time_warned != warned || call.input_interrupted || call.settings.width != width ||
           call.settings.screen_length != length) {
         warned = call.time_warned;

@@ -286,3 +286,12 @@ void Link::lower_dtr() {
   int bits = TIOCM_DTR;
   ioctl(in_fd_, TIOCMBIC, &bits);
 }
+
+bool Link::terminal_window(int& cols, int& rows) const {
+  struct winsize ws{};
+  if (out_fd_ < 0 || !isatty(out_fd_) || ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
+    return false;
+  cols = ws.ws_col;
+  rows = ws.ws_row;
+  return true;
+}

@@ -64,6 +64,8 @@ class Link {
   // The window size a telnet client reported since the last call (NAWS).
   bool take_window(int& cols, int& rows) { return telnet_ && telnet_decoder_.take_window(cols, rows); }
   bool window_awaited() const { return telnet_ && telnet_decoder_.window_awaited(); }
+  // The size of the terminal the line is, when it is one (a caller on a pty).
+  bool terminal_window(int& cols, int& rows) const;
 
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }

@@ -15,7 +15,11 @@ void (*before_fatal_death)() = nullptr;  // set once at start-up, before any han
 
 void on_break(int) { (void)break_handler(); }
 void on_terminate(int) { terminate_flag = 1; }
-void on_winch(int) { winch_flag = 1; }
+volatile sig_atomic_t winch_count = 0;
+void on_winch(int) {
+  winch_flag = 1;
+  winch_count = winch_count + 1;
+}
 void on_fatal(int sig) {
   if (before_fatal_death) before_fatal_death();
   raise(sig);  // the handler was reset to the default, so this ends the process
@@ -44,6 +48,8 @@ void install_signal_handlers(void (*cleanup)()) {
 }
 
 bool termination_requested() { return terminate_flag != 0; }
+
+int window_changes() { return winch_count; }
 
 bool take_window_changed() {
   if (!winch_flag) return false;

@@ -11,4 +11,7 @@ void install_signal_handlers(void (*cleanup)());
 bool termination_requested();
 // True once after each change of the console terminal's size.
 bool take_window_changed();
+// How many window-size signals have come: for a second reader of them (the caller's
+// terminal, when the caller's line is one), which must not take the console's news.
+int window_changes();
 void reset_signal_state();

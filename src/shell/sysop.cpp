@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/call.h"
+#include "base/scope_exit.h"
 #include "comm/caller_line.h"
 #include "comm/keys.h"
 #include "comm/output.h"
@@ -23,6 +24,12 @@
 void sysop_chat() {
   call.input_template.clear();
   if (call.input_interrupted) return;
+  // Over the full screen the chat has the screen to itself; the full screen is drawn again
+  // where the caller was when it ends. Its lines are typed as the line editor types them.
+  const bool full_screen = call.full_screen_keys;
+  call.full_screen_keys = false;
+  const ScopeExit back([full_screen] { call.full_screen_keys = full_screen; });
+  if (full_screen) clear_screen();
   send_text("\n\nChat mode engaged\n\n");
   const int w = call.settings.width;
   while (call.chat_active) {
