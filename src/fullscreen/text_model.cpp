@@ -211,10 +211,14 @@ bool TextModel::insert(uint32_t cp) {
     replaced = next_cluster(text, cursor_.at, cols) - cursor_.at;
   }
   if (text.size() - replaced + bytes.size() > MAX_LINE_BYTES) return false;
-  text.replace(cursor_.at, replaced, bytes);
+  if (replaced == 0 && cursor_.at == text.size()) text += bytes;  // typing at the end, as most of it is
+  else text.replace(cursor_.at, replaced, bytes);
   cursor_.at += bytes.size();
-  reflow(cursor_.line);
-  wanted_column_ = cursor_column();
+  // A letter that leaves its line within the margin moves no word: the paragraph stays as it
+  // is (the bulk of typing and pasting). A space may let a word move up; a full line wraps.
+  // (No text fills more columns than it has bytes: a line of no more bytes than columns fits.)
+  if (cp == ' ' || replaced || (text.size() > columns_ && text_columns(text) > columns_)) reflow(cursor_.line);
+  follow_ = true;
   return true;
 }
 
@@ -230,7 +234,7 @@ bool TextModel::split() {
   reflow(line);  // the line before may now take words of the shortened one
   set_cursor(rest, 0);
   reflow(rest);
-  wanted_column_ = 0;
+  follow_ = true;
   return true;
 }
 
@@ -255,7 +259,7 @@ bool TextModel::backspace() {
     set_cursor(prev, at);
     reflow(prev);
   }
-  wanted_column_ = cursor_column();
+  follow_ = true;
   return true;
 }
 
@@ -287,7 +291,7 @@ bool TextModel::insert_line_before(const std::string& text) {
 void TextModel::left() {
   if (cursor_.at > 0) cursor_.at = cluster_before(cursor_.line->text, cursor_.at);
   else if (cursor_.line->prev) set_cursor(cursor_.line->prev, cursor_.line->prev->text.size());
-  wanted_column_ = cursor_column();
+  follow_ = true;
 }
 
 void TextModel::right() {
@@ -297,37 +301,45 @@ void TextModel::right() {
   } else if (cursor_.line->next) {
     set_cursor(cursor_.line->next, 0);
   }
-  wanted_column_ = cursor_column();
+  follow_ = true;
+}
+
+// Up and down aim at the column the cursor was in when it last moved sideways or typed.
+void TextModel::aim() {
+  if (follow_) wanted_column_ = cursor_column();
+  follow_ = false;
 }
 
 void TextModel::up() {
   if (!cursor_.line->prev) return;
+  aim();
   set_cursor(cursor_.line->prev, offset_of_column(cursor_.line->prev->text, wanted_column_));
 }
 
 void TextModel::down() {
   if (!cursor_.line->next) return;
+  aim();
   set_cursor(cursor_.line->next, offset_of_column(cursor_.line->next->text, wanted_column_));
 }
 
 void TextModel::home() {
   cursor_.at = 0;
-  wanted_column_ = 0;
+  follow_ = true;
 }
 
 void TextModel::end() {
   cursor_.at = cursor_.line->text.size();
-  wanted_column_ = cursor_column();
+  follow_ = true;
 }
 
 void TextModel::text_start() {
   set_cursor(call.buffer.head, 0);
-  wanted_column_ = 0;
+  follow_ = true;
 }
 
 void TextModel::text_end() {
   set_cursor(call.buffer.tail, call.buffer.tail->text.size());
-  wanted_column_ = cursor_column();
+  follow_ = true;
 }
 
 void TextModel::page(std::size_t rows, bool down_the_text) {

@@ -57,7 +57,9 @@ class TextModel {
   void set_cursor(LineNode* line, std::size_t at);
 
   Cursor cursor_;
+  void aim();
   std::size_t wanted_column_ = 0;  // where up and down aim
+  bool follow_ = true;             // the aim is the cursor's column (worked out when needed)
   std::size_t columns_ = 71;
   std::size_t max_lines_ = 65535;
   std::size_t lines_ = 0;
