@@ -1,0 +1,104 @@
+// Random keys against the full screen's model and view: after every batch the screen the
+// view's bytes draw (the local console's ANSI interpreter stands for the caller's terminal)
+// shows exactly the model's text around the cursor, with the cursor where the model has it;
+// every line stays within its columns (or is one unbreakable word), whole characters only, and
+// the buffer's links hold.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "base/edit_keys.h"
+#include "base/utf8.h"
+#include "buffer/line_buffer.h"
+#include "console/ansi.h"
+#include "console/screen.h"
+#include "fullscreen/screen_view.h"
+#include "fullscreen/text_model.h"
+#include "fuzz_check.h"
+#include "support/session.h"
+#include "text/columns.h"
+
+// Text as the screen's cells hold it: a mark has no cell of its own.
+static std::string in_cells(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    if (next_utf8_char(text, i, cp) && char_columns(cp) > 0) append_utf8(out, cp);
+  }
+  return out;
+}
+
+static std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  Rig rig;
+  video_init(1, 0);
+  const int cols = 32 + data[0] % 49, rows = 24;
+  TextModel model;
+  model.attach(static_cast<std::size_t>(cols - 9), 40);
+  ScreenView view;
+  static const uint32_t KEYS[] = {FS_UP, FS_DOWN, FS_LEFT, FS_RIGHT, FS_HOME, FS_END, FS_PAGE_UP, FS_PAGE_DOWN,
+                                  FS_TEXT_START, FS_TEXT_END, FS_INSERT, FS_DELETE, KEY_ENTER, KEY_BACKSPACE,
+                                  0x4E2D, 0x0301, 0x1F600, 0x00E9, ' ', ' ', ' ', 'x'};
+  ScreenHeader header{"Alice", "Fuzz", 30, false};
+  for (size_t i = 1; i < size; ++i) {
+    const uint8_t b = data[i];
+    if (b == 0xFF) {  // the end of a batch: the screen catches up
+      std::string out;
+      view.update(model, header, cols, rows, out);
+      ansi_write(out);
+      const int text_rows = ScreenView::text_rows(rows);
+      // The rows as the model has them: the first shown is where the cursor is in sight.
+      std::size_t index = 0;
+      for (const LineNode* p = call.buffer.head; p != model.cursor().line; p = p->next) ++index;
+      int16_t col = 0, row = 0;
+      get_cursor(col, row);
+      const int cursor_row = row - FULL_SCREEN_HEADER_ROWS;
+      FUZZ_CHECK(cursor_row >= 0 && cursor_row < text_rows);
+      FUZZ_CHECK(static_cast<std::size_t>(col) == std::min(model.cursor_column(), static_cast<std::size_t>(cols - 1)));
+      const LineNode* p = call.buffer.head;
+      for (std::size_t k = 0; k + static_cast<std::size_t>(cursor_row) < index; ++k) p = p->next;
+      for (int r = 0; r < text_rows; ++r) {
+        const std::string want =
+            p ? trimmed(in_cells(p->text.substr(0, prefix_within_columns(p->text, static_cast<std::size_t>(cols - 1))))) : "";
+        FUZZ_CHECK(screen_row_text(FULL_SCREEN_HEADER_ROWS + r) == want);
+        if (p) p = p->next;
+      }
+      continue;
+    }
+    const uint32_t key = b < 0x80 && b >= 0x20 ? b : KEYS[b % (sizeof KEYS / sizeof KEYS[0])];
+    switch (key) {
+      case FS_UP: model.up(); break;
+      case FS_DOWN: model.down(); break;
+      case FS_LEFT: model.left(); break;
+      case FS_RIGHT: model.right(); break;
+      case FS_HOME: model.home(); break;
+      case FS_END: model.end(); break;
+      case FS_PAGE_UP: model.page(5, false); break;
+      case FS_PAGE_DOWN: model.page(5, true); break;
+      case FS_TEXT_START: model.text_start(); break;
+      case FS_TEXT_END: model.text_end(); break;
+      case FS_INSERT: model.overwrite = !model.overwrite; break;
+      case FS_DELETE: model.delete_forward(); break;
+      case KEY_ENTER: model.split(); break;
+      case KEY_BACKSPACE: model.backspace(); break;
+      default: model.insert(key); break;
+    }
+    FUZZ_CHECK(model.cursor().line != nullptr && model.cursor().at <= model.cursor().line->text.size());
+    for (const LineNode* q = call.buffer.head; q; q = q->next) {
+      std::size_t k = 0;
+      uint32_t cp = 0;
+      while (k < q->text.size()) FUZZ_CHECK(next_utf8_char(q->text, k, cp));
+      const bool one_word = q->text.find(' ') == std::string::npos;
+      FUZZ_CHECK(text_columns(q->text) <= model.columns() || one_word || model.line_count() >= 40);
+    }
+  }
+  model.detach();
+  FUZZ_CHECK(*buffer_fault() == '\0');
+  clear_buffer();
+  return 0;
+}
