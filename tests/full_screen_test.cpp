@@ -2,6 +2,8 @@
 // (what the line editor saves for the same text), and its text model on its own.
 #include "support/test_text.h"
 
+#include <sys/stat.h>
+
 #include "base/call.h"
 #include "buffer/line_buffer.h"
 #include "files/drafts.h"
@@ -134,6 +136,32 @@ TEST(FullScreen, TheSwitchAndTheQuestion) {
     EXPECT_THAT(s.to_caller, testing::HasSubstr("Full-screen editor? (Y-n) "));
     EXPECT_EQ(s.to_caller.find(FULL_SCREEN_HINTS) != std::string::npos, std::string(answer) == "Y") << answer;
   }
+}
+
+// The answer to -F2's question is kept for the caller beside his drafts: asked once.
+TEST(FullScreen, TheAnswerIsRememberedForTheCaller) {
+  ScratchDir dir;
+  const std::string drafts = dir.path() + "/drafts";
+  setenv("SCRIVO_DRAFTS", drafts.c_str(), 1);
+  dir.write("ONLINE.ORV", "Bob Caller");
+  Session first = full_screen_call({"NOTE.TXT", "-S1", "-F2"}, {caller("N")});
+  first.run();
+  Session again = full_screen_call({"NOTE.TXT", "-S1", "-F2"}, {caller("y")});
+  again.run();
+  dir.write("ONLINE.ORV", "Carol Caller");
+  Session other = full_screen_call({"NOTE.TXT", "-S1", "-F2"}, {caller("Y")});
+  other.run();
+  setenv("SCRIVO_DRAFTS", "none", 1);
+  EXPECT_THAT(first.to_caller, testing::HasSubstr("Full-screen editor? (Y-n) "));
+  EXPECT_THAT(again.to_caller, testing::Not(testing::HasSubstr("Full-screen editor?")));
+  EXPECT_THAT(again.to_caller, testing::HasSubstr("7--]"));  // the line editor's ruler, as answered
+  EXPECT_EQ(again.to_caller.find(FULL_SCREEN_HINTS), std::string::npos);
+  EXPECT_THAT(other.to_caller, testing::HasSubstr("Full-screen editor? (Y-n) "));
+  struct stat st{};
+  std::string choice = drafts + "/" + draft_file_name("Bob Caller");
+  choice.replace(choice.size() - 6, 6, ".choice");  // beside the caller's draft
+  ASSERT_EQ(stat(choice.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // A caller who hangs up leaves his text as a draft, the line being typed included.

@@ -199,6 +199,39 @@ void keep_draft(int64_t now) {
   if (const auto draft = draft_of_buffer(now)) write_draft_or_say(folder, *draft);
 }
 
+namespace {
+constexpr const char* CHOICE_MAGIC = "SCRIVO CHOICE 1";
+
+// The caller's choices file: his draft's name with another ending.
+std::string choice_path(const std::string& folder) {
+  std::string name = draft_file_name(call.settings.user_name.view());
+  name.replace(name.size() - std::strlen(".draft"), std::string::npos, ".choice");
+  return folder + "/" + name;
+}
+}  // namespace
+
+std::optional<bool> remembered_full_screen() {
+  const std::string folder = caller_draft_folder();
+  if (folder.empty() || !why_not_private(folder, PathKind::FOLDER, false).empty()) return std::nullopt;
+  const auto text = read_private_file(choice_path(folder));
+  if (!text) return std::nullopt;
+  const auto lines = text_lines(*text);
+  if (lines.size() < 2 || lines[0] != CHOICE_MAGIC) return std::nullopt;
+  if (lines[1] == "full-screen yes") return true;
+  if (lines[1] == "full-screen no") return false;
+  return std::nullopt;
+}
+
+void remember_full_screen(bool full_screen) {
+  const std::string folder = caller_draft_folder();
+  std::string error;
+  if (folder.empty() || !make_folders(folder, error)) return;
+  SafeFile file;
+  if (!file.open(choice_path(folder), 0600)) return;
+  file.write(std::string(CHOICE_MAGIC) + "\nfull-screen " + (full_screen ? "yes" : "no") + "\n");
+  if (!file.commit()) local_print("\nThe caller's choice could not be kept in %s: %s\n", folder.c_str(), std::strerror(file.error()));
+}
+
 void forget_draft() {
   const std::string folder = caller_draft_folder();
   if (folder.empty()) return;

@@ -38,6 +38,11 @@ std::string draft_file_name(std::string_view caller);
 bool write_draft(const std::string& folder, const Draft& draft, std::string& error);
 // The caller's draft, if there is one that is theirs.
 std::optional<Draft> read_draft(const std::string& folder, std::string_view caller);
+
+// The caller's answer to "Full-screen editor?", kept beside his drafts (as privately, and not
+// at all with SCRIVO_DRAFTS=none or for a caller with no name).
+std::optional<bool> remembered_full_screen();
+void remember_full_screen(bool full_screen);
 void remove_draft(const std::string& folder, std::string_view caller);
 
 // The buffer's lines as a draft for the current caller, with the lines of a resumed draft

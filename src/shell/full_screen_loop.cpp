@@ -6,6 +6,7 @@
 #include "buffer/line_buffer.h"
 #include "comm/output.h"
 #include "edit/input_line.h"
+#include "files/drafts.h"
 #include "fullscreen/editor.h"
 #include "platform/door_log.h"
 #include "shell/menu.h"
@@ -17,14 +18,18 @@ bool full_screen_chosen() {
       if (call.settings.graphics) return true;
       door_log("-F1: the caller has no ANSI (-G1 or a drop file saying so): the line editor is used");
       return false;
-    case 2:
+    case 2: {
       if (!call.settings.graphics) {
         door_log("-F2: the caller has no ANSI (-G1 or a drop file saying so): the line editor is used");
         return false;
       }
+      if (const auto remembered = remembered_full_screen()) return *remembered;  // asked once
       send_color(COLOR_PROMPT);
       send_text("\nFull-screen editor? (Y-n) ");
-      return ask_key(INPUT_YES_NO) != 'N';
+      const bool yes = ask_key(INPUT_YES_NO) != 'N';
+      remember_full_screen(yes);
+      return yes;
+    }
     default: return false;
   }
 }
