@@ -78,11 +78,11 @@ void draw() {
   if (!out.empty()) send_text(out.c_str());
 }
 
-// One key of the caller's, waited for within the idle limit (the screen kept drawn meanwhile).
+// One key of the caller's, waited for within the idle limit (for the help and the quote
+// window, which have the screen meanwhile).
 uint32_t wait_for_key() {
   for (;;) {
     if (const uint32_t key = get_key()) return key;
-    draw();
     if (idle_too_long()) {
       local_print("\nUser time-out...\n");
       end_program(EXIT_DROPPED);

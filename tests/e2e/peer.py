@@ -146,14 +146,15 @@ class Tmux:
         subprocess.run(["tmux", "-S", self.sock, "kill-server"], capture_output=True)
 
 
-def telnet_in_tmux(work, cols=80):
+def telnet_in_tmux(work, cols=80, flow_control=True):
     """Debian's telnet in a tmux pane of cols columns, connected to a loopback listener;
-    returns (tmux, the accepted socket), the editor to be started on that socket."""
+    returns (tmux, the accepted socket), the editor to be started on that socket. Without
+    flow_control Ctrl-S and Ctrl-Q are keys the client sends, as a BBS terminal's are."""
     require("telnet", "tmux")
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(1)
-    tmux = Tmux(work, "telnet 127.0.0.1 %d" % listener.getsockname()[1])
+    tmux = Tmux(work, ("" if flow_control else "stty -ixon start undef stop undef; ") + "telnet 127.0.0.1 %d" % listener.getsockname()[1])
     if cols != 80:
         tmux.resize(cols, 25)
     listener.settimeout(10)
