@@ -18,7 +18,7 @@
 namespace {
 
 Session full_screen_call(std::vector<std::string> args, std::vector<Step> script) {
-  args.insert(args.end(), {"-B38400", "-G1", "-L24"});
+  args.insert(args.end(), {"-B38400", "-G1", "-L24", "-W80"});
   return remote_session(args, std::move(script));
 }
 
@@ -162,6 +162,19 @@ TEST(FullScreen, TheAnswerIsRememberedForTheCaller) {
   choice.replace(choice.size() - 6, 6, ".choice");  // beside the caller's draft
   ASSERT_EQ(stat(choice.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// With no -W, -L or window report the terminal is asked: the cursor sent to the far corner,
+// its report read (what is typed around it is still typed), the screen laid out to fit.
+TEST(FullScreen, TheTerminalIsAskedItsSize) {
+  ScratchDir dir;
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", "-G1", "-F1"},
+                             {caller("a\x1b[30;60Rb"), caller("\x1a"), caller("\r")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("\x1b" "7\x1b[999;999H\x1b[6n\x1b" "8"));
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("\x1b[30;1H\x1b[0;1;37;44m ^Z Save"));  // the hints on the last row
+  EXPECT_EQ(call.settings.width, 60);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "ab\r\n");
 }
 
 // A caller who hangs up leaves his text as a draft, the line being typed included.

@@ -110,6 +110,7 @@ struct Call {
   // Key input: chat on or off; the caller's last byte was a CR (an LF right after is dropped);
   // the full-screen editor's keys (its own codes for cursor keys, ESC alone a key).
   bool full_screen_keys = false;
+  bool caller_window_known = false;  // the caller's client has reported its window (NAWS)
   bool chat_active = false;
   bool after_cr = false;
   // A UTF-8 caller's character being put together across reads.

@@ -27,6 +27,7 @@ void CursorReport::feed(uint8_t byte) {
   if (byte == 'R') {
     const std::size_t semi = report_.find(';');
     if (semi != std::string::npos && semi + 1 < report_.size()) column_ = std::atoi(report_.c_str() + semi + 1);
+    if (semi != std::string::npos && semi > 2) row_ = std::atoi(report_.c_str() + 2);
     report_.clear();
     done_ = true;
     return;

@@ -15,8 +15,9 @@ class CursorReport {
   void feed(uint8_t byte);
   // The report has ended (with R), or was cut off: nothing more is to be fed.
   bool done() const { return done_ || cut_; }
-  // The column it gave; 0 when it gave none.
+  // The column and the row it gave; 0 when it gave none.
   int column() const { return column_; }
+  int row() const { return row_; }
   // The bytes that were not the report, in the order they came (with a report cut short).
   std::string keys() const { return keys_ + report_; }
 
@@ -28,4 +29,5 @@ class CursorReport {
   bool done_ = false;
   bool cut_ = false;
   int column_ = 0;
+  int row_ = 0;
 };

@@ -217,6 +217,7 @@ uint32_t get_key() {
 void take_caller_window() {
   int cols = 0, rows = 0;
   if (!line_window(cols, rows)) return;
+  call.caller_window_known = true;
   if (!call.settings.was_given('W')) call.settings.width = static_cast<uint8_t>(std::clamp(cols, 32, 80));
   if (!call.settings.was_given('L')) call.settings.screen_length = static_cast<uint8_t>(std::min(rows, 255));
 }

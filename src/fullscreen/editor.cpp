@@ -11,6 +11,7 @@
 #include "base/exit.h"
 #include "base/scope_exit.h"
 #include "comm/caller_line.h"
+#include "comm/cursor_report.h"
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/watchdog.h"
@@ -19,6 +20,7 @@
 #include "files/load.h"
 #include "fullscreen/screen_view.h"
 #include "fullscreen/text_model.h"
+#include "platform/clock.h"
 #include "platform/local_keyboard.h"
 #include "platform/signals.h"
 #include "text/columns.h"
@@ -47,6 +49,7 @@ struct FullScreen {
   TextModel model;
   ScreenView view;
   int terminal_changes_seen = -1;  // the window-size signals looked at
+  bool probed = false;             // the terminal was asked its size
 } full;
 
 void reset_full_screen() { full = FullScreen{}; }
@@ -66,6 +69,28 @@ void take_terminal_window() {
 }
 
 bool idle_too_long() { return check_time_left() - call.last_activity > INPUT_IDLE_LIMIT; }
+
+// What -W and -L left unsaid, where neither the client (NAWS) nor the line (a terminal) says
+// it: the terminal is asked where the cursor went after a move to the far corner.
+void probe_window() {
+  if ((call.settings.was_given('W') && call.settings.was_given('L')) || call.caller_window_known ||
+      call.settings.baud == 0 || full.probed)
+    return;
+  full.probed = true;
+  int cols = 0, rows = 0;
+  if (line_terminal_window(cols, rows)) return;
+  line_write("\x1b" "7\x1b[999;999H\x1b[6n\x1b" "8");
+  CursorReport report;
+  const int64_t deadline = clock_milliseconds() + 1000;
+  while (!report.done() && clock_milliseconds() < deadline) {
+    while (!report.done() && line_peek() >= 0) report.feed(line_receive());
+    if (!report.done()) line_wait(WaitFor::INPUT, static_cast<int>(std::max<int64_t>(1, deadline - clock_milliseconds())));
+  }
+  line_unread(report.keys());  // typed ahead of the report, or a report that never ended
+  if (!report.done() || report.column() < 1 || report.row() < 1) return;
+  if (!call.settings.was_given('W')) call.settings.width = static_cast<uint8_t>(std::clamp(report.column(), 32, 80));
+  if (!call.settings.was_given('L')) call.settings.screen_length = static_cast<uint8_t>(std::min(report.row(), 255));
+}
 
 void draw() {
   ScreenHeader header;
@@ -152,6 +177,7 @@ FullScreenEnd full_screen_edit() {
     full.model.detach();  // the buffer as the line editor keeps it, however the editor ends
   });
   take_terminal_window();
+  probe_window();
   const std::size_t columns = static_cast<std::size_t>(std::max(20, call.settings.width - 9));
   full.model.attach(columns, call.settings.max_lines);
   full.view.invalidate();
