@@ -177,6 +177,36 @@ TEST(FullScreen, TheTerminalIsAskedItsSize) {
   EXPECT_EQ(dir.read("NOTE.TXT"), "ab\r\n");
 }
 
+// The call's rules hold on the full screen as in the line editor: the family's restricted form
+// takes ASCII only, -Z stops new lines (a bell), the time warning is followed by the whole
+// screen drawn again, and at the time limit the reply is saved.
+TEST(FullScreen, TheCallsRulesHold) {
+  {
+    ScratchDir dir;
+    dir.write("MSGTMP", "Quoted\r");
+    dir.write("MSGTMP.HDR", "FROM Alice\r\n");
+    Session s = full_screen_call({"MSGTMP", "-F1", "-U1"}, {caller("caf\xc3\xa9 \x02x"), caller("\x1a")});  // a control code is a key, not text
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(dir.read("MSGTMP"), "caf x\r");
+  }
+  {
+    ScratchDir dir;
+    Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1", "-Z2"}, {caller("a\rb"), caller("\rc"), caller("\x1a"), caller("\r")});
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(dir.read("NOTE.TXT"), "a\r\nbc\r\n");
+    EXPECT_THAT(s.to_caller, testing::HasSubstr("\a"));
+  }
+  ScratchDir dir;
+  dir.write("MSGTMP", "Quoted\r");
+  dir.write("MSGTMP.HDR", "FROM Alice\r\n");
+  Session s = full_screen_call({"MSGTMP", "-F1", "-T3"}, {caller("typed"), wait_seconds(70), caller("x"), wait_seconds(200)});
+  EXPECT_EQ(s.run(), 0);
+  const std::size_t warned = s.to_caller.find("WARNING: 1 minutes remaining for this call.");
+  ASSERT_NE(warned, std::string::npos);
+  EXPECT_NE(s.to_caller.find("\x1b[2J", warned), std::string::npos);  // drawn again after it
+  EXPECT_EQ(dir.read("MSGTMP"), "typedx\r");  // saved at the time limit
+}
+
 // A caller who hangs up leaves his text as a draft, the line being typed included.
 TEST(FullScreen, AHangUpKeepsADraft) {
   ScratchDir dir;
