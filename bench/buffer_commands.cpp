@@ -12,6 +12,7 @@
 #include <string>
 
 #include "buffer/line_buffer.h"
+#include "buffer/undo.h"
 #include "edit/line_commands.h"
 #include "edit/read_lines.h"
 #include "edit/reformat.h"
@@ -84,9 +85,15 @@ int main() {
     rig.local.clear();
     rig.keys = "1\r32767\r65535\r";
     report("move lines 1-32767 to 65535", seconds_of([] { move_lines(); }), t_load);
+    undo_settle();
     rig.keys = "1\r65535\r";
     report("delete lines 1-65535", seconds_of([] { delete_lines(); }), t_load);
     if (line_count() != 0) ++failures;
+    // Undo of that change: all 65535 lines back (the budget: 50 ms).
+    const double t_undo = seconds_of([] { undo_last(); });
+    std::printf("%-34s %8.3f s   (budget 0.050 s)\n", "undo the delete of 65535 lines", t_undo);
+    if (line_count() != 65535) ++failures;
+    clear_buffer();
   }
   {
     Rig rig;

@@ -135,10 +135,10 @@ TEST(Menu, RefusedKeysAreErasedAndFileCommandsRefusedWhenRestricted) {
   ScratchDir dir;
   Session s;
   s.args = {"N.TXT"};
-  s.script = {local_keys("a\r"), local_keys("\r"), local_keys("z"), local_keys("L"), local_keys("c"),
+  s.script = {local_keys("a\r"), local_keys("\r"), local_keys("w"), local_keys("L"), local_keys("c"),
               local_keys("b\r"), local_keys("\r")};
   s.run();
-  EXPECT_THAT(s.local, testing::HasSubstr("->  \b \bZ\b \bL\b \bC\n"));
+  EXPECT_THAT(s.local, testing::HasSubstr("->  \b \bW\b \bL\b \bC\n"));
   EXPECT_EQ(buffer_text_lines(), "a\nb\n");
 }
 

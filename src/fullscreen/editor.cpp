@@ -10,6 +10,7 @@
 #include "base/edit_keys.h"
 #include "base/exit.h"
 #include "base/scope_exit.h"
+#include "buffer/undo.h"
 #include "comm/caller_line.h"
 #include "comm/cursor_report.h"
 #include "comm/keys.h"
@@ -34,6 +35,7 @@ const char* const FULL_SCREEN_HELP[] = {
     "Ctrl-A       abort the message",
     "Ctrl-Q       quote: Space marks a line, A marks all, Enter puts them in",
     "ESC          the menu, with every command; C comes back here",
+    "Ctrl-U       undo the last change (again for the one before)",
     "Ctrl-L       draw the screen again",
     "F1, Ctrl-K   this help",
     nullptr,
@@ -41,7 +43,13 @@ const char* const FULL_SCREEN_HELP[] = {
 
 namespace {
 
-constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_Q = 17, CTRL_Z = 26, ESC = 27;
+constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_Q = 17, CTRL_U = 21, CTRL_Z = 26, ESC = 27;
+
+// Keys that edit: a run of them is one change to undo, ended by any other key.
+bool typing_key(uint32_t code) {
+  return code == KEY_ENTER || code == KEY_BACKSPACE || code == KEY_DELETE || code == FS_DELETE || code == KEY_TAB ||
+         (code >= 0x20 && code < 0x110000 && code != 0x7F);
+}
 
 // The call's full-screen state: the text's cursor and what the caller's screen shows, kept
 // across trips to the menu.
@@ -179,6 +187,7 @@ FullScreenEnd full_screen_edit() {
   take_terminal_window();
   probe_window();
   const std::size_t columns = static_cast<std::size_t>(std::max(20, call.settings.width - 9));
+  undo_record();  // what the menu did is a change of its own
   full.model.attach(columns, call.settings.max_lines);
   full.view.invalidate();
   LineEditorOptions rules;  // what typing may put in: the line editor's own rules
@@ -218,7 +227,13 @@ FullScreenEnd full_screen_edit() {
     acted = true;
     TextModel& m = full.model;
     bool done = true;
+    if (!typing_key(code)) undo_record();  // the typing before this key is one change
     switch (code) {
+      case CTRL_U:  // the last change undone, the cursor kept where it can be
+        done = undo_last();
+        m.attach(static_cast<std::size_t>(std::max(20, call.settings.width - 9)), call.settings.max_lines);
+        full.view.invalidate();
+        break;
       case ESC: return FullScreenEnd::MENU;
       case CTRL_Z: return FullScreenEnd::SAVE;
       case CTRL_A: return FullScreenEnd::ABORT;

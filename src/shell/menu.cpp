@@ -11,6 +11,7 @@
 #include "browse/directory.h"
 #include "browse/help_view.h"
 #include "buffer/line_buffer.h"
+#include "buffer/undo.h"
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
@@ -202,6 +203,7 @@ void save_command(bool partial) {
 }
 
 char menu_prompt() {
+  undo_record();  // what the caller did since the last menu is one change to undo
   call.input_template.clear();
   send_color(COLOR_MENU);
   print_fmt("\n%ld minutes left.", minutes_left());
@@ -247,6 +249,9 @@ void run_command(char key) {
     case 'L': load_or_append(false); break;
     case 'A': load_or_append(true); break;
     case '$': list_directory(); break;
+    case 'Z':
+      send_text(undo_last() ? "\nThe last change is undone.\n" : "\nNothing to undo\n");
+      break;
     default: break;
   }
 }

@@ -33,6 +33,7 @@
 #include "handover/door_files.h"
 #include "handover/editor_info.h"
 #include "handover/header.h"
+#include "buffer/undo.h"
 #include "shell/full_screen_loop.h"
 #include "shell/menu.h"
 #include "shell/quit.h"
@@ -143,6 +144,7 @@ static void ask_charset() {
   if (apply_door_name(door)) redraw_status_line();  // the name the files above left unsaid
   offer_draft(clock_seconds());
   call.entry_started = true;  // from here on an unsaved ending keeps a draft
+  undo_settle();               // undo goes back to here, the call's start
   if (full_screen_chosen()) {
     dos_remove("0");
     run_full_screen();

@@ -1,0 +1,93 @@
+// Undo: each kind of change undone at the menu (Z) and on the full screen (Ctrl-U), back to
+// the call's start; files are never touched.
+#include "support/test_text.h"
+
+#include "base/call.h"
+#include "buffer/line_buffer.h"
+#include "buffer/undo.h"
+#include "support/scratch_dir.h"
+#include "support/session.h"
+
+namespace {
+
+const char* const START = "one two\r\nthree\r\nfour five\r\n";
+
+// Every kind of change, each followed by Z: the text is as it was before it.
+TEST(Undo, EveryKindOfChangeAtTheMenu) {
+  const struct {
+    const char* name;
+    std::vector<std::string> keys;  // from the menu, back to the menu
+  } cases[] = {
+      {"text entry", {"C", "more\r", "and more\r", "\r"}},
+      {"insert", {"I", "2\r", "inserted\r", "\r"}},
+      {"delete", {"D", "1\r", "2\r"}},
+      {"move", {"M", "1\r", "\r", "3\r"}},
+      {"alter", {"E", "3\r", "five\r", "six\r"}},
+      {"retype", {"T", "2\r", "\x14THREE\r", "\r"}},
+      {"reformat", {"F", "1\r"}},
+      {"erase", {"N", "\r", "fresh\r", "\r"}},
+      {"append", {"A", "OTHER.TXT\r"}},
+      {"load", {"L", "OTHER.TXT\r"}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("N.TXT", START);
+    dir.write("OTHER.TXT", "other\r\n");
+    Session s;
+    s.args = {"N.TXT", "-S1"};
+    s.script = {local_keys("\r")};
+    for (const std::string& k : c.keys) s.script.push_back(local_keys(k));
+    std::string changed;
+    s.script.push_back(look([&] { changed = buffer_text_lines(); }));
+    s.script.push_back(local_keys("Z"));
+    s.run();
+    EXPECT_NE(changed, "one two\nthree\nfour five\n") << c.name << ": the command changed nothing";
+    EXPECT_EQ(buffer_text_lines(), "one two\nthree\nfour five\n") << c.name;
+    EXPECT_THAT(s.local, testing::HasSubstr("The last change is undone.")) << c.name;
+    EXPECT_EQ(dir.read("N.TXT"), START) << c.name;
+  }
+}
+
+// Z after Z goes further back, to the call's start and no further; a save is not undone.
+TEST(Undo, BackToTheCallsStartAndNoFurther) {
+  ScratchDir dir;
+  Session s;
+  s.args = {"N.TXT", "-S1"};
+  s.script = {local_keys("first\r"), local_keys("\r"), local_keys("D"), local_keys("1\r"), local_keys("\r"),
+              local_keys("C"), local_keys("second\r"), local_keys("\r"), local_keys("S"), local_keys("\r"),
+              local_keys("Z"), local_keys("Z"), local_keys("Z"), local_keys("Z")};
+  s.run();
+  EXPECT_EQ(buffer_text_lines(), "");
+  EXPECT_EQ(occurrences(s.local, "The last change is undone."), 3);
+  EXPECT_THAT(s.local, testing::HasSubstr("Nothing to undo"));
+  EXPECT_EQ(dir.read("N.TXT"), "second\r\n");  // the save stays
+}
+
+// On the full screen a run of typing is one change, ended by a move; Ctrl-U undoes it.
+TEST(Undo, CtrlUOnTheFullScreen) {
+  ScratchDir dir;
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", "-G1", "-F1", "-L24", "-W80"},
+                             {caller("one two"), caller("\x1b[D"), caller("X"), caller("\x15"), caller("\x1a"), caller("\r")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "one two\r\n");
+}
+
+// A change to all 65535 lines (N) comes back whole (bench/buffer_commands times it).
+TEST(Undo, AChangeToEveryLineOfAFullText) {
+  Rig rig;
+  for (int i = 0; i < 65535; ++i) {
+    LineNode* node = new_line_node();
+    node->text = "a line of text that fills a good part of the width of the screen " + std::to_string(i);
+    node->line_end.assign(HARD_END);
+    link_block_before(node, node, nullptr);
+  }
+  line_count();
+  undo_settle();
+  clear_buffer();  // N: every line gone
+  ASSERT_TRUE(undo_last());
+  EXPECT_EQ(line_count(), 65535);
+  EXPECT_EQ(line_at(65535)->text, "a line of text that fills a good part of the width of the screen 65534");
+  clear_buffer();
+}
+
+}  // namespace
