@@ -49,6 +49,8 @@ struct SessionSettings {
   uint8_t charset = 0;
   // -F: 0 the line editor, 1 the full screen for a caller with ANSI, 2 ask the caller.
   uint8_t full_screen = 0;
+  // -D: the spelling dictionary's name (en_US); empty: SCRIVO_DICT, else en_US.
+  TextField<32> dictionary;
   TextField<USER_NAME_MAX> user_name = TextField<USER_NAME_MAX>::of(UNKNOWN_CALLER);
   // The switches given on the command line, by letter: what they set, a drop file never does.
   uint32_t given = 0;

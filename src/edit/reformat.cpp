@@ -67,7 +67,12 @@ void reformat_paragraph() {
     send_text("\nAborted");
     return;
   }
+  reformat_from(start);
+}
+
+void reformat_from(uint16_t start) {
   LineNode* cur = line_at(start);
+  if (!cur) return;
   LineNode* nxt = cur->next;
   while (nxt && !nxt->text.empty() && nxt->text[0] != ' ') {
     std::string joined(cur->text);

@@ -36,6 +36,7 @@ const char* const FULL_SCREEN_HELP[] = {
     "Ctrl-Q       quote: Space marks a line, A marks all, Enter puts them in",
     "ESC          the menu, with every command; C comes back here",
     "Ctrl-U       undo the last change (again for the one before)",
+    "Ctrl-R       check the spelling",
     "Ctrl-L       draw the screen again",
     "F1, Ctrl-K   this help",
     nullptr,
@@ -43,7 +44,7 @@ const char* const FULL_SCREEN_HELP[] = {
 
 namespace {
 
-constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_Q = 17, CTRL_U = 21, CTRL_Z = 26, ESC = 27;
+constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_Q = 17, CTRL_R = 18, CTRL_U = 21, CTRL_Z = 26, ESC = 27;
 
 // Keys that edit: a run of them is one change to undo, ended by any other key.
 bool typing_key(uint32_t code) {
@@ -237,6 +238,7 @@ FullScreenEnd full_screen_edit() {
       case ESC: return FullScreenEnd::MENU;
       case CTRL_Z: return FullScreenEnd::SAVE;
       case CTRL_A: return FullScreenEnd::ABORT;
+      case CTRL_R: return FullScreenEnd::SPELL;
       case CTRL_L: full.view.invalidate(); break;
       case CTRL_K:
       case FS_HELP: show_help(); break;

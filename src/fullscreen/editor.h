@@ -3,7 +3,7 @@
 // menu layer does (the menu, a save, an abort).
 #pragma once
 
-enum class FullScreenEnd { MENU, SAVE, ABORT };
+enum class FullScreenEnd { MENU, SAVE, ABORT, SPELL };
 
 // Edits the buffer on the whole screen until ESC (the menu), Ctrl-Z (save) or Ctrl-A (abort);
 // a second call goes on where the first left the cursor.

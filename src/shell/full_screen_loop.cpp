@@ -11,6 +11,7 @@
 #include "platform/door_log.h"
 #include "shell/menu.h"
 #include "shell/quit.h"
+#include "shell/spelling.h"
 
 bool full_screen_chosen() {
   switch (call.settings.full_screen) {
@@ -53,6 +54,10 @@ void run_full_screen() {
       continue;
     }
     clear_screen();
+    if (end == FullScreenEnd::SPELL) {
+      check_spelling();
+      continue;
+    }
     if (end == FullScreenEnd::SAVE) {
       if (line_count() == 0) continue;
       save_command(false);  // a restricted save ends the call here

@@ -28,6 +28,7 @@
 #include "handover/header.h"
 #include "shell/quit.h"
 #include "shell/settings.h"
+#include "shell/spelling.h"
 
 namespace {
 
@@ -249,6 +250,7 @@ void run_command(char key) {
     case 'L': load_or_append(false); break;
     case 'A': load_or_append(true); break;
     case '$': list_directory(); break;
+    case 'K': check_spelling(); break;
     case 'Z':
       send_text(undo_last() ? "\nThe last change is undone.\n" : "\nNothing to undo\n");
       break;

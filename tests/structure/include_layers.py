@@ -20,8 +20,10 @@ MAY_USE = {
     "edit": ["base", "buffer", "comm", "console", "platform", "text"],
     "files": ["base", "buffer", "comm", "console", "handover", "platform", "text"],
     "browse": ["base", "buffer", "comm", "console", "edit", "platform", "text"],
+    "spell": ["base", "text"],
     "fullscreen": ["base", "buffer", "comm", "console", "edit", "files", "handover", "platform", "text"],
-    "shell": ["base", "browse", "buffer", "comm", "console", "edit", "files", "fullscreen", "handover", "platform", "text"],
+    "shell": ["base", "browse", "buffer", "comm", "console", "edit", "files", "fullscreen", "handover", "platform",
+              "spell", "text"],
     "spy": ["base", "console", "platform", "text"],
 }
 

@@ -1,0 +1,150 @@
+// The spelling check's dialogue.
+#include "shell/spelling.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "base/call.h"
+#include "base/call_scoped.h"
+#include "base/utf8.h"
+#include "buffer/line_buffer.h"
+#include "comm/output.h"
+#include "edit/input_line.h"
+#include "edit/line_editor.h"
+#include "edit/reformat.h"
+#include "spell/dictionary.h"
+#include "text/columns.h"
+
+namespace {
+
+// The call's dictionary, opened at the first check: the words skipped for all stay skipped.
+struct Spelling {
+  std::unique_ptr<Dictionary> dictionary;
+  std::string lang;
+} spelling;
+
+void reset_spelling() { spelling = Spelling{}; }
+const CallScoped spelling_of_the_call{reset_spelling};
+
+std::string dictionary_name() {
+  if (!call.settings.dictionary.empty()) return std::string(call.settings.dictionary.view());
+  if (const char* set = std::getenv("SCRIVO_DICT"); set && *set) return set;
+  return "en_US";
+}
+
+// Whether every character of a replacement could have been typed here.
+bool typeable(const std::string& text) {
+  LineEditorOptions rules;
+  rules.mode = INPUT_TEXT;
+  rules.restricted = call.settings.restricted;
+  rules.msgtmp = reply_mode();
+  rules.high_characters = !family_form();
+  for (std::size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    if (!next_utf8_char(text, i, cp) || !typed_text_takes(cp, rules) || cp < 0x20) return false;
+  }
+  return true;
+}
+
+enum class Answer { SKIP, STOP, REPLACED };
+
+// One unknown word: shown, and what the caller does with it.
+Answer ask_about(LineNode* line, const WordAt& w, Dictionary& dict, std::size_t& replaced_by) {
+  const std::vector<std::string> suggestions = dict.suggest(w.word);
+  send_color(COLOR_TEXT);
+  print_fmt("\n%03u: %s\n", static_cast<unsigned>(line->number), line->text.c_str());
+  std::string marks(5 + text_columns(std::string_view(line->text).substr(0, w.at)), ' ');
+  marks.append(std::max<std::size_t>(1, text_columns(w.word)), '^');
+  send_text((marks + "\n").c_str());
+  send_color(COLOR_PROMPT);
+  for (std::size_t i = 0; i < suggestions.size(); ++i) print_fmt("%s%u %s", i ? "  " : "", static_cast<unsigned>(i + 1), suggestions[i].c_str());
+  if (suggestions.empty()) send_text("No suggestions.");
+  send_text("\n[R]eplace, [S]kip, skip [A]ll, [Q]uit");
+  if (!suggestions.empty()) print_fmt(", or 1-%u", static_cast<unsigned>(suggestions.size()));
+  send_text(": ");
+  for (;;) {
+    const char key = ask_key(INPUT_TEXT);
+    std::string replacement;
+    if (key == 'Q') return Answer::STOP;
+    if (key == 'S' || key == '\0') return Answer::SKIP;
+    if (key == 'A') {
+      dict.add(w.word);
+      return Answer::SKIP;
+    }
+    if (key >= '1' && key <= '9' && static_cast<std::size_t>(key - '0') <= suggestions.size()) {
+      replacement = suggestions[static_cast<std::size_t>(key - '1')];
+    } else if (key == 'R') {
+      send_text("\nReplace with: ");
+      replacement = input_line({.max_len = static_cast<uint8_t>(call.settings.width - 7), .mode = INPUT_TEXT});
+      if (replacement.empty()) return Answer::SKIP;
+    } else {
+      send_text("\b \b");
+      continue;
+    }
+    replacement = in_the_case_of(w.word, replacement);
+    if (!typeable(replacement)) {
+      send_text("\nThat word cannot be typed here.\n");
+      return Answer::SKIP;
+    }
+    line->text.replace(w.at, w.word.size(), replacement);
+    replaced_by = replacement.size();
+    return Answer::REPLACED;
+  }
+}
+
+}  // namespace
+
+bool quoted_line(const char* text) {
+  const char* p = text;
+  if (*p == ' ') ++p;
+  int letters = 0;
+  while (letters < 4 && ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9'))) ++p, ++letters;
+  return *p == '>';
+}
+
+void check_spelling() {
+  const std::string lang = dictionary_name();
+  if (!spelling.dictionary || spelling.lang != lang) {
+    std::string why;
+    spelling.dictionary = Dictionary::open(lang, why);
+    spelling.lang = lang;
+    if (!spelling.dictionary) {
+      print_fmt("\nNo spelling check: %s.\n", why.c_str());
+      return;
+    }
+  }
+  Dictionary& dict = *spelling.dictionary;
+  send_text("\nChecking the spelling...\n");
+  line_count();
+  for (LineNode* line = call.buffer.head; line; line = line->next) {
+    if (quoted_line(line->text.c_str())) continue;
+    std::size_t from = 0;  // words before it are done
+    for (;;) {
+      bool asked = false;
+      for (const WordAt& w : words_of(line->text)) {
+        if (w.at < from || dict.knows(w.word)) continue;
+        std::size_t replaced_by = 0;
+        const Answer answer = ask_about(line, w, dict, replaced_by);
+        if (answer == Answer::STOP) {
+          send_text("\n");
+          return;
+        }
+        from = w.at + w.word.size();
+        if (answer == Answer::REPLACED) {
+          // The paragraph wrapped again as F does; the check goes on after the new word.
+          from = w.at + replaced_by;
+          const uint16_t n = line->number;
+          if (line->next && line->line_end.view() != HARD_END) reformat_from(n);
+          else if (text_columns(line->text) > static_cast<std::size_t>(call.settings.width - 8)) reformat_from(n);
+          line_count();
+          line = line_at(n);
+        }
+        asked = true;
+        break;
+      }
+      if (!asked) break;
+    }
+  }
+  send_text("\nSpelling checked.\n");
+}

@@ -1,0 +1,9 @@
+// The spelling check (K at the menu, Ctrl-R on the full screen): each unknown word shown in
+// its line with the dictionary's suggestions, to take one, type a replacement, skip it, skip
+// it everywhere for the call, or stop. Lines behind a quote prefix are not checked.
+#pragma once
+
+// The dictionary: -D, else SCRIVO_DICT, else en_US. One that is missing is said, never fatal.
+void check_spelling();
+// Whether a line is quoted text (" AC> ", " > "): the spelling check leaves it alone.
+bool quoted_line(const char* text);
