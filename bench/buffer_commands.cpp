@@ -13,6 +13,7 @@
 
 #include "buffer/line_buffer.h"
 #include "buffer/undo.h"
+#include "shell/spelling.h"
 #include "edit/line_commands.h"
 #include "edit/read_lines.h"
 #include "edit/reformat.h"
@@ -80,6 +81,9 @@ int main() {
     std::printf("%-34s %8.3f s   (65535 lines held in %.1f MB, %ld bytes a line; process %.1f MB)\n",
                 "load 65535 lines", t_load, held / 1024.0, held * 1024 / 65535, resident_kib() / 1024.0);
     if (held > 16 * 1024) ++failures;
+    const double t_spell = seconds_of([] { check_spelling(); });  // every word known: nothing asked
+    std::printf("%-34s %8.3f s   (budget 2 s)\n", "spelling check of 65535 lines", t_spell);
+    rig.local.clear();
     rig.keys = "\r";
     report("read, the whole listing", seconds_of([] { read_lines(); }), t_load);
     rig.local.clear();
