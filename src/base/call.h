@@ -49,6 +49,8 @@ struct SessionSettings {
   uint8_t charset = 0;
   // -F: 0 the line editor, 1 the full screen for a caller with ANSI, 2 ask the caller.
   uint8_t full_screen = 0;
+  // -E1: the commands beyond the Parts' menu (K, Z, U) shown on it as a third line.
+  bool show_more_commands = false;
   // -D: the spelling dictionary's name (en_US); empty: SCRIVO_DICT, else en_US.
   TextField<32> dictionary;
   TextField<USER_NAME_MAX> user_name = TextField<USER_NAME_MAX>::of(UNKNOWN_CALLER);

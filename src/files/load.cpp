@@ -168,6 +168,11 @@ std::vector<std::string> quote_lines() {
   return lines;
 }
 
+bool append_text(const std::string& bytes, const char* name) {
+  const bool utf8 = is_utf8_text(bytes);
+  return load_text(bytes, true, name, utf8);
+}
+
 void quote_message() {
   if (call.handover != HANDOVER_FAMILY) {
     if (call.quote_source.empty()) send_text("\nNo quotes available\n");

@@ -19,6 +19,10 @@ void load_stream(DosStream& file, bool append, const char* name, bool bbs_form, 
 // over it would lose the rest.
 bool load_was_cut(std::string_view name);
 void quote_message();
+// Text that came another way (an upload) put in after the last line as a load puts a file in:
+// UTF-8 where well-formed, else code page 437, long lines broken, the line limit kept; false
+// when no memory file could be had.
+bool append_text(const std::string& bytes, const char* name);
 // The lines quote_message would put in, behind their prefix, to be chosen from (the full
 // screen's quote window); none when there is nothing to quote.
 std::vector<std::string> quote_lines();

@@ -29,6 +29,7 @@
 #include "shell/quit.h"
 #include "shell/settings.h"
 #include "shell/spelling.h"
+#include "shell/upload.h"
 
 namespace {
 
@@ -216,6 +217,7 @@ char menu_prompt() {
     if (call.settings.width < 79) send_text("\n");
     send_text("[L]oad [A]ppnd [P]rtSve [$]Dir [V]iew");
   }
+  if (call.settings.show_more_commands) send_text("\n[K]Spell [Z]Undo [U]pload");
   send_text("\n->  ");
   discard_typed_ahead();  // keys sent before the menu was there are no commands
   for (;;) {
@@ -251,6 +253,7 @@ void run_command(char key) {
     case 'A': load_or_append(true); break;
     case '$': list_directory(); break;
     case 'K': check_spelling(); break;
+    case 'U': upload_message(); break;
     case 'Z':
       send_text(undo_last() ? "\nThe last change is undone.\n" : "\nNothing to undo\n");
       break;

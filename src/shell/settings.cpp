@@ -69,6 +69,7 @@ static bool apply_switch(const SwitchArg& sw) {
     case 'Z': call.settings.max_lines = low16 ? low16 : 65535; return true;
     case 'F': call.settings.full_screen = low8 <= 2 ? low8 : 0; return true;
     case 'D': call.settings.dictionary.assign(sw.value); return true;
+    case 'E': call.settings.show_more_commands = low8 == 1; return true;
     case 'U': call.settings.charset = charset_named(sw.value, low8); return true;
     case 'H': show_help_and_exit();
     default: return false;

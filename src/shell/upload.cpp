@@ -1,0 +1,216 @@
+// The upload: rz run beside the call, the caller's bytes relayed to it.
+#include "shell/upload.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/call.h"
+#include "base/scope_exit.h"
+#include "comm/caller_line.h"
+#include "comm/carrier.h"
+#include "comm/output.h"
+#include "comm/watchdog.h"
+#include "edit/input_line.h"
+#include "files/load.h"
+#include "platform/clock.h"
+#include "platform/dos_fs.h"
+
+namespace {
+
+// rz along PATH, or empty.
+std::string find_rz() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path && *path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string candidate = dirs.substr(start, end - start) + "/rz";
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+// The one regular file rz left in the folder (never through a link), and how big it is.
+std::string received_file(const std::string& folder, off_t& size) {
+  std::string found;
+  size = 0;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      const std::string path = folder + "/" + e->d_name;
+      struct stat st;
+      if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        found = path;
+        size += st.st_size;
+      }
+    }
+    closedir(d);
+  }
+  return found;
+}
+
+void remove_folder(const std::string& folder) {
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) unlink((folder + "/" + e->d_name).c_str());
+    closedir(d);
+  }
+  rmdir(folder.c_str());
+}
+
+// Text, not a program or a picture: no NUL, and hardly any other control bytes.
+bool looks_like_text(const std::string& bytes) {
+  std::size_t controls = 0;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0) return false;
+    if (b < 0x20 && b != '\r' && b != '\n' && b != '\t' && b != 0x1A && b != 0x0C && b != 0x1B) ++controls;
+  }
+  return controls * 100 <= bytes.size();
+}
+
+// Everything to rz's input, while the caller's line lasts.
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void upload_message() {
+  const std::string rz = find_rz();
+  if (rz.empty()) {
+    send_text("\nNo upload here: the receiving program (rz, from lrzsz) is not installed.\n");
+    return;
+  }
+  if (call.settings.baud == 0) {
+    send_text("\nAn upload needs a caller's line.\n");
+    return;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/scrivo-upload-XXXXXX";
+  if (!mkdtemp(folder.data())) {
+    print_fmt("\nNo upload: no private folder for it (%s).\n", std::strerror(errno));
+    return;
+  }
+  const ScopeExit gone([&] { remove_folder(folder); });  // nothing of it stays, however it ends
+  send_text("\nSend your message by ZMODEM now (Ctrl-X five times cancels)...\n");
+  drain_line();
+  int to_rz[2], from_rz[2];
+  if (pipe2(to_rz, O_CLOEXEC) != 0 || pipe2(from_rz, O_CLOEXEC) != 0) {
+    send_text("\nNo upload: the transfer could not be started.\n");
+    return;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(to_rz[0], 0);
+    dup2(from_rz[1], 1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    execl(rz.c_str(), "rz", "--binary", "--restricted", "--overwrite", "--quiet", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_rz[0]);
+  close(from_rz[1]);
+  int status = -1;
+  bool over = false;
+  {
+    const ScopeExit stop([&] {  // rz ends with the relay, whatever ends it
+      close(to_rz[1]);
+      close(from_rz[0]);
+      if (pid > 0 && status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      }
+    });
+    if (pid < 0) {
+      send_text("\nNo upload: the transfer could not be started.\n");
+      return;
+    }
+    fcntl(from_rz[0], F_SETFL, O_NONBLOCK);
+    int64_t last_byte = clock_milliseconds();
+    char buf[8192];
+    for (;;) {
+      bool moved = false;
+      // rz's bytes to the caller.
+      for (;;) {
+        const ssize_t n = ::read(from_rz[0], buf, sizeof buf);
+        if (n <= 0) break;
+        std::string_view rest(buf, static_cast<std::size_t>(n));
+        while (!rest.empty()) {
+          rest.remove_prefix(line_write(rest));
+          if (!rest.empty()) {
+            check_carrier();
+            line_wait(WaitFor::OUTPUT, 100);
+          }
+        }
+        moved = true;
+      }
+      // The caller's bytes to rz (the telnet framing already taken off by the line).
+      std::string in;
+      while (in.size() < sizeof buf && (line_input_buffered() || check_carrier())) in += static_cast<char>(line_receive());
+      if (!in.empty()) {
+        if (!write_all(to_rz[1], in.data(), in.size())) break;
+        moved = true;
+      }
+      off_t size = 0;
+      received_file(folder, size);
+      if (static_cast<std::size_t>(size) > UPLOAD_MAX) {
+        over = true;
+        break;
+      }
+      int wstatus = 0;
+      if (waitpid(pid, &wstatus, WNOHANG) == pid) {
+        status = wstatus;
+        // What rz still had to say goes out.
+        for (ssize_t n; (n = ::read(from_rz[0], buf, sizeof buf)) > 0;) line_write(std::string_view(buf, static_cast<std::size_t>(n)));
+        break;
+      }
+      const int64_t now = clock_milliseconds();
+      if (moved) last_byte = now;
+      else if (now - last_byte > 60000) break;  // a minute with nothing either way: given up
+      if (!moved) {
+        pollfd p{from_rz[0], POLLIN, 0};
+        if (poll(&p, 1, 0) == 0) line_wait(WaitFor::INPUT, 10);
+      }
+      check_time_left();
+    }
+  }
+  drain_line();
+  line_purge_input();  // what the terminal sends after the transfer is no typing
+  call.last_activity = check_time_left();
+  off_t size = 0;
+  const std::string file = received_file(folder, size);
+  if (over || static_cast<std::size_t>(size) > UPLOAD_MAX) {
+    send_text("\nThe file is over 1 MB: it was not taken.\n");
+    return;
+  }
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || file.empty()) {
+    send_text("\nThe upload did not complete: the text is as it was.\n");
+    return;
+  }
+  const std::string bytes = read_file_text(file, UPLOAD_MAX + 1);
+  if (!looks_like_text(bytes)) {
+    send_text("\nThe file is not text: it was not taken.\n");
+    return;
+  }
+  if (!append_text(bytes, "Upload")) send_text("\nThe upload could not be read.\n");
+}
