@@ -2,6 +2,8 @@
 // the call's start; files are never touched.
 #include "support/test_text.h"
 
+#include <cstdlib>
+
 #include "base/call.h"
 #include "buffer/line_buffer.h"
 #include "buffer/undo.h"
@@ -88,6 +90,24 @@ TEST(Undo, AChangeToEveryLineOfAFullText) {
   EXPECT_EQ(line_count(), 65535);
   EXPECT_EQ(line_at(65535)->text, "a line of text that fills a good part of the width of the screen 65534");
   clear_buffer();
+}
+
+}  // namespace
+
+namespace {
+
+// -E1 shows the new commands as a third menu line; U without rz says so and changes nothing.
+TEST(NewCommands, AThirdMenuLineAndAnUploadWithoutRz) {
+  ScratchDir dir;
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", dir.path().c_str(), 1);  // nowhere an rz is
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", "-E1"},
+                             {caller("kept\r"), caller("\r"), caller("U"), caller("S"), caller("\r"), caller("Q"), caller("Y")});
+  EXPECT_EQ(s.run(), 0);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("[L]oad [A]ppnd [P]rtSve [$]Dir [V]iew\r\n[K]Spell [Z]Undo [U]pload\r\n->  "));
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("No upload here: the receiving program (rz, from lrzsz) is not installed."));
+  EXPECT_EQ(dir.read("NOTE.TXT"), "kept\r\n");
 }
 
 }  // namespace
