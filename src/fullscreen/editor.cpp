@@ -34,7 +34,7 @@ const char* const FULL_SCREEN_HELP[] = {
     "Ctrl-Z       save and end",
     "Ctrl-A       abort the message",
     "Ctrl-Q       quote: Space marks a line, A marks all, Enter puts them in",
-    "ESC          the menu, with every command; C comes back here",
+    "ESC          the menu, with every command (U uploads a message); C comes back here",
     "Ctrl-U       undo the last change (again for the one before)",
     "Ctrl-R       check the spelling",
     "Ctrl-L       draw the screen again",

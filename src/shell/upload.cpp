@@ -132,6 +132,7 @@ void upload_message() {
   close(from_rz[1]);
   int status = -1;
   bool over = false;
+  bool finished = false;  // rz ended by itself
   {
     const ScopeExit stop([&] {  // rz ends with the relay, whatever ends it
       close(to_rz[1]);
@@ -180,6 +181,7 @@ void upload_message() {
       int wstatus = 0;
       if (waitpid(pid, &wstatus, WNOHANG) == pid) {
         status = wstatus;
+        finished = true;
         // What rz still had to say goes out.
         for (ssize_t n; (n = ::read(from_rz[0], buf, sizeof buf)) > 0;) line_write(std::string_view(buf, static_cast<std::size_t>(n)));
         break;
@@ -194,6 +196,7 @@ void upload_message() {
       check_time_left();
     }
   }
+  if (!finished) line_write(std::string(8, '\x18') + std::string(10, '\b'));  // the sender is told to stop
   drain_line();
   line_purge_input();  // what the terminal sends after the transfer is no typing
   call.last_activity = check_time_left();
@@ -203,7 +206,7 @@ void upload_message() {
     send_text("\nThe file is over 1 MB: it was not taken.\n");
     return;
   }
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || file.empty()) {
+  if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || file.empty()) {
     send_text("\nThe upload did not complete: the text is as it was.\n");
     return;
   }

@@ -50,6 +50,9 @@ if saved != b"typed first\r\n" + text:
 saved, seen = upload(bytes(range(256)) * 4)
 if saved != b"typed first\r\n" or b"not text" not in seen:
     fail("a binary file was taken: %r" % saved)
+saved, seen = upload((b"x" * 79 + b"\r\n") * 14000)  # 1.1 MB
+if saved != b"typed first\r\n" or b"over 1 MB" not in seen:
+    fail("a file over 1 MB was taken: %r" % saved[:100])
 saved, seen = upload(b"", cancel=True)
 if saved != b"typed first\r\n" or b"did not complete" not in seen:
     fail("a cancelled upload changed the text: %r" % saved)
