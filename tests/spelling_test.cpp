@@ -78,6 +78,18 @@ TEST(Spelling, AMissingDictionaryIsSaidAndNothingElse) {
   }
 }
 
+// A replacement is typed under the call's rules: in the family's restricted form what is not
+// ASCII never gets in (a suggestion that could not be typed is refused the same way).
+TEST(Spelling, AReplacementIsTypedUnderTheCallsRules) {
+  ScratchDir dir;
+  dir.write("MSGTMP", "Quoted\r");
+  dir.write("MSGTMP.HDR", "FROM Alice\r\n");
+  Session s = remote_session({"MSGTMP", "-B38400", "-U1"},
+                             {caller("the xqzv end\r"), caller("\r"), caller("K"), caller("R"), caller("caf\xc3\xa9\r"), caller("S")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("MSGTMP"), "the caf end\r");
+}
+
 // Ctrl-R on the full screen: the same check, then the full screen again.
 TEST(Spelling, CtrlROnTheFullScreen) {
   ScratchDir dir;
