@@ -1,10 +1,9 @@
 // Random keys against the full screen's model and view: after every batch the screen the
 // view's bytes draw (the local console's ANSI interpreter stands for the caller's terminal)
 // shows exactly the model's text around the cursor, with the cursor where the model has it;
-// every line stays within its columns (or is one unbreakable word), whole characters only, and
+// every line stays within its columns (or has no place to break), whole characters only, and
 // the buffer's links hold.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "base/edit_keys.h"
@@ -26,6 +25,17 @@ static std::string in_cells(const std::string& text) {
     if (next_utf8_char(text, i, cp) && char_columns(cp) > 0) append_utf8(out, cp);
   }
   return out;
+}
+
+// Whether a line has a place a word wrap may break it: a space standing alone (a space with a
+// mark on it is a character of its own) after the line's start.
+static bool breakable(const std::string& text) {
+  for (std::size_t i = 0, cols = 0; i < text.size();) {
+    const std::size_t end = next_cluster(text, i, cols);
+    if (i > 0 && text[i] == ' ' && end == i + 1) return true;
+    i = end;
+  }
+  return false;
 }
 
 static std::string trimmed(std::string s) {
@@ -93,8 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::size_t k = 0;
       uint32_t cp = 0;
       while (k < q->text.size()) FUZZ_CHECK(next_utf8_char(q->text, k, cp));
-      const bool one_word = q->text.find(' ') == std::string::npos;
-      FUZZ_CHECK(text_columns(q->text) <= model.columns() || one_word || model.line_count() >= 40);
+      FUZZ_CHECK(text_columns(q->text) <= model.columns() || !breakable(q->text) || model.line_count() >= 40);
     }
   }
   model.detach();

@@ -155,11 +155,11 @@ void TextModel::reflow(LineNode* from) {
     }
     p->text = std::move(s);
     bool pulled = false;
-    if (soft_end(p) && p->next) {  // words from the next line that now fit here
+    const std::string sep = separator(p);
+    const std::size_t used = text_columns(p->text) + sep.size();  // the separator takes its column too
+    if (soft_end(p) && p->next && used <= columns_) {  // words from the next line that now fit here
       LineNode* n = p->next;
-      const std::string sep = separator(p);
-      const std::size_t used = text_columns(p->text) + sep.size();
-      const std::size_t room = used < columns_ ? columns_ - used : 0;
+      const std::size_t room = columns_ - used;
       if (text_columns(n->text) <= room) {
         p->text += sep + n->text;
         p->line_end.assign(n->line_end.view());
