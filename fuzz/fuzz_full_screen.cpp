@@ -81,23 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     const uint32_t key = b < 0x80 && b >= 0x20 ? b : KEYS[b % (sizeof KEYS / sizeof KEYS[0])];
-    switch (key) {
-      case FS_UP: model.up(); break;
-      case FS_DOWN: model.down(); break;
-      case FS_LEFT: model.left(); break;
-      case FS_RIGHT: model.right(); break;
-      case FS_HOME: model.home(); break;
-      case FS_END: model.end(); break;
-      case FS_PAGE_UP: model.page(5, false); break;
-      case FS_PAGE_DOWN: model.page(5, true); break;
-      case FS_TEXT_START: model.text_start(); break;
-      case FS_TEXT_END: model.text_end(); break;
-      case FS_INSERT: model.overwrite = !model.overwrite; break;
-      case FS_DELETE: model.delete_forward(); break;
-      case KEY_ENTER: model.split(); break;
-      case KEY_BACKSPACE: model.backspace(); break;
-      default: model.insert(key); break;
-    }
+    bool done = true;
+    if (!model.apply_key(key, 5, done)) model.insert(key);
     FUZZ_CHECK(model.cursor().line != nullptr && model.cursor().at <= model.cursor().line->text.size());
     for (const LineNode* q = call.buffer.head; q; q = q->next) {
       std::size_t k = 0;

@@ -14,20 +14,12 @@
 
 #include "base/call.h"
 #include "files/drafts.h"
+#include "support/draft_folder.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
 namespace {
 
-// Drafts kept in a folder of the scratch directory, and off again afterwards.
-struct DraftFolder {
-  std::string path;
-  explicit DraftFolder(const ScratchDir& dir) : path(dir.path() + "/state/drafts") {
-    setenv("SCRIVO_DRAFTS", path.c_str(), 1);
-  }
-  ~DraftFolder() { setenv("SCRIVO_DRAFTS", "none", 1); }
-  std::string file(const char* caller) const { return path + "/" + draft_file_name(caller); }
-};
 
 // A remote reply call with that script (the caller's name comes from ONLINE.ORV).
 Session call_of(std::vector<Step> script) {

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "base/call.h"
 #include "buffer/line_buffer.h"
 #include "files/drafts.h"
@@ -11,6 +13,7 @@
 #include "fullscreen/text_model.h"
 #include "base/text_ops.h"
 #include "support/door_log_capture.h"
+#include "support/draft_folder.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 #include "text/columns.h"
@@ -141,8 +144,7 @@ TEST(FullScreen, TheSwitchAndTheQuestion) {
 // The answer to -F2's question is kept for the caller beside his drafts: asked once.
 TEST(FullScreen, TheAnswerIsRememberedForTheCaller) {
   ScratchDir dir;
-  const std::string drafts = dir.path() + "/drafts";
-  setenv("SCRIVO_DRAFTS", drafts.c_str(), 1);
+  std::optional<DraftFolder> drafts(std::in_place, dir);
   dir.write("ONLINE.ORV", "Bob Caller");
   Session first = full_screen_call({"NOTE.TXT", "-S1", "-F2"}, {caller("N")});
   first.run();
@@ -151,14 +153,14 @@ TEST(FullScreen, TheAnswerIsRememberedForTheCaller) {
   dir.write("ONLINE.ORV", "Carol Caller");
   Session other = full_screen_call({"NOTE.TXT", "-S1", "-F2"}, {caller("Y")});
   other.run();
-  setenv("SCRIVO_DRAFTS", "none", 1);
+  std::string choice = drafts->file("Bob Caller");
+  drafts.reset();
   EXPECT_THAT(first.to_caller, testing::HasSubstr("Full-screen editor? (Y-n) "));
   EXPECT_THAT(again.to_caller, testing::Not(testing::HasSubstr("Full-screen editor?")));
   EXPECT_THAT(again.to_caller, testing::HasSubstr("7--]"));  // the line editor's ruler, as answered
   EXPECT_EQ(again.to_caller.find(FULL_SCREEN_HINTS), std::string::npos);
   EXPECT_THAT(other.to_caller, testing::HasSubstr("Full-screen editor? (Y-n) "));
   struct stat st{};
-  std::string choice = drafts + "/" + draft_file_name("Bob Caller");
   choice.replace(choice.size() - 6, 6, ".choice");  // beside the caller's draft
   ASSERT_EQ(stat(choice.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -210,13 +212,11 @@ TEST(FullScreen, TheCallsRulesHold) {
 // A caller who hangs up leaves his text as a draft, the line being typed included.
 TEST(FullScreen, AHangUpKeepsADraft) {
   ScratchDir dir;
-  const std::string drafts = dir.path() + "/drafts";
-  setenv("SCRIVO_DRAFTS", drafts.c_str(), 1);
+  DraftFolder drafts(dir);
   dir.write("ONLINE.ORV", "Bob Caller");
   Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"}, {caller("kept line\rsecond half")});
   EXPECT_EQ(s.run(), 2);
-  setenv("SCRIVO_DRAFTS", "none", 1);
-  EXPECT_THAT(dir.read("drafts/" + draft_file_name("Bob Caller")), testing::HasSubstr("Hkept line\nHsecond half\n"));
+  EXPECT_THAT(dir.read("state/drafts/" + draft_file_name("Bob Caller")), testing::HasSubstr("Hkept line\nHsecond half\n"));
 }
 
 // The quote window: the lines of the message being answered, marked and put in at the cursor.

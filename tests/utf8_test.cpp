@@ -13,19 +13,11 @@
 
 namespace {
 
-Session utf8_call(std::vector<std::string> args, std::vector<Step> script) {
-  Session s;
-  s.remote = true;
-  s.args = std::move(args);
-  s.script = std::move(script);
-  return s;
-}
-
 // "Café crème": the accents survive, Backspace takes a whole character, a character split
 // across reads is joined, and the caller sees UTF-8.
 TEST(Utf8Caller, OneCharacterOneKeyAndUtf8Back) {
   ScratchDir dir;
-  Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U1"},
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", "-U1"},
                         {caller("Caf\xc3"), caller("\xa9 cr\xc3\xa8me x\xc3\xa9\b\bx\r"), caller("\r"), caller("S"),
                          caller("\r"), caller("Q"), caller("Y")});
   EXPECT_EQ(s.run(), 0);
@@ -40,13 +32,13 @@ TEST(Utf8Caller, RestrictedCallsTakeHighCharactersWhere8DhIsNoLineBreak) {
   {
     ScratchDir dir;
     dir.write("MSGTMP", "Quoted\r");
-    Session s = utf8_call({"MSGTMP", "-B38400", "-U1"}, {caller("Caf\xc3\xa9\r"), caller("\r"), caller("S")});
+    Session s = remote_session({"MSGTMP", "-B38400", "-U1"}, {caller("Caf\xc3\xa9\r"), caller("\r"), caller("S")});
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(dir.read("MSGTMP"), "Caf\r");  // the family's form: refused as ever
   }
   ScratchDir dir;
   dir.write("MSGINF", "Bob\r\nAlice\r\nSubj\r\n1\r\nArea\r\nNO\r\n");
-  Session s = utf8_call({"MSGTMP", "-B38400"}, {caller("Caf\x82 \xdb\xff\r"), caller("\r"), caller("S")});
+  Session s = remote_session({"MSGTMP", "-B38400"}, {caller("Caf\x82 \xdb\xff\r"), caller("\r"), caller("S")});
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(dir.read("MSGTMP"), "Caf\x82 \xdb\r\n");  // a code page 437 caller: 128..254 taken, 255 not
 }
@@ -93,13 +85,13 @@ TEST(Utf8Caller, TheTerminalIsAsked) {
     ScratchDir dir;
     std::vector<Step> script = c.answer;
     script.push_back(caller("\xc3\xa9\r"));
-    Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-G1", "-U2"}, script);
+    Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", "-G1", "-U2"}, script);
     s.run();
     EXPECT_EQ(s.to_caller.rfind("\r\xc3\xa9\x1b[6n", 0), 0u) << c.name;  // the probe comes first
     EXPECT_EQ(call.settings.charset, c.utf8 ? 1 : 0) << c.name;
   }
   ScratchDir dir;
-  Session plain = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U2"}, {});  // no ANSI: nothing asked
+  Session plain = remote_session({"NOTE.TXT", "-B38400", "-S1", "-U2"}, {});  // no ANSI: nothing asked
   plain.run();
   EXPECT_THAT(plain.to_caller, testing::Not(testing::HasSubstr("\x1b[6n")));
   EXPECT_EQ(call.settings.charset, 0);
@@ -135,7 +127,7 @@ TEST(Utf8Caller, TheCursorReportLeavesTheCallersKeys) {
   // In a call: what came with the answer, before and after it, is typed text.
   for (const char* answer : {"\x1b[1;2RHello\r", "Hel\x1b[1;2Rlo\r"}) {
     ScratchDir dir;
-    Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-G1", "-U2"}, {caller(answer), caller("\r"), caller("S"),
+    Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", "-G1", "-U2"}, {caller(answer), caller("\r"), caller("S"),
                                                                        caller("\r"), caller("Q"), caller("Y")});
     EXPECT_EQ(s.run(), 0) << answer;
     EXPECT_EQ(call.settings.charset, 1) << answer;
@@ -148,7 +140,7 @@ TEST(Utf8Files, OneCharsetAFile) {
   {
     ScratchDir dir;
     dir.write("NOTE.TXT", "Caf\xc3\xa9\r\n");
-    Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1"}, {caller("\r"), caller("S"), caller("\r"), caller("Q"),
+    Session s = remote_session({"NOTE.TXT", "-B38400", "-S1"}, {caller("\r"), caller("S"), caller("\r"), caller("Q"),
                                                          caller("Y")});
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(dir.read("NOTE.TXT"), "Caf\xc3\xa9\r\n");
@@ -163,7 +155,7 @@ TEST(Utf8Files, OneCharsetAFile) {
   for (const auto& c : callers) {
     ScratchDir dir;
     dir.write("MSGINF", "Bob\r\nAlice\r\nCr\xc3\xa8me\r\n1\r\nArea\r\nNO\r\n\r\nUTF-8\r\n");
-    Session s = utf8_call({"MSGTMP", "-B38400", c.charset}, {caller(c.typed), caller("\r"), caller("S")});
+    Session s = remote_session({"MSGTMP", "-B38400", c.charset}, {caller(c.typed), caller("\r"), caller("S")});
     EXPECT_EQ(s.run(), 0) << c.charset;
     EXPECT_EQ(call.settings.charset, c.caller_charset) << c.charset;
     EXPECT_EQ(dir.read("MSGTMP"), "Caf\xc3\xa9\r\n") << c.charset;
@@ -246,7 +238,7 @@ TEST(Utf8Files, TheCharsetOfALoadedFileIsKept) {
     for (const char* charset : {"-U0", "-U1"}) {
       ScratchDir dir;
       dir.write("NOTE.TXT", c.bytes);
-      Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", charset},
+      Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", charset},
                             {caller("\r"), caller("R"), caller("S"), caller("\r"), caller("Q"), caller("Y")});
       EXPECT_EQ(s.run(), 0) << c.name << charset;
       EXPECT_EQ(dir.read("NOTE.TXT"), c.bytes) << c.name << charset;
@@ -263,7 +255,7 @@ TEST(Utf8Files, UntouchedLinesComeBackByteForByte) {
   const std::string longer = std::string(70, 'x') + " \xe2\x80\x9cquoted\xe2\x80\x9d words that wrap past the end";
   ScratchDir dir;
   dir.write("NOTE.TXT", kept + "\r\n" + "second \xe2\x82\xac\r\n" + longer + "\r\n");
-  Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U1"},
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", "-U1"},
                         {caller("\r"), caller("D"), caller("2\r"), caller("\r"), caller("I"), caller("2\r"), caller("new \xe2\x82\xac\r"),
                          caller("\r"), caller("S"), caller("\r"), caller("Q"), caller("Y")});
   EXPECT_EQ(s.run(), 0);
@@ -304,7 +296,7 @@ TEST(Cp437Closest, TheGlyphElseTheClosestFormElseAQuestionMark) {
   dir.write("OLD.TXT", "caf\x82\r\n");
   const std::string typed = "\xe2\x80\x9cHi\xe2\x80\x9d \xe2\x80\x94 don\xe2\x80\x99t";
   for (const char* file : {"NOTE.TXT", "OLD.TXT"}) {
-    Session s = utf8_call({file, "-B38400", "-S1", "-U1"},
+    Session s = remote_session({file, "-B38400", "-S1", "-U1"},
                           {caller(typed + "\r"), caller("\r"), caller("S"), caller("\r"), caller("Q"), caller("Y")});
     EXPECT_EQ(s.run(), 0);
   }
@@ -323,7 +315,7 @@ TEST(Utf8Files, ACodePage437CallerQuotesAUtf8TextWhole) {
   std::string day;  // 50 wide characters, 100 columns: 37 fit behind the prefix
   for (int i = 0; i < 50; ++i) day += "\xe6\x97\xa5";
   dir.write("QUOTES.TXT", "Caf\xc3\xa9 \xe2\x80\x94 20 \xe2\x82\xac, \xe6\x97\xa5\xe6\x9c\xac\r\n" + wide + " word\r\n" + day + "\r\n");
-  Session s = utf8_call({"MSGTMP", "-B38400"}, {caller("\r"), caller(">"), caller("S")});
+  Session s = remote_session({"MSGTMP", "-B38400"}, {caller("\r"), caller(">"), caller("S")});
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(call.settings.charset, 0);
   EXPECT_THAT(s.to_caller, testing::HasSubstr("001:  AC> Caf\x82 - 20 ?, ??\r\n"));
@@ -336,7 +328,7 @@ TEST(Utf8Files, ACodePage437CallerQuotesAUtf8TextWhole) {
 TEST(Utf8Caller, ACharacterSavedAsAQuestionMarkIsSaidOnce) {
   ScratchDir dir;
   dir.write("NOTE.TXT", "Caf\x82\r\n");  // a code page 437 file stays one
-  Session s = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U1"},
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", "-U1"},
                         {caller("20 \xe2\x82\xac\r"), caller("\r"), caller("S"), caller("\r"), caller("S"), caller("\r"),
                          caller("Q"), caller("Y")});
   EXPECT_EQ(s.run(), 0);
@@ -344,7 +336,7 @@ TEST(Utf8Caller, ACharacterSavedAsAQuestionMarkIsSaidOnce) {
   EXPECT_EQ(occurrences(s.to_caller, "Some characters were saved as ?"), 1);
   ScratchDir plain;
   plain.write("NOTE.TXT", "x\r\n");
-  Session none = utf8_call({"NOTE.TXT", "-B38400", "-S1", "-U1"},
+  Session none = remote_session({"NOTE.TXT", "-B38400", "-S1", "-U1"},
                            {caller("caf\xc3\xa9 \xe2\x80\x94\r"), caller("\r"), caller("S"), caller("\r"), caller("Q"),
                             caller("Y")});
   none.run();

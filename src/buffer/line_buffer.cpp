@@ -164,6 +164,10 @@ char* trim_right(char* text) {
   return text;
 }
 
+std::size_t line_fit(std::string_view text) {
+  return prefix_within_columns(text.substr(0, prefix_within_bytes(text, MAX_LINE_BYTES)), MAX_LINE_TEXT);
+}
+
 void trim_right(std::string& text) {
   const std::size_t end = text.find_last_not_of(' ');
   text.erase(end == std::string::npos ? 0 : end + 1);
@@ -191,7 +195,7 @@ void keep_unfinished_line() {
   if (line_count() < call.settings.max_lines) {
     if (LineNode* node = new_line_node()) {
       const std::string_view line = call.unfinished_line;
-      node->text.assign(line.substr(0, prefix_within_columns(line.substr(0, MAX_LINE_BYTES), MAX_LINE_TEXT)));
+      node->text.assign(line.substr(0, line_fit(line)));
       node->line_end.assign(HARD_END);
       link_block_before(node, node, line_at(call.typing_at));  // no such line: at the end
       line_count();

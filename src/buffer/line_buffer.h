@@ -18,6 +18,10 @@ constexpr std::size_t MAX_LINE_BYTES = 4 * MAX_LINE_TEXT;
 constexpr const char* HARD_END = "\r";     // end of a paragraph
 constexpr const char* SOFT_END = " \x8d";  // a line broken by word wrap
 
+// The bytes of text's start that a buffer line holds: 80 columns and MAX_LINE_BYTES bytes at
+// most, whole grapheme clusters.
+std::size_t line_fit(std::string_view text);
+
 struct LineNode {
   std::string text;               // UTF-8, whole characters; trailing spaces removed before storing
   TextField<2> line_end;          // written after the text in the BBS form of the file

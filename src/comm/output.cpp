@@ -61,9 +61,6 @@ static void transmit_text(const char* text) {
   transmit_block(std::string_view(line, n));
 }
 
-// The local screen takes the text as it is: UTF-8.
-static void show_locally(std::string_view text) { ansi_write(text); }
-
 namespace {
 char (*read_more_answer)() = nullptr;
 void (*before_output)() = nullptr;
@@ -99,7 +96,7 @@ uint8_t send_text(const char* text) {
       if (*p != '\a') without_bells += *p;
     local = without_bells;
   }
-  show_locally(local);
+  ansi_write(local);
   if (call.settings.baud < 4800 && local.size() >= 2) drain_line();
   switch (call.paging_mode) {
     case PAGING_OFF: call.lines_sent = 0; return 0;
@@ -145,5 +142,5 @@ void local_print(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  show_locally(text);
+  ansi_write(text);
 }

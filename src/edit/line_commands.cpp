@@ -116,7 +116,6 @@ void alter_line(uint16_t n) {
     if (input_line({.max_len = 1, .mode = INPUT_YES_NO})[0] != 'Y') return;
   }
   const std::string altered = text.substr(0, at) + r + text.substr(at + s.size());
-  const std::string_view held = std::string_view(altered).substr(0, prefix_within_bytes(altered, MAX_LINE_BYTES));
-  line->text.assign(held.substr(0, prefix_within_columns(held, MAX_LINE_TEXT)));
+  line->text.assign(altered, 0, line_fit(altered));
   print_fmt("\nLine #%03u now reads:\n%s", static_cast<unsigned>(n), line->text.c_str());
 }

@@ -14,22 +14,17 @@
 #include "edit/text_entry.h"
 #include "text/columns.h"
 
-// The bytes of text's start that a buffer line holds: 80 columns, whole clusters.
-static std::size_t line_room(std::string_view text) {
-  return prefix_within_columns(text.substr(0, prefix_within_bytes(text, MAX_LINE_BYTES)), MAX_LINE_TEXT);
-}
-
 // A carry longer than a line holds would be cut; a new line after nxt takes the rest so no
 // word is lost.
 static LineNode* split_long_carry(LineNode* nxt, const std::string& carry) {
-  const std::size_t fits = line_room(carry);
+  const std::size_t fits = line_fit(carry);
   nxt->text.assign(carry, 0, fits);
   if (fits >= carry.size()) return nxt;
   LineNode* extra = new_line_node();
   if (!extra) return nxt;  // out of memory: the rest is cut, as a full field cuts
   std::string rest = carry.substr(fits);
   rest.erase(0, rest.find_first_not_of(' '));  // a leading space would end the paragraph
-  extra->text.assign(rest, 0, line_room(rest));
+  extra->text.assign(rest, 0, line_fit(rest));
   extra->line_end.assign(SOFT_END);
   link_after(nxt, extra);
   return nxt;
@@ -45,7 +40,7 @@ static bool split_after_long_word(std::string& joined, std::string& carry) {
   const auto columns_to = [&](std::size_t at) { return text_columns(text.substr(0, at)); };
   if (text_columns(text) <= threshold || (space != std::string_view::npos && columns_to(space) <= threshold))
     return false;
-  const std::size_t end = std::min(space == std::string_view::npos ? text.size() : space, line_room(text));
+  const std::size_t end = std::min(space == std::string_view::npos ? text.size() : space, line_fit(text));
   carry.assign(text.substr(end));
   carry.erase(0, carry.find_first_not_of(' '));  // a leading space would end the paragraph
   joined.resize(end);

@@ -77,8 +77,7 @@ std::string line_text(std::string_view text) {
       if (next_utf8_char(text, i, cp)) append_utf8(out, cp);
     }
   }
-  const std::string_view held = std::string_view(out).substr(0, prefix_within_bytes(out, MAX_LINE_BYTES));
-  out.resize(prefix_within_columns(held, MAX_LINE_TEXT));
+  out.resize(line_fit(out));
   return out;
 }
 

@@ -57,7 +57,7 @@ class LineReader {
   void cut_piece(LineNode& node) {
     const std::string_view rest = std::string_view(line_).substr(pos_);
     // What a buffer line holds: 80 columns, never more bytes than a line may have.
-    const std::size_t fits = prefix_within_columns(rest.substr(0, prefix_within_bytes(rest, MAX_LINE_BYTES)), MAX_LINE_TEXT);
+    const std::size_t fits = line_fit(rest);
     if (fits >= rest.size()) {
       node.text.assign(rest);
       node.line_end.assign(line_end_);

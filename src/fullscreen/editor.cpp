@@ -243,25 +243,8 @@ FullScreenEnd full_screen_edit() {
       case CTRL_K:
       case FS_HELP: show_help(); break;
       case CTRL_Q: quote_window(); break;
-      case KEY_ENTER: done = m.split(); break;
-      case KEY_BACKSPACE:
-      case KEY_DELETE: done = m.backspace(); break;
-      case FS_DELETE: done = m.delete_forward(); break;
-      case FS_LEFT: m.left(); break;
-      case FS_RIGHT: m.right(); break;
-      case FS_UP: m.up(); break;
-      case FS_DOWN: m.down(); break;
-      case FS_HOME: m.home(); break;
-      case FS_END: m.end(); break;
-      case FS_TEXT_START: m.text_start(); break;
-      case FS_TEXT_END: m.text_end(); break;
-      case FS_PAGE_UP: m.page(static_cast<std::size_t>(ScreenView::text_rows(screen_rows())), false); break;
-      case FS_PAGE_DOWN: m.page(static_cast<std::size_t>(ScreenView::text_rows(screen_rows())), true); break;
-      case FS_INSERT: m.overwrite = !m.overwrite; break;
-      case KEY_TAB:
-        for (int i = 0; i < 4 && done; ++i) done = m.insert(' ');
-        break;
       default:
+        if (m.apply_key(code, static_cast<std::size_t>(ScreenView::text_rows(screen_rows())), done)) break;
         // A character, as the line editor would take it; control codes are keys here.
         if (code >= 0x20 && code != 0x7F && code < 0x110000 && typed_text_takes(code, rules)) done = m.insert(code);
         break;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/edit_keys.h"
 #include "text/columns.h"
 
 bool soft_end(const LineNode* p) { return p->line_end.view() != HARD_END; }
@@ -340,6 +341,31 @@ void TextModel::text_start() {
 void TextModel::text_end() {
   set_cursor(call.buffer.tail, call.buffer.tail->text.size());
   follow_ = true;
+}
+
+bool TextModel::apply_key(uint32_t key, std::size_t page_rows, bool& done) {
+  done = true;
+  switch (key) {
+    case KEY_ENTER: done = split(); return true;
+    case KEY_BACKSPACE:
+    case KEY_DELETE: done = backspace(); return true;
+    case FS_DELETE: done = delete_forward(); return true;
+    case FS_LEFT: left(); return true;
+    case FS_RIGHT: right(); return true;
+    case FS_UP: up(); return true;
+    case FS_DOWN: down(); return true;
+    case FS_HOME: home(); return true;
+    case FS_END: end(); return true;
+    case FS_TEXT_START: text_start(); return true;
+    case FS_TEXT_END: text_end(); return true;
+    case FS_PAGE_UP: page(page_rows, false); return true;
+    case FS_PAGE_DOWN: page(page_rows, true); return true;
+    case FS_INSERT: overwrite = !overwrite; return true;
+    case KEY_TAB:  // up to four spaces, as the line editor's Tab
+      for (int i = 0; i < 4 && done; ++i) done = insert(' ');
+      return true;
+    default: return false;
+  }
 }
 
 void TextModel::page(std::size_t rows, bool down_the_text) {

@@ -45,6 +45,9 @@ class TextModel {
   void text_start();
   void text_end();
   void page(std::size_t rows, bool down);
+  // A full-screen key that moves or edits (the cursor keys, Ins, Del, Enter, Backspace, Tab),
+  // carried out; false for any other key. done is false when its edit could not be made.
+  bool apply_key(uint32_t key, std::size_t page_rows, bool& done);
 
   std::size_t line_count() const { return lines_; }
   std::size_t columns() const { return columns_; }
