@@ -8,8 +8,9 @@ Call call;
 std::string_view folder_part(std::string_view path) { return path.substr(0, path.size() - base_name(path).size()); }
 
 std::string_view base_name(std::string_view path) {
-  const std::size_t sep = path.find_last_of("/\\");
-  return sep == std::string_view::npos ? path : path.substr(sep + 1);
+  std::size_t start = path.size();
+  while (start > 0 && path[start - 1] != '/' && path[start - 1] != '\\') --start;
+  return path.substr(start);
 }
 
 bool reply_mode() { return starts_with_nocase(base_name(call.settings.message_file.view()), MSGTMP_PREFIX); }

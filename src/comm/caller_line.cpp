@@ -68,6 +68,12 @@ int line_peek() {
 
 bool line_input_buffered() { return !local() && line.port->input_buffered(); }
 
+std::string_view line_buffered_input() { return local() ? std::string_view() : line.port->buffered_input(); }
+
+void line_skip_input(std::size_t n) {
+  if (!local()) line.port->skip_input(n);
+}
+
 void line_unread(std::string_view bytes) {
   if (!local() && !bytes.empty()) line.port->unread(bytes);
 }

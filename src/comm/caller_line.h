@@ -31,6 +31,10 @@ uint8_t line_receive();
 int line_peek();
 // Whether bytes from the caller are already in the receive buffer (no look at the line).
 bool line_input_buffered();
+// The bytes already received and not yet read (none in a local call), for a run to be taken
+// at once; line_skip_input(n) takes the first n of them.
+std::string_view line_buffered_input();
+void line_skip_input(std::size_t n);
 // Hands bytes already taken back to the receive buffer, ahead of the rest (the caller's keys
 // that came along with an answer from the terminal).
 void line_unread(std::string_view bytes);

@@ -214,6 +214,17 @@ uint32_t get_key() {
   return 0;
 }
 
+std::string_view typed_run() {
+  if (call.settings.baud == 0 || termination_requested() || call.utf8_keys.pending() || local_key_waiting()) return {};
+  return line_buffered_input();
+}
+
+void take_typed_run(std::size_t n) {
+  if (n == 0) return;
+  line_skip_input(n);
+  call.after_cr = false;
+}
+
 void take_caller_window() {
   int cols = 0, rows = 0;
   if (!line_window(cols, rows)) return;

@@ -21,6 +21,13 @@ void set_sysop_actions(const SysopActions& actions);
 // One key, or 0 when none is waiting: a character (its code point, whatever the caller's
 // charset) or an editing code.
 uint32_t get_key();
+// What the caller has already sent, for a prompt to take a run of plain characters from at
+// once, as get_key would give them one by one; empty when something else must be looked at
+// first (a SysOp's key, the BBS wanting the node back, a character half decoded). get_key
+// gives a byte that is not plain ASCII as it would anyway. take_typed_run(n) takes the first
+// n bytes.
+std::string_view typed_run();
+void take_typed_run(std::size_t n);
 // The local extended key with this scan code: an editing code (a full-screen key in
 // full-screen mode), CR, or 0 (an action or an unknown key).
 uint32_t handle_sysop_key(uint8_t scan);

@@ -18,7 +18,7 @@
 // driver as a block, offered again while the driver's buffer is full; the carrier check
 // between tries ends a dead line, and the wait keeps the retry from spinning.
 static void transmit_block(std::string_view rest) {
-  for (;;) {
+  while (!rest.empty()) {
     rest.remove_prefix(line_write(rest));
     if (rest.empty()) return;
     check_carrier();
@@ -34,31 +34,32 @@ static void transmit_text(const char* text) {
   bool encoded = utf8;  // what is left is in the caller's charset
   std::string cp437;
   std::string_view rest(text);
-  char line[512];  // translated a piece at a time: no allocation per text
-  std::size_t n = 0;
+  std::size_t start = 0;  // what is not sent yet goes as one piece, up to a byte that needs more
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (n + 4 > sizeof line) transmit_block(std::string_view(line, n)), n = 0;
     const auto b = static_cast<uint8_t>(rest[i]);
+    if (b >= 0x20 && b < 0x80) continue;
     if (b >= 0x80 && !encoded) {  // the rest in code page 437, from the first character beyond ASCII
-      if (i > 0 && n > 0 && static_cast<uint8_t>(rest[i - 1]) >= 0x20) --i, --n;  // with the letter a mark is on
+      if (i > start && static_cast<uint8_t>(rest[i - 1]) >= 0x20) --i;  // with the letter a mark is on
+      transmit_block(rest.substr(start, i - start));
       cp437 = utf8_to_cp437(rest.substr(i));
       rest = cp437;
+      start = 0;
       i = static_cast<std::size_t>(-1);
       encoded = true;
       continue;
     }
     if (b == '\n' || (b == '\r' && (i + 1 == rest.size() || rest[i + 1] != '\n'))) {
-      line[n++] = '\r';
-      line[n++] = '\n';
+      transmit_block(rest.substr(start, i - start));
+      transmit_block("\r\n");
+      start = i + 1;
     } else if (utf8 && b == 0xC2 && i + 1 < rest.size() && static_cast<uint8_t>(rest[i + 1]) >= 0x80 &&
                static_cast<uint8_t>(rest[i + 1]) <= 0x9F) {
-      line[n++] = '?';
-      ++i;
-    } else {
-      line[n++] = static_cast<char>(b);
+      transmit_block(rest.substr(start, i - start));
+      transmit_block("?");
+      start = ++i + 1;
     }
   }
-  transmit_block(std::string_view(line, n));
+  transmit_block(rest.substr(start));
 }
 
 namespace {

@@ -45,21 +45,30 @@ std::string input_line(const Prompt& prompt) {
   send_all(echo);
   call.last_activity = check_time_left();
 
-  // Every key that has already arrived is taken before the echo goes out, as one text.
+  // Every key that has already arrived is taken before the echo goes out, as one text: plain
+  // text in runs, any other key by itself.
   bool full = false, acted = false;
-  for (unsigned taken = 1;; ++taken) {
-    const uint32_t code = get_key();
-    // A flood that never pauses still meets the idle limit and the time checks.
-    if (code != 0 && taken % 256 == 0 && idle_too_long()) break;
-    if (code == 0) {  // the batch is over: its echo goes out, then the clocks are looked at
-      send_all(echo);
-      if (acted) call.last_activity = check_time_left();
-      acted = false;
-      if (idle_too_long()) break;
-      line_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
-      continue;
+  for (unsigned taken = 0;;) {
+    LineEditor::Outcome outcome = LineEditor::IGNORED;
+    const std::size_t ran = editor.takes_runs() ? editor.take_run(typed_run(), echo, outcome) : 0;
+    if (ran > 0) {
+      take_typed_run(ran);
+    } else {
+      const uint32_t code = get_key();
+      if (code == 0) {  // the batch is over: its echo goes out, then the clocks are looked at
+        send_all(echo);
+        if (acted) call.last_activity = check_time_left();
+        acted = false;
+        if (idle_too_long()) break;
+        line_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
+        continue;
+      }
+      outcome = editor.key(code, echo);
     }
-    const LineEditor::Outcome outcome = editor.key(code, echo);
+    // A flood that never pauses still meets the idle limit and the time checks.
+    const unsigned before = taken;
+    taken += ran > 0 ? static_cast<unsigned>(ran) : 1u;
+    if (taken / 256 != before / 256 && idle_too_long()) break;
     if (outcome == LineEditor::ENTER) break;
     if (outcome == LineEditor::FULL) {
       full = true;

@@ -89,7 +89,8 @@ char masked_echo_char() {
 LineEditor::LineEditor(const LineEditorOptions& options, std::string_view prefill, std::string& echo)
     : opt_(options),
       plain_text_(options.mode == INPUT_TEXT && !options.masked && !options.upper_case) {
-  line_.reserve(MAX_LINE_TEXT + 1);  // one allocation for the line, not one per doubling
+  line_.reserve(MAX_LINE_TEXT + 1);  // one allocation each for the line and the template
+  template_.reserve(MAX_LINE_TEXT + 1);
   if (!prefill.empty()) {
     template_ = decoded(prefill.substr(0, prefix_within_bytes(prefill, INPUT_TEMPLATE_MAX)));
     // A line of text given back to be retyped is never cut: the limit grows to hold it (up to
@@ -118,7 +119,11 @@ std::string encoded(const std::u32string& text) {
 }  // namespace
 
 std::string LineEditor::line() const {
-  if (bytes_ == line_.size()) return std::string(line_.begin(), line_.end());  // ASCII: a byte a character
+  if (bytes_ == line_.size()) {  // ASCII: a byte a character
+    std::string out(line_.size(), '\0');
+    std::copy(line_.begin(), line_.end(), out.begin());
+    return out;
+  }
   return encoded(line_);
 }
 std::string LineEditor::template_text() const { return encoded(template_); }
@@ -215,6 +220,43 @@ void LineEditor::erase_last(std::string& echo) {
 LineEditor::Outcome LineEditor::after_edit() {
   if (opt_.auto_return && cols_ >= limit_) return FULL;
   return ACTED;
+}
+
+std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outcome& outcome) {
+  outcome = IGNORED;
+  if (!plain_text_) return 0;
+  std::size_t n = 0;
+  while (n < bytes.size() && bytes[n] >= 32 && bytes[n] <= 126) ++n;
+  if (n == 0) return 0;
+  // key() stores a character while the line fills at most limit_ columns and has a byte left,
+  // a column and a byte each here; with auto_return the one that reaches the limit ends it.
+  const int64_t room = std::min<int64_t>(int64_t{limit_} + 1 - cols_, int64_t{MAX_LINE_BYTES} - int64_t(bytes_));
+  std::size_t stored = room > 0 ? std::min<std::size_t>(n, static_cast<std::size_t>(room)) : 0;
+  std::size_t taken = n;  // what does not fit is dropped, as key() drops it
+  if (opt_.auto_return && stored > 0) {
+    const auto until_full = static_cast<std::size_t>(std::max(1, limit_ - cols_));
+    if (until_full <= stored) stored = taken = until_full;
+  }
+  if (stored == 0) return taken;
+  const std::string_view run = bytes.substr(0, stored);
+  const std::size_t pos = line_.size();
+  line_.resize(pos + stored);
+  std::copy(run.begin(), run.end(), line_.begin() + static_cast<std::ptrdiff_t>(pos));
+  cols_ += static_cast<int>(stored);
+  bytes_ += stored;
+  // The template as typing leaves it: the typed characters in place of its own, then after
+  // it as far as it may grow.
+  const std::size_t over = pos < template_.size() ? std::min(template_.size() - pos, stored) : 0;
+  std::copy_n(run.begin(), over, template_.begin() + static_cast<std::ptrdiff_t>(pos));
+  if (over < stored && template_.size() < INPUT_TEMPLATE_MAX) {
+    const std::size_t more = std::min<std::size_t>(stored - over, INPUT_TEMPLATE_MAX - template_.size());
+    const std::size_t end = template_.size();
+    template_.resize(end + more);
+    std::copy_n(run.begin() + static_cast<std::ptrdiff_t>(over), more, template_.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  echo.append(run);
+  outcome = opt_.auto_return && cols_ >= limit_ ? FULL : ACTED;
+  return taken;
 }
 
 LineEditor::Outcome LineEditor::key(uint32_t code, std::string& echo) {

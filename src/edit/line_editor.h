@@ -63,6 +63,13 @@ class LineEditor {
   // A key: a character (its code point) or an editing code. The echo is UTF-8.
   Outcome key(uint32_t code, std::string& echo);
 
+  // A run of keys as they arrived: the printable ASCII at its start is taken as key() would
+  // take it one by one, up to the end of the run, the line's limit (FULL with auto_return)
+  // or the first other byte (left for key()). The count of bytes taken; outcome as key()'s
+  // for the last of them (IGNORED when none was stored).
+  std::size_t take_run(std::string_view bytes, std::string& echo, Outcome& outcome);
+  bool takes_runs() const { return plain_text_; }
+
   // The line typed, as UTF-8.
   std::string line() const;
   // The template as typing has left it (a character typed takes the place of the one at its

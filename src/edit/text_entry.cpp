@@ -1,6 +1,7 @@
 // Text entry and word wrap.
 #include "edit/text_entry.h"
 
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -77,6 +78,21 @@ void wrap_line(std::string& text, std::string& carry, bool echo) {
   if (text.empty()) text.push_back(' ');
 }
 
+// "\n%03u: ", the number before each line, put together without the formatter: a paste
+// sends one a line.
+static void send_line_number(unsigned n) {
+  char digits[8];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+  char text[16] = "\n";
+  std::size_t len = 1;
+  for (auto d = end - digits; d < 3; ++d) text[len++] = '0';
+  for (const char* p = digits; p < end; ++p) text[len++] = *p;
+  text[len++] = ':';
+  text[len++] = ' ';
+  text[len] = '\0';
+  send_text(text);
+}
+
 uint16_t text_entry(uint16_t first) {
   take_caller_window();
   const int w = call.settings.width;
@@ -98,7 +114,7 @@ uint16_t text_entry(uint16_t first) {
       return 0;
     }
     send_color(COLOR_LINE_NUMBER);
-    print_fmt("\n%03u: ", static_cast<unsigned>(n));
+    send_line_number(n);
     send_color(COLOR_TEXT);
     if (!carry.empty()) call.input_template = carry;
     carry.clear();

@@ -246,14 +246,22 @@ bool Link::transmit(uint8_t byte) {
 
 std::size_t Link::transmit_block(std::string_view bytes) {
   if (gone_) return bytes.size();
-  if (telnet_) {  // IAC doubles: byte by byte
-    std::size_t taken = 0;
-    while (taken < bytes.size() && transmit(static_cast<uint8_t>(bytes[taken]))) ++taken;
-    return taken;
+  std::size_t taken = 0;
+  while (taken < bytes.size()) {
+    // Up to the next IAC, which telnet doubles, as one piece.
+    const std::size_t iac = telnet_ ? bytes.find(static_cast<char>(TELNET_IAC), taken) : std::string_view::npos;
+    const std::size_t end = iac == std::string_view::npos ? bytes.size() : iac;
+    if (end == taken) {
+      if (!transmit(TELNET_IAC)) return taken;
+      ++taken;
+      continue;
+    }
+    if (tx_.size() + (end - taken) > LINK_TX_CAPACITY) write_some();
+    const std::size_t n = std::min(end - taken, LINK_TX_CAPACITY - std::min(tx_.size(), LINK_TX_CAPACITY));
+    tx_.append(bytes.data() + taken, n);
+    taken += n;
+    if (taken < end) return taken;
   }
-  if (tx_.size() + bytes.size() > LINK_TX_CAPACITY) write_some();
-  const std::size_t taken = std::min(bytes.size(), LINK_TX_CAPACITY - std::min(tx_.size(), LINK_TX_CAPACITY));
-  tx_.append(bytes.data(), taken);
   return taken;
 }
 

@@ -10,10 +10,12 @@
 
 #include <termios.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <climits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/link_address.h"
 #include "platform/telnet.h"
@@ -72,6 +74,9 @@ class Link {
   bool output_pending() const { return !tx_.empty(); }
   // Bytes received and not yet read: a wait must not block while there are any.
   bool input_buffered() const { return rx_pos_ < rx_.size(); }
+  // Those bytes, to be taken as a run; skip_input(n) takes the first n of them.
+  std::string_view buffered_input() const { return std::string_view(rx_).substr(rx_pos_); }
+  void skip_input(std::size_t n) { rx_pos_ += std::min(n, rx_.size() - rx_pos_); }
 
  private:
   Link() = default;

@@ -3,6 +3,8 @@
 
 #include <utf8proc.h>
 
+#include <cstring>
+
 #include "base/utf8.h"
 
 int char_columns(uint32_t cp) {
@@ -12,9 +14,16 @@ int char_columns(uint32_t cp) {
 }
 
 bool is_ascii(std::string_view text) {
-  unsigned char high = 0;  // one test at the end: the loop stays a plain sweep the compiler widens
-  for (const char c : text) high |= static_cast<unsigned char>(c);
-  return high < 0x80;
+  // Eight bytes at a time, one test at the end: a line of text is a handful of words.
+  uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    high |= word;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080u) == 0;
 }
 
 std::size_t text_columns(std::string_view text) {
