@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(row >= 0 && row < 24);
     i = end + 1;
   }
-  FUZZ_CHECK(screen.cells.size() == 80u * 25u);
+  FUZZ_CHECK(screen.narrow.size() == 80u * 25u && screen.attrs.size() == screen.narrow.size());
   for (int c = 0; c < 80; ++c) FUZZ_CHECK(cell_at(c, 24) == (Cell{'S', 0x4F}));
   return 0;
 }

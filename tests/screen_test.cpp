@@ -44,7 +44,9 @@ TEST_P(VideoInit, MeasuresTheConsole) {
   EXPECT_EQ(screen.window_height, c.window_height);
   EXPECT_EQ(screen.window_width, c.screen_cols);
   EXPECT_EQ(screen.window_top, 0);
-  EXPECT_EQ(screen.cells.size(), static_cast<std::size_t>(c.screen_cols * c.screen_rows));
+  EXPECT_EQ(screen.narrow.size(), static_cast<std::size_t>(c.screen_cols * c.screen_rows));
+  EXPECT_EQ(screen.attrs.size(), screen.narrow.size());
+  EXPECT_EQ(screen.wide.size(), screen.narrow.size());
   set_console_device(make_null_console());
 }
 

@@ -84,3 +84,17 @@ std::vector<std::string> text_lines(std::string_view text) {
   }
   return lines;
 }
+
+std::size_t printable_ascii_run(std::string_view text) {
+  constexpr uint64_t ONES = 0x0101010101010101u, HIGH = ONES * 0x80;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    // A byte with its high bit set, one of 7Fh and up (adding 1 sets it), one below 20h
+    // (subtracting 20h borrows into it): the word is not all printable.
+    if ((w | (w + ONES) | ((w - ONES * 0x20) & ~w)) & HIGH) break;
+  }
+  while (i < text.size() && text[i] >= 0x20 && text[i] <= 0x7E) ++i;
+  return i;
+}

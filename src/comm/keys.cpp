@@ -215,7 +215,9 @@ uint32_t get_key() {
 }
 
 std::string_view typed_run() {
-  if (call.settings.baud == 0 || termination_requested() || call.utf8_keys.pending() || local_key_waiting()) return {};
+  // The SysOp's keyboard is looked at by get_key, at each key that is no plain text and
+  // whenever what has arrived runs out: a key read then comes before the next run.
+  if (call.settings.baud == 0 || termination_requested() || call.utf8_keys.pending() || local_key_buffered()) return {};
   return line_buffered_input();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/call.h"
+#include "base/text_ops.h"
 #include "comm/caller_line.h"
 #include "text/columns.h"
 #include "text/cp437.h"
@@ -29,11 +30,11 @@ static void transmit_block(std::string_view rest) {
 // The text is UTF-8: a UTF-8 caller gets it as it is (a C1 control, which a terminal could
 // take for a command, as "?"); a code page 437 caller gets each character in its code page
 // form, or the closest one.
-static void transmit_text(const char* text) {
+static void transmit_text(std::string_view text) {
   const bool utf8 = call.settings.charset == 1;
   bool encoded = utf8;  // what is left is in the caller's charset
   std::string cp437;
-  std::string_view rest(text);
+  std::string_view rest = text;
   std::size_t start = 0;  // what is not sent yet goes as one piece, up to a byte that needs more
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const auto b = static_cast<uint8_t>(rest[i]);
@@ -88,13 +89,16 @@ static uint8_t more_prompt() {
 uint8_t send_text(const char* text) {
   if (before_output) before_output();  // the time watchdog: a warning or the log-off comes first
   if (!text || !*text) return 0;
-  if (std::strchr(text, '\x0c') || std::strstr(text, "\x1b[2J")) call.lines_sent = 0;
-  if (call.settings.baud != 0) transmit_text(text);
-  std::string_view local = text;
+  const std::string_view whole(text);
+  // Printable ASCII, as every echo of typing is, needs nothing below done to it.
+  const bool plain = printable_ascii_run(whole) == whole.size();
+  if (!plain && (whole.find('\x0c') != whole.npos || whole.find("\x1b[2J") != whole.npos)) call.lines_sent = 0;
+  if (call.settings.baud != 0) plain ? transmit_block(whole) : transmit_text(whole);
+  std::string_view local = whole;
   std::string without_bells;
-  if (std::strchr(text, '\a')) {  // the local screen never beeps for the caller's output
-    for (const char* p = text; *p; ++p)
-      if (*p != '\a') without_bells += *p;
+  if (!plain && whole.find('\a') != whole.npos) {  // the local screen never beeps for the caller's output
+    for (const char c : whole)
+      if (c != '\a') without_bells += c;
     local = without_bells;
   }
   ansi_write(local);

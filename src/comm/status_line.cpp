@@ -16,7 +16,7 @@ static void blank_from(int from) {
 }
 
 // "%03ld mins", as the row has always read, without the formatter: it is drawn once a line.
-static std::size_t minutes_text(long minutes, char* out) {
+static void minutes_text(long minutes, char* out) {
   char digits[24];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, minutes < 0 ? -minutes : minutes);
   std::size_t n = 0;
@@ -25,23 +25,23 @@ static std::size_t minutes_text(long minutes, char* out) {
   for (const char* p = digits; p < end; ++p) out[n++] = *p;
   for (const char c : std::string_view(" mins")) out[n++] = c;
   out[n] = '\0';
-  return n;
 }
 
-// Whether the row already shows the text from col on.
-static bool shows(int col, const char* text, std::size_t n) {
-  if (col < 0 || col + static_cast<int>(n) > screen.screen_cols) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Cell c = cell_at(col + static_cast<int>(i), status_row());
-    if (c.ch != static_cast<uint8_t>(text[i]) || c.attr != STATUS_ATTR) return false;
-  }
-  return true;
-}
+namespace {
+// The minutes the row shows, and on which grid: the time is drawn once a line and changes
+// once a minute. Only this module writes the status row.
+struct DrawnTime {
+  uint64_t grid = 0;  // none
+  long minutes = 0;
+};
+DrawnTime drawn_time;
+}  // namespace
 
 void show_status_line(uint8_t part) {
   if (!screen_display().shown) return;  // nobody sees the grid
   int16_t col, row;
   get_cursor(col, row);
+  if (part != STATUS_TIME) drawn_time = DrawnTime{};  // the whole row is drawn over
   switch (part) {
     case STATUS_CLEAR:
       blank_from(0);
@@ -57,10 +57,12 @@ void show_status_line(uint8_t part) {
     case STATUS_TIME: {
       const int64_t now = clock_seconds();  // the clock, not the time check: drawing never ends the call
       const auto minutes = static_cast<long>(static_cast<int32_t>(call.settings.end_time - now) / 60);
+      if (drawn_time.grid == screen.grid_number && drawn_time.minutes == minutes) return;
       char text[32];
-      const std::size_t n = minutes_text(minutes, text);
-      if (!shows(screen.window_width - 9, text, n)) write_at(screen.window_width - 9, status_row(), STATUS_ATTR, text);
-      return;  // the cursor never moved
+      minutes_text(minutes, text);
+      write_at(screen.window_width - 9, status_row(), STATUS_ATTR, text);
+      drawn_time = DrawnTime{screen.grid_number, minutes};
+      return;  // write_at puts the cursor back
     }
   }
   set_cursor(col, row);

@@ -63,6 +63,21 @@ void draw_char(uint32_t ch) {
   if (console.cursor_col > right_edge()) new_line();
 }
 
+// Printable ASCII, as printable() would draw it a byte at a time.
+void draw_ascii(std::string_view run) {
+  while (!run.empty()) {
+    const auto room = static_cast<std::size_t>(right_edge() - console.cursor_col + 1);
+    const std::size_t n = std::min(room, run.size());
+    put_ascii(run.substr(0, n), console.text_attr, console.cursor_col, console.cursor_row);
+    run.remove_prefix(n);
+    if (n < room) {
+      console.cursor_col = static_cast<int16_t>(console.cursor_col + n);
+      return;
+    }
+    new_line();
+  }
+}
+
 // Without console.drawing, a run of printable bytes only moves the cursor, as printable() would.
 void advance(std::size_t count) {
   while (count > 0) {
@@ -214,8 +229,13 @@ int ansi_write(std::string_view text) {
     const auto b = static_cast<uint8_t>(c);
     switch (state) {
       case ANSI_TEXT:
-        if (!console.drawing && plain_byte(b)) {
-          std::size_t end = i + 1;
+        if (console.drawing && b >= 0x20 && b <= 0x7E) {  // a run of printable ASCII: a row's piece at a time
+          std::size_t end = i + printable_ascii_run(text.substr(i));
+          draw_ascii(text.substr(i, end - i));
+          i = end - 1;
+        } else if (!console.drawing && plain_byte(b)) {
+          std::size_t end = i + printable_ascii_run(text.substr(i));
+          if (end == i) ++end;
           while (end < text.size() && plain_byte(static_cast<uint8_t>(text[end]))) ++end;
           advance(end - i);
           i = end - 1;

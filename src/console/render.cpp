@@ -10,7 +10,12 @@ Frame frame_of(const ScreenState& s) {
   Frame f;
   f.cols = s.screen_cols;
   f.rows = s.screen_rows;
-  f.cells = s.cells;
+  f.cells.resize(static_cast<std::size_t>(s.screen_cols) * s.screen_rows);
+  for (int r = 0; r < s.screen_rows; ++r)
+    for (int c = 0; c < s.screen_cols; ++c) {
+      const std::size_t i = s.row_start[static_cast<std::size_t>(r)] + static_cast<std::size_t>(c);
+      f.cells[static_cast<std::size_t>(r) * s.screen_cols + static_cast<std::size_t>(c)] = Cell{s.narrow[i] != NARROW_ELSEWHERE ? s.narrow[i] : s.wide[i], s.attrs[i]};
+    }
   f.cursor_col = s.cursor_col;
   f.cursor_row = s.cursor_row;
   f.cursor_visible = s.cursor_row < s.screen_rows && s.cursor_col < s.screen_cols;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "base/call.h"
 #include "base/call_scoped.h"
@@ -12,9 +13,21 @@
 
 ScreenState screen;
 
+// A blank grid of the screen's size, its rows in order.
+static void blank_grid() {
+  static uint64_t grids = 0;
+  screen.grid_number = ++grids;
+  const std::size_t cols = screen.screen_cols, rows = screen.screen_rows;
+  screen.narrow.assign(cols * rows, static_cast<uint8_t>(Cell{}.ch));
+  screen.wide.assign(cols * rows, 0);
+  screen.attrs.assign(cols * rows, Cell{}.attr);
+  screen.row_start.resize(rows);
+  for (std::size_t r = 0; r < rows; ++r) screen.row_start[r] = static_cast<uint32_t>(r * cols);
+}
+
 void reset_screen() {
   screen = ScreenState{};
-  screen.cells.assign(static_cast<std::size_t>(screen.screen_cols) * screen.screen_rows, Cell{});
+  blank_grid();
 }
 
 static const CallScoped screen_of_the_call{reset_screen};
@@ -31,7 +44,7 @@ void video_init(int reserved_rows, int top_row) {
   screen.window_top = static_cast<int16_t>(top_row);
   screen.window_width = static_cast<int16_t>(cols);
   screen.window_height = static_cast<int16_t>(rows - reserved_rows - top_row);
-  screen.cells.assign(static_cast<std::size_t>(cols) * rows, Cell{});
+  blank_grid();
   ++screen.changes;
 }
 
@@ -41,27 +54,55 @@ static bool on_screen(int col, int row) {
   return col >= 0 && row >= 0 && col < screen.screen_cols && row < screen.screen_rows;
 }
 
+static void set_char(std::size_t i, uint32_t ch) {
+  if (ch < NARROW_ELSEWHERE) {
+    screen.narrow[i] = static_cast<uint8_t>(ch);
+  } else {
+    screen.narrow[i] = NARROW_ELSEWHERE;
+    screen.wide[i] = ch;
+  }
+}
+
+static bool is_tail(int col, int row) { return char_at_index(cell_index(col, row)) == CELL_WIDE_TAIL; }
+
 // The half of a wide character left behind at col, when its other half was written over.
 static void clear_broken_half(int col, int row) {
   if (col < 0 || col >= screen.screen_cols) return;
-  Cell& c = screen.cells[row * screen.screen_cols + col];
-  const bool tail = c.ch == CELL_WIDE_TAIL;
-  const bool head = !tail && col + 1 < screen.screen_cols && screen.cells[row * screen.screen_cols + col + 1].ch == CELL_WIDE_TAIL;
-  if (tail || head) c.ch = ' ';
+  const bool tail = is_tail(col, row);
+  const bool head = !tail && col + 1 < screen.screen_cols && is_tail(col + 1, row);
+  if (tail || head) set_char(cell_index(col, row), ' ');
+}
+
+// The cells from col to last are written over: a wide character across either edge loses
+// its other half.
+static void break_wide_edges(int col, int last, int row) {
+  if (is_tail(col, row)) clear_broken_half(col - 1, row);
+  if (last + 1 < screen.screen_cols && is_tail(last + 1, row)) set_char(cell_index(last + 1, row), ' ');
 }
 
 void put_cell(uint32_t ch, uint8_t attr, int col, int row) {
   if (call.settings.video_method != 0) set_cursor(col, row);  // the BIOS writes at the cursor
   if (!on_screen(col, row)) return;
   const bool wide = ch >= 0x1100 && char_columns(ch) == 2;
-  Cell& here = screen.cells[row * screen.screen_cols + col];
-  if (here.ch == CELL_WIDE_TAIL) clear_broken_half(col - 1, row);
   const int last = wide && col + 1 < screen.screen_cols ? col + 1 : col;
-  if (last + 1 < screen.screen_cols && screen.cells[row * screen.screen_cols + last + 1].ch == CELL_WIDE_TAIL)
-    screen.cells[row * screen.screen_cols + last + 1].ch = ' ';
+  break_wide_edges(col, last, row);
   if (wide && last == col) ch = ' ';  // no room for its second half
-  here = Cell{ch, attr};
-  if (last != col) screen.cells[row * screen.screen_cols + last] = Cell{CELL_WIDE_TAIL, attr};
+  const std::size_t i = cell_index(col, row);
+  set_char(i, ch);
+  screen.attrs[i] = attr;
+  if (last != col) set_char(i + 1, CELL_WIDE_TAIL), screen.attrs[i + 1] = attr;
+  ++screen.changes;
+}
+
+void put_ascii(std::string_view text, uint8_t attr, int col, int row) {
+  if (!on_screen(col, row) || text.empty()) return;
+  const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(screen.screen_cols - col));
+  const int last = col + static_cast<int>(n) - 1;
+  if (call.settings.video_method != 0) set_cursor(last, row);
+  break_wide_edges(col, last, row);
+  const std::size_t at = cell_index(col, row);
+  std::memcpy(&screen.narrow[at], text.data(), n);
+  std::memset(&screen.attrs[at], attr, n);
   ++screen.changes;
 }
 
@@ -89,21 +130,28 @@ static bool clip(int& left, int& top, int& right, int& bottom) {
 
 void scroll_up(int left, int top, int right, int bottom, uint8_t attr) {
   if (!clip(left, top, right, bottom)) return;
-  const int cols = screen.screen_cols;
-  for (int row = top; row < bottom; ++row)
-    std::copy_n(&screen.cells[(row + 1) * cols + left], right - left + 1, &screen.cells[row * cols + left]);
-  std::fill_n(&screen.cells[bottom * cols + left], right - left + 1, Cell{' ', attr});
+  const auto width = static_cast<std::size_t>(right - left + 1);
+  if (width == screen.screen_cols) {  // whole rows: the top one becomes the blank bottom one
+    std::rotate(screen.row_start.begin() + top, screen.row_start.begin() + top + 1, screen.row_start.begin() + bottom + 1);
+  } else {
+    for (int row = top; row < bottom; ++row) {
+      std::copy_n(&screen.narrow[cell_index(left, row + 1)], width, &screen.narrow[cell_index(left, row)]);
+      std::copy_n(&screen.wide[cell_index(left, row + 1)], width, &screen.wide[cell_index(left, row)]);
+      std::copy_n(&screen.attrs[cell_index(left, row + 1)], width, &screen.attrs[cell_index(left, row)]);
+    }
+  }
+  std::memset(&screen.narrow[cell_index(left, bottom)], ' ', width);
+  std::memset(&screen.attrs[cell_index(left, bottom)], attr, width);
   ++screen.changes;
 }
 
 void clear_area(int left, int top, int right, int bottom, uint8_t attr) {
   if (!clip(left, top, right, bottom)) return;
+  const auto width = static_cast<std::size_t>(right - left + 1);
   for (int row = top; row <= bottom; ++row) {
-    // A wide character across the area's edges loses its other half too.
-    if (screen.cells[row * screen.screen_cols + left].ch == CELL_WIDE_TAIL) clear_broken_half(left - 1, row);
-    if (right + 1 < screen.screen_cols && screen.cells[row * screen.screen_cols + right + 1].ch == CELL_WIDE_TAIL)
-      screen.cells[row * screen.screen_cols + right + 1].ch = ' ';
-    std::fill_n(&screen.cells[row * screen.screen_cols + left], right - left + 1, Cell{' ', attr});
+    break_wide_edges(left, right, row);
+    std::memset(&screen.narrow[cell_index(left, row)], ' ', width);
+    std::memset(&screen.attrs[cell_index(left, row)], attr, width);
   }
   ++screen.changes;
 }

@@ -27,8 +27,16 @@ struct ScreenState {
   int16_t window_height = 25;
   uint8_t cursor_col = 0;  // the hardware cursor, as the video BIOS holds it (DL, DH)
   uint8_t cursor_row = 0;
-  std::vector<Cell> cells;  // screen_rows rows of screen_cols cells
-  uint64_t changes = 0;     // counts every change to cells or cursor, for the drawing
+  // screen_rows rows of screen_cols cells in planes: a character below FFh in a byte of
+  // `narrow` (a run of text is a copy of its bytes), any other as FFh there and its code point
+  // in `wide`; the attributes in `attrs`. row_start is where each row of the screen begins in
+  // them, so that a scroll moves rows, not their cells.
+  std::vector<uint8_t> narrow;
+  std::vector<uint32_t> wide;
+  std::vector<uint8_t> attrs;
+  std::vector<uint32_t> row_start;
+  uint64_t changes = 0;  // counts every change to cells or cursor, for the drawing
+  uint64_t grid_number = 0;  // a new one for each new grid, in any call: what was drawn on the old one is gone
 };
 
 extern ScreenState screen;
@@ -44,6 +52,9 @@ int video_mode();
 // One cell; a character that fills two (a wide one) takes col + 1 as well. A wide character
 // cut in half by a write loses its other half.
 void put_cell(uint32_t ch, uint8_t attr, int col, int row);
+// Printable ASCII from col on, as put_cell would write it a byte at a time (cut at the
+// screen's edge).
+void put_ascii(std::string_view text, uint8_t attr, int col, int row);
 void set_cursor(int col, int row);
 void get_cursor(int16_t& col, int16_t& row);
 void hide_cursor();
@@ -54,7 +65,16 @@ int write_at(int col, int row, uint8_t attr, const char* text);
 int print_at(int col, int row, uint8_t attr, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
-inline Cell cell_at(int col, int row) { return screen.cells[row * screen.screen_cols + col]; }
+inline std::size_t cell_index(int col, int row) { return screen.row_start[static_cast<std::size_t>(row)] + static_cast<std::size_t>(col); }
+constexpr uint8_t NARROW_ELSEWHERE = 0xFF;  // the character is in `wide`
+inline uint32_t char_at_index(std::size_t i) {
+  const uint8_t n = screen.narrow[i];
+  return n != NARROW_ELSEWHERE ? n : screen.wide[i];
+}
+inline Cell cell_at(int col, int row) {
+  const std::size_t i = cell_index(col, row);
+  return Cell{char_at_index(i), screen.attrs[i]};
+}
 
 // Whatever shows the screen, as the console layer sees it: calls, not a device. The console
 // device installs them; until then nothing shows the grid, so nothing is drawn on it.

@@ -32,8 +32,16 @@ std::string input_line(const Prompt& prompt) {
   LineEditorOptions options{prompt.max_len, prompt.masked, prompt.upper_case, prompt.auto_return, mode,
                             call.settings.restricted, reply_mode(), !family_form()};
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked
+  // The echo's buffer is the last prompt's (a paste asks for a prompt a line): one allocation
+  // for all of them, however each is typed. A prompt inside a prompt has one of its own.
+  static std::string spare_echo;
   std::string echo;
-  echo.reserve(128);  // one allocation for the whole prompt, however it is typed
+  echo.swap(spare_echo);
+  echo.clear();
+  echo.reserve(128);
+  const ScopeExit keep_echo_buffer([&] {
+    if (echo.capacity() > spare_echo.capacity()) echo.swap(spare_echo);
+  });
   LineEditor editor(options, call.input_template, echo);
   call.input_template.clear();  // the editor holds it now
   // A call that ends in the middle of a text line (the carrier, the time limit, the idle

@@ -2,6 +2,7 @@
 #include "edit/line_editor.h"
 
 #include "base/edit_keys.h"
+#include "base/text_ops.h"
 #include "buffer/line_buffer.h"
 #include "text/columns.h"
 #include "base/utf8.h"
@@ -56,6 +57,34 @@ std::u32string decoded(std::string_view text) {
   return out;
 }
 
+// ASCII into characters and back, sixteen at a time (the compiler's vector types: SSE2 on
+// x86-64, NEON on ARM): a pasted line goes both ways once.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+using Chars16 = uint32_t __attribute__((vector_size(64)));
+static_assert(sizeof(char32_t) == sizeof(uint32_t));
+
+void widen_ascii(const char* from, std::size_t n, char32_t* to) {
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Bytes16 bytes;
+    std::memcpy(&bytes, from + i, sizeof bytes);
+    const Chars16 chars = __builtin_convertvector(bytes, Chars16);
+    std::memcpy(to + i, &chars, sizeof chars);
+  }
+  for (; i < n; ++i) to[i] = static_cast<unsigned char>(from[i]);
+}
+
+void narrow_ascii(const char32_t* from, std::size_t n, char* to) {
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Chars16 chars;
+    std::memcpy(&chars, from + i, sizeof chars);
+    const Bytes16 bytes = __builtin_convertvector(chars, Bytes16);
+    std::memcpy(to + i, &bytes, sizeof bytes);
+  }
+  for (; i < n; ++i) to[i] = static_cast<char>(from[i]);
+}
+
 // The start of text that fits in cols columns (a character's marks kept with it).
 void cut_to_columns(std::u32string& text, int cols) {
   int used = 0;
@@ -86,10 +115,21 @@ char masked_echo_char() {
   return static_cast<char>('!' + generator() % 10);
 }
 
+namespace {
+// The line and the template of the prompt before, kept for the next one: a paste asks for a
+// line after a line, and each would otherwise allocate both. A prompt opened while another
+// is open (the SysOp's chat) has buffers of its own.
+std::u32string spare_line, spare_template;
+}  // namespace
+
 LineEditor::LineEditor(const LineEditorOptions& options, std::string_view prefill, std::string& echo)
     : opt_(options),
       plain_text_(options.mode == INPUT_TEXT && !options.masked && !options.upper_case) {
-  line_.reserve(MAX_LINE_TEXT + 1);  // one allocation each for the line and the template
+  template_.swap(spare_template);
+  line_.swap(spare_line);
+  template_.clear();
+  line_.clear();
+  line_.reserve(MAX_LINE_TEXT + 1);
   template_.reserve(MAX_LINE_TEXT + 1);
   if (!prefill.empty()) {
     template_ = decoded(prefill.substr(0, prefix_within_bytes(prefill, INPUT_TEMPLATE_MAX)));
@@ -110,6 +150,11 @@ LineEditor::LineEditor(const LineEditorOptions& options, std::string_view prefil
   }
 }
 
+LineEditor::~LineEditor() {
+  if (line_.capacity() > spare_line.capacity()) line_.swap(spare_line);
+  if (template_.capacity() > spare_template.capacity()) template_.swap(spare_template);
+}
+
 namespace {
 std::string encoded(const std::u32string& text) {
   std::string out;
@@ -121,7 +166,7 @@ std::string encoded(const std::u32string& text) {
 std::string LineEditor::line() const {
   if (bytes_ == line_.size()) {  // ASCII: a byte a character
     std::string out(line_.size(), '\0');
-    std::copy(line_.begin(), line_.end(), out.begin());
+    narrow_ascii(line_.data(), line_.size(), out.data());
     return out;
   }
   return encoded(line_);
@@ -225,8 +270,7 @@ LineEditor::Outcome LineEditor::after_edit() {
 std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outcome& outcome) {
   outcome = IGNORED;
   if (!plain_text_) return 0;
-  std::size_t n = 0;
-  while (n < bytes.size() && bytes[n] >= 32 && bytes[n] <= 126) ++n;
+  const std::size_t n = printable_ascii_run(bytes);
   if (n == 0) return 0;
   // key() stores a character while the line fills at most limit_ columns and has a byte left,
   // a column and a byte each here; with auto_return the one that reaches the limit ends it.
@@ -241,18 +285,18 @@ std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outc
   const std::string_view run = bytes.substr(0, stored);
   const std::size_t pos = line_.size();
   line_.resize(pos + stored);
-  std::copy(run.begin(), run.end(), line_.begin() + static_cast<std::ptrdiff_t>(pos));
+  widen_ascii(run.data(), stored, line_.data() + pos);
   cols_ += static_cast<int>(stored);
   bytes_ += stored;
   // The template as typing leaves it: the typed characters in place of its own, then after
   // it as far as it may grow.
   const std::size_t over = pos < template_.size() ? std::min(template_.size() - pos, stored) : 0;
-  std::copy_n(run.begin(), over, template_.begin() + static_cast<std::ptrdiff_t>(pos));
+  widen_ascii(run.data(), over, template_.data() + pos);
   if (over < stored && template_.size() < INPUT_TEMPLATE_MAX) {
     const std::size_t more = std::min<std::size_t>(stored - over, INPUT_TEMPLATE_MAX - template_.size());
     const std::size_t end = template_.size();
     template_.resize(end + more);
-    std::copy_n(run.begin() + static_cast<std::ptrdiff_t>(over), more, template_.begin() + static_cast<std::ptrdiff_t>(end));
+    widen_ascii(run.data() + over, more, template_.data() + end);
   }
   echo.append(run);
   outcome = opt_.auto_return && cols_ >= limit_ ? FULL : ACTED;

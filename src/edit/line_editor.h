@@ -59,6 +59,9 @@ class LineEditor {
 
   // Starts a call: the template (UTF-8), when not empty, pre-fills the line (and is echoed).
   LineEditor(const LineEditorOptions& options, std::string_view prefill, std::string& echo);
+  ~LineEditor();
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
 
   // A key: a character (its code point) or an editing code. The echo is UTF-8.
   Outcome key(uint32_t code, std::string& echo);
