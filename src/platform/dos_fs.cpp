@@ -173,7 +173,16 @@ std::optional<DosFindEntry> find_file(std::string_view name) {
   return search.found;
 }
 
-bool file_exists(std::string_view name) { return find_file(name).has_value(); }
+bool file_exists(std::string_view name) {
+  if (name.find_first_of("*?") != std::string_view::npos) return find_file(name).has_value();
+  // One name: found as a path is (the folder listed only when it is not there as written),
+  // then looked at, with the search's rules: a regular file, not a hidden one.
+  std::string dir, base;
+  split_path(dos_path(name), dir, base);
+  if (base.empty() || base[0] == '.') return false;
+  struct stat st;
+  return stat((dir + base).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 std::string read_descriptor_text(int fd, std::size_t max) {
   std::string text;
