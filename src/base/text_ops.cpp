@@ -98,3 +98,15 @@ std::size_t printable_ascii_run(std::string_view text) {
   while (i < text.size() && text[i] >= 0x20 && text[i] <= 0x7E) ++i;
   return i;
 }
+
+std::size_t ascii_run(std::string_view text) {
+  constexpr uint64_t HIGH = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (w & HIGH) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}

@@ -23,6 +23,8 @@ int32_t atol32(std::string_view text);
 // The bytes at the start of text that are printable ASCII (20h to 7Eh): the bulk of what is
 // typed and echoed, measured eight bytes at a time.
 std::size_t printable_ascii_run(std::string_view text);
+// The bytes at the start of text that are ASCII (below 80h), likewise.
+std::size_t ascii_run(std::string_view text);
 
 // True when name begins with prefix, compared without regard to ASCII case.
 bool starts_with_nocase(std::string_view name, std::string_view prefix);

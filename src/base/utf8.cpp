@@ -27,6 +27,10 @@ Utf8Decoder::Result Utf8Decoder::feed(uint8_t byte, uint32_t& cp, bool& again) {
 }
 
 bool next_utf8_char(std::string_view text, std::size_t& i, uint32_t& cp) {
+  if (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) {  // ASCII is itself
+    cp = static_cast<unsigned char>(text[i++]);
+    return true;
+  }
   Utf8Decoder decoder;
   while (i < text.size()) {
     bool again = false;

@@ -1,6 +1,7 @@
 // send_text and its front ends, the More prompt and clearing both screens.
 #include "comm/output.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,8 @@ static void transmit_text(std::string_view text) {
   std::string_view rest = text;
   std::size_t start = 0;  // what is not sent yet goes as one piece, up to a byte that needs more
   for (std::size_t i = 0; i < rest.size(); ++i) {
+    i += printable_ascii_run(rest.substr(i));
+    if (i == rest.size()) break;
     const auto b = static_cast<uint8_t>(rest[i]);
     if (b >= 0x20 && b < 0x80) continue;
     if (b >= 0x80 && !encoded) {  // the rest in code page 437, from the first character beyond ASCII
@@ -131,6 +134,18 @@ uint8_t print_fmt(const char* format, ...) {
 }
 
 uint8_t send_color(const char* sequence) { return call.settings.graphics ? send_text(sequence) : 0; }
+
+void append_color(std::string& text, const char* sequence) {
+  if (call.settings.graphics) text += sequence;
+}
+
+void append_line_number(std::string& text, unsigned number) {
+  char digits[12];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+  for (auto d = end - digits; d < 3; ++d) text += '0';
+  text.append(digits, end);
+  text += ": ";
+}
 
 void clear_screen() {
   call.lines_sent = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/call.h"
 
@@ -31,6 +32,11 @@ void set_before_output(void (*check)());
 uint8_t print_fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The colour sequence, only when graphics is on.
 uint8_t send_color(const char* sequence);
+// The colour sequence for a text that is put together before it is sent (nothing without -G1).
+void append_color(std::string& text, const char* sequence);
+// A line's number as the listings show it, "%03u: ", put together without the formatter:
+// it goes out once a line.
+void append_line_number(std::string& text, unsigned number);
 void clear_screen();
 // Formats (cut to 512 characters) and passes the text to the local screen only.
 void local_print(const char* format, ...) __attribute__((format(printf, 1, 2)));

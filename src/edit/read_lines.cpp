@@ -37,13 +37,16 @@ uint16_t read_lines() {
   if (n == 0) return 0;
   const uint16_t start = call.settings.screen_length < n ? ask_start_line(n) : 1;
   uint16_t reached = 0;
+  std::string line;
   for (LineNode* p = line_at(start); p; p = p->next) {
     reached = p->number;
     call.paging_mode = PAGING_TIME_CHECK;
-    send_color(COLOR_LINE_NUMBER);
-    print_fmt("%03u: ", static_cast<unsigned>(p->number));
-    send_color(COLOR_TEXT);
-    send_text(p->text.c_str());
+    line.clear();  // the number and the text in their colours, as one text
+    append_color(line, COLOR_LINE_NUMBER);
+    append_line_number(line, p->number);
+    append_color(line, COLOR_TEXT);
+    line += p->text;
+    send_text(line.c_str());
     if (static_cast<int>(text_columns(p->text)) > call.settings.width - 6) ++call.lines_sent;
     call.paging_mode = PAGING_LINES;
     if (send_text("\n") == 1) break;

@@ -1,7 +1,6 @@
 // Text entry and word wrap.
 #include "edit/text_entry.h"
 
-#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -78,25 +77,11 @@ void wrap_line(std::string& text, std::string& carry, bool echo) {
   if (text.empty()) text.push_back(' ');
 }
 
-// "\n%03u: ", the number before each line, put together without the formatter: a paste
-// sends one a line.
-static void send_line_number(unsigned n) {
-  char digits[8];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-  char text[16] = "\n";
-  std::size_t len = 1;
-  for (auto d = end - digits; d < 3; ++d) text[len++] = '0';
-  for (const char* p = digits; p < end; ++p) text[len++] = *p;
-  text[len++] = ':';
-  text[len++] = ' ';
-  text[len] = '\0';
-  send_text(text);
-}
-
 uint16_t text_entry(uint16_t first) {
   take_caller_window();
   const int w = call.settings.width;
   std::string carry;  // a line's worth at most: a typed line is shorter than a line
+  std::string prompt;
   uint16_t n = first;
   // The limit is on the lines the buffer holds, wherever they go in (insertion too). 0 is
   // where the 16-bit number after a full buffer of 65535 lines wraps to: no room left.
@@ -113,9 +98,12 @@ uint16_t text_entry(uint16_t first) {
       send_text("\nOut of memory\n");
       return 0;
     }
-    send_color(COLOR_LINE_NUMBER);
-    send_line_number(n);
-    send_color(COLOR_TEXT);
+    prompt.clear();  // the number in its colour, then the text's colour: one text
+    append_color(prompt, COLOR_LINE_NUMBER);
+    prompt += '\n';
+    append_line_number(prompt, n);
+    append_color(prompt, COLOR_TEXT);
+    send_text(prompt.c_str());
     if (!carry.empty()) call.input_template = carry;
     carry.clear();
     call.typing_at = n;

@@ -1,6 +1,8 @@
 // Buffered binary and text-mode reading with fgets semantics.
 #include "platform/dos_stream.h"
 
+#include "base/text_ops.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,7 +74,16 @@ std::size_t DosStream::get_line(char* buf, std::size_t size) {
       const unsigned char* p = buf_ + pos_;
       const std::size_t run = std::min(end_ - pos_, size - 1 - n);
       std::size_t k = 0;
-      while (k < run && p[k] != '\n' && (mode_ == BINARY || (p[k] != '\r' && p[k] != 0x1A))) ++k;
+      if (mode_ == BINARY) {
+        const void* nl = std::memchr(p, '\n', run);
+        k = nl ? static_cast<std::size_t>(static_cast<const unsigned char*>(nl) - p) : run;
+      } else {
+        while (k < run) {  // printable ASCII at a stretch, any other byte looked at
+          k += printable_ascii_run(std::string_view(reinterpret_cast<const char*>(p) + k, run - k));
+          if (k == run || p[k] == '\n' || p[k] == '\r' || p[k] == 0x1A) break;
+          ++k;
+        }
+      }
       std::memcpy(buf + n, p, k);
       n += k;
       pos_ += k;

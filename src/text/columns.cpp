@@ -3,8 +3,10 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "base/text_ops.h"
 #include "base/utf8.h"
 
 int char_columns(uint32_t cp) {
@@ -68,7 +70,11 @@ std::size_t next_cluster(std::string_view text, std::size_t i, std::size_t& cols
 }
 
 std::size_t prefix_within_columns(std::string_view text, std::size_t cols) {
-  std::size_t i = 0, used = 0;
+  // Printable ASCII is a column a byte; its last byte is left to the clusters below, as a
+  // mark after it would join it.
+  const std::size_t plain = std::min(printable_ascii_run(text), cols);
+  if (plain == text.size()) return plain;
+  std::size_t i = plain > 0 ? plain - 1 : 0, used = i;
   while (i < text.size()) {
     std::size_t w = 0;
     const std::size_t end = next_cluster(text, i, w);

@@ -9,6 +9,7 @@
 #include <utf8proc.h>
 
 #include "text/columns.h"
+#include "base/text_ops.h"
 #include "base/utf8.h"
 
 namespace {
@@ -124,6 +125,8 @@ uint8_t cp437_closest(uint32_t cp) {
 bool is_utf8_text(std::string_view text) {
   bool beyond_ascii = false;
   for (std::size_t i = 0; i < text.size();) {
+    i += ascii_run(text.substr(i));
+    if (i == text.size()) break;
     uint32_t cp = 0;
     if (!next_utf8_char(text, i, cp)) return false;
     beyond_ascii = beyond_ascii || cp >= 0x80;
