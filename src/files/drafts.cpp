@@ -115,24 +115,33 @@ std::string draft_file_name(std::string_view caller) {
   return name + tail;
 }
 
-bool write_draft(const std::string& folder, const Draft& draft, std::string& error) {
+// A draft of the lines that each_line(put) gives, put(text, soft) a line at a time.
+template <class EachLine>
+static bool write_draft_of(const std::string& folder, int64_t saved_at, std::string_view caller, EachLine each_line,
+                           std::string& error) {
   if (!make_folders(folder, error)) return false;
   SafeFile file;
-  if (!file.open(path_of(folder, draft.caller), 0600)) {
+  if (!file.open(path_of(folder, caller), 0600)) {
     error = std::strerror(file.error());
     return false;
   }
-  file.write(std::string(DRAFT_MAGIC) + "\n" + std::to_string(draft.saved_at) + "\n" + draft.caller + "\n");
-  for (const DraftLine& line : draft.lines) {
-    file.write(line.soft ? "S" : "H");
-    file.write(line.text);
+  file.write(std::string(DRAFT_MAGIC) + "\n" + std::to_string(saved_at) + "\n" + std::string(caller) + "\n");
+  each_line([&](std::string_view text, bool soft) {
+    file.write(soft ? "S" : "H");
+    file.write(text);
     file.write("\n");
-  }
+  });
   if (!file.commit()) {
     error = std::strerror(file.error());
     return false;
   }
   return true;
+}
+
+bool write_draft(const std::string& folder, const Draft& draft, std::string& error) {
+  return write_draft_of(folder, draft.saved_at, draft.caller, [&](auto put) {
+    for (const DraftLine& line : draft.lines) put(line.text, line.soft);
+  }, error);
 }
 
 std::optional<Draft> read_draft(const std::string& folder, std::string_view caller) {
@@ -163,17 +172,6 @@ void remove_draft(const std::string& folder, std::string_view caller) {
   if (!folder.empty() && why_not_private(folder, PathKind::FOLDER, false).empty()) unlink(path_of(folder, caller).c_str());
 }
 
-std::optional<Draft> draft_of_buffer(int64_t now) {
-  if (!call.buffer.head && call.draft_overflow.empty()) return std::nullopt;
-  Draft d;
-  d.saved_at = now;
-  d.caller = std::string(call.settings.user_name.view());
-  for (const LineNode* p = call.buffer.head; p; p = p->next)
-    d.lines.push_back(DraftLine{p->text, p->line_end.view() == SOFT_END});
-  d.lines.insert(d.lines.end(), call.draft_overflow.begin(), call.draft_overflow.end());
-  return d;
-}
-
 std::string caller_draft_folder() {
   if (equals_nocase(call.settings.user_name.c_str(), UNKNOWN_CALLER)) return "";
   return draft_folder();
@@ -185,17 +183,22 @@ std::string draft_folder_problem(const std::string& folder) {
   return why_not_private(folder, PathKind::FOLDER, false);
 }
 
-// Writes the draft, telling the SysOp's screen when it cannot be kept.
-static void write_draft_or_say(const std::string& folder, const Draft& draft) {
-  std::string error;
-  if (!write_draft(folder, draft, error)) local_print("\nThe draft could not be kept in %s: %s\n", folder.c_str(), error.c_str());
+static void say_draft_not_kept(const std::string& folder, const std::string& error) {
+  local_print("\nThe draft could not be kept in %s: %s\n", folder.c_str(), error.c_str());
 }
 
 void keep_draft(int64_t now) {
   const std::string folder = caller_draft_folder();
   if (folder.empty()) return;
   keep_unfinished_line();  // the half-typed line at its place, as the caller left it
-  if (const auto draft = draft_of_buffer(now)) write_draft_or_say(folder, *draft);
+  if (!call.buffer.head && call.draft_overflow.empty()) return;
+  // Written from the buffer as it is: no copy of the text on the way out.
+  std::string error;
+  const bool written = write_draft_of(folder, now, call.settings.user_name.view(), [](auto put) {
+    for (const LineNode* p = call.buffer.head; p; p = p->next) put(p->text, p->line_end.view() == SOFT_END);
+    for (const DraftLine& line : call.draft_overflow) put(line.text, line.soft);
+  }, error);
+  if (!written) say_draft_not_kept(folder, error);
 }
 
 namespace {
@@ -238,9 +241,9 @@ void forget_draft() {
     remove_draft(folder, call.settings.user_name.view());
     return;
   }
-  Draft rest;  // what did not fit is still to be written
-  rest.saved_at = clock_seconds();
-  rest.caller = std::string(call.settings.user_name.view());
-  rest.lines = call.draft_overflow;
-  write_draft_or_say(folder, rest);
+  std::string error;  // what did not fit is still to be written
+  const bool written = write_draft_of(folder, clock_seconds(), call.settings.user_name.view(), [](auto put) {
+    for (const DraftLine& line : call.draft_overflow) put(line.text, line.soft);
+  }, error);
+  if (!written) say_draft_not_kept(folder, error);
 }

@@ -45,9 +45,6 @@ std::optional<bool> remembered_full_screen();
 void remember_full_screen(bool full_screen);
 void remove_draft(const std::string& folder, std::string_view caller);
 
-// The buffer's lines as a draft for the current caller, with the lines of a resumed draft
-// that did not fit (none when all of that is empty).
-std::optional<Draft> draft_of_buffer(int64_t now);
 // At the end of a call that was not saved: keeps the buffer's text, the half-typed line put
 // in at its place, as the caller's draft, saying on the local screen when it cannot.
 void keep_draft(int64_t now);

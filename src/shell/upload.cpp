@@ -94,6 +94,22 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
+// What a sender told to stop still had on its way is no typing: it is dropped until the
+// line has been quiet for half a second, for at most ten seconds. Read meanwhile, the sender
+// is never left blocked on a full line, where it would not see that it was told to stop.
+static void drop_until_quiet() {
+  const int64_t until = clock_milliseconds() + 10000;
+  int64_t quiet_since = clock_milliseconds();
+  while (clock_milliseconds() - quiet_since < 500 && clock_milliseconds() < until) {
+    if (line_input_buffered() || check_carrier()) {
+      line_purge_input();
+      quiet_since = clock_milliseconds();
+    } else {
+      line_wait(WaitFor::INPUT, 100);
+    }
+  }
+}
+
 void upload_message() {
   const std::string rz = find_rz();
   if (rz.empty()) {
@@ -196,7 +212,11 @@ void upload_message() {
       check_time_left();
     }
   }
-  if (!finished) line_write(std::string(8, '\x18') + std::string(10, '\b'));  // the sender is told to stop
+  if (!finished) {
+    line_write(std::string(8, '\x18') + std::string(10, '\b'));  // the sender is told to stop
+    drain_line();
+    drop_until_quiet();
+  }
   drain_line();
   line_purge_input();  // what the terminal sends after the transfer is no typing
   call.last_activity = check_time_left();
