@@ -155,3 +155,100 @@ TEST(AnsiWithoutAConsole, FollowsTheCursorAndDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid that is shown but that nobody watches (a console socket with no spy) is drawn when
+// someone looks, and then holds what it would have held had someone watched throughout.
+struct Unwatched {
+  const char* name;
+  std::vector<std::string> writes;
+};
+
+std::vector<std::string> numbered_lines(int n, const char* colour, const char* tail) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.push_back(std::string(colour) + "line " + std::to_string(i) + tail + "\r\n");
+  return out;
+}
+
+std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+const Unwatched UNWATCHED_CASES[] = {
+    {"AFewLines", {"one\r\n", "\x1b[1;33mtwo", " and more\r\n", "three"}},
+    {"ManyLinesScrolledOut", numbered_lines(300, "\x1b[0;32m", " caf\u00e9 \u65e5\u672c")},
+    {"EachLineBeginsANewRow", [] {  // as text entry writes: the line end, the number, the text
+       std::vector<std::string> out;
+       for (int i = 1; i <= 100; ++i) out.insert(out.end(), {"\n" + std::to_string(i) + ": ", "typed text " + std::to_string(i)});
+       return out;
+     }()},
+    {"PastTheBufferedLimit", numbered_lines(3000, "\x1b[0;1;36m", " - the quick brown fox jumps over the lazy dog")},
+    {"ClearAndMovesInBetween",
+     joined({numbered_lines(40, "", " before"), {"\x1b[2J", "\x1b[5;10Hhere", "\x1b[s", "\x1b[10;1H\x1b[K", "\x1b[u!"},
+             numbered_lines(5, "\x1b[7m", " after")})},
+    {"SequenceSplitAcrossWrites", joined({numbered_lines(30, "", ""), {"\x1b[", "1;31mred", "\x1b", "[2Kgone\r\n"}})},
+    {"WideCharactersAtTheEdge", joined({{std::string(79, 'x') + "\u65e5end\r\n"}, numbered_lines(26, "", " \u65e5\u672c\u8a9e")})},
+};
+
+class AnsiUnwatched : public testing::TestWithParam<Unwatched> {
+ protected:
+  struct Seen {
+    std::vector<Cell> cells;
+    int16_t col = 0, row = 0;
+    uint8_t attr = 0;
+  };
+  static Seen written(const std::vector<std::string>& writes, bool watched) {
+    reset_settings();
+    reset_screen();
+    reset_console_state();
+    ScreenDisplay shown;
+    shown.shown = true;
+    set_screen_display(shown);
+    video_init(1, 0);
+    set_screen_watched(watched);
+    for (const std::string& w : writes) ansi_write(w);
+    set_screen_watched(true);
+    ansi_catch_up();
+    Seen s;
+    for (int r = 0; r < screen.screen_rows; ++r)
+      for (int c = 0; c < screen.screen_cols; ++c) s.cells.push_back(cell_at(c, r));
+    get_cursor(s.col, s.row);
+    s.attr = console.text_attr;
+    return s;
+  }
+  void TearDown() override { set_console_device(make_null_console()); }
+};
+
+TEST_P(AnsiUnwatched, LooksAsIfWatchedOnceLookedAt) {
+  const Seen always = written(GetParam().writes, true);
+  const Seen later = written(GetParam().writes, false);
+  EXPECT_TRUE(always.cells == later.cells);
+  EXPECT_EQ(later.col, always.col);
+  EXPECT_EQ(later.row, always.row);
+  EXPECT_EQ(later.attr, always.attr);
+}
+INSTANTIATE_TEST_SUITE_P(Table, AnsiUnwatched, testing::ValuesIn(UNWATCHED_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AnsiUnwatched, NothingIsDrawnUntilSomeoneLooks) {
+  reset_settings();
+  reset_screen();
+  reset_console_state();
+  ScreenDisplay shown;
+  shown.shown = true;
+  set_screen_display(shown);
+  video_init(1, 0);
+  set_screen_watched(false);
+  ansi_write("unseen");
+  int16_t col = 0, row = 0;
+  get_cursor(col, row);
+  EXPECT_EQ(col, 6);  // the cursor is followed at once (the time warning's column)
+  EXPECT_EQ(screen_row(0), "");
+  ansi_catch_up();
+  EXPECT_EQ(screen_row(0), "unseen");
+}
+
+}  // namespace

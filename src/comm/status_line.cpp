@@ -39,9 +39,19 @@ DrawnTime drawn_time;
 
 void show_status_line(uint8_t part) {
   if (!screen_display().shown) return;  // nobody sees the grid
+  if (part == STATUS_TIME) {  // once a line: drawn when the minutes change
+    const int64_t now = clock_seconds();  // the clock, not the time check: drawing never ends the call
+    const auto minutes = static_cast<long>(static_cast<int32_t>(call.settings.end_time - now) / 60);
+    if (drawn_time.grid == screen.grid_number && drawn_time.minutes == minutes) return;
+    char text[32];
+    minutes_text(minutes, text);
+    write_at(screen.window_width - 9, status_row(), STATUS_ATTR, text);  // the cursor put back
+    drawn_time = DrawnTime{screen.grid_number, minutes};
+    return;
+  }
+  drawn_time = DrawnTime{};  // the whole row is drawn over
   int16_t col, row;
   get_cursor(col, row);
-  if (part != STATUS_TIME) drawn_time = DrawnTime{};  // the whole row is drawn over
   switch (part) {
     case STATUS_CLEAR:
       blank_from(0);
@@ -54,16 +64,8 @@ void show_status_line(uint8_t part) {
       blank_from(n);
       break;
     }
-    case STATUS_TIME: {
-      const int64_t now = clock_seconds();  // the clock, not the time check: drawing never ends the call
-      const auto minutes = static_cast<long>(static_cast<int32_t>(call.settings.end_time - now) / 60);
-      if (drawn_time.grid == screen.grid_number && drawn_time.minutes == minutes) return;
-      char text[32];
-      minutes_text(minutes, text);
-      write_at(screen.window_width - 9, status_row(), STATUS_ATTR, text);
-      drawn_time = DrawnTime{screen.grid_number, minutes};
-      return;  // write_at puts the cursor back
-    }
+    default:
+      break;
   }
   set_cursor(col, row);
 }

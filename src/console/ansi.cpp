@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/call_scoped.h"
+#include "base/scope_exit.h"
 #include "base/text_ops.h"
 #include "base/utf8.h"
 #include "text/columns.h"
@@ -12,13 +15,29 @@
 
 ConsoleState console;
 
-void reset_console_state() { console = ConsoleState{}; }
-
-static const CallScoped console_state_of_the_call{reset_console_state};
-
 namespace {
 
 enum AnsiState { ANSI_TEXT, ANSI_ESCAPE, ANSI_CONTROL };
+
+// What was written while the grid was shown but nobody watched it (a console socket with no
+// spy): the cursor is followed as it is written, the cells are drawn when someone looks, and
+// then only what the window still shows of it: a write all of whose rows have scrolled out
+// since is not drawn at all.
+struct Pending {
+  struct Write {
+    std::size_t end;      // where its text ends in `text`
+    ConsoleState before;  // the state it began in, the screen's cursor included
+    int16_t screen_col, screen_row;
+    uint64_t scrolls;  // the window's scrolls before it
+  };
+  std::string text;
+  std::vector<Write> writes;
+  uint64_t scrolls = 0;
+  uint64_t grid = 0;  // the grid they were written on
+};
+Pending pending;
+constexpr std::size_t PENDING_MAX = 64 * 1024;  // drawn, what is still in sight of it, past this
+
 
 struct Params {
   char text[ANSI_PARAM_MAX + 1] = {};
@@ -34,7 +53,10 @@ int right_edge() { return screen.window_left + screen.window_width - 1; }
 int bottom_row() { return screen.window_top + screen.window_height - 1; }
 
 void scroll_window() {
-  if (!console.drawing) return;
+  if (!console.drawing) {
+    ++pending.scrolls;  // followed: a write that has scrolled out is never drawn
+    return;
+  }
   scroll_up(screen.window_left, screen.window_top, right_edge(), bottom_row(), console.text_attr);
 }
 
@@ -98,7 +120,7 @@ void text_byte(uint8_t b) {
     case '\n':
     case '\r': new_line(); break;
     case 7:
-      if (screen_display().bell) screen_display().bell();
+      if (screen_display().bell && !console.replaying) screen_display().bell();
       break;
     case 8:
       if (console.cursor_col > screen.window_left) --console.cursor_col;
@@ -145,12 +167,13 @@ void cursor_move(const Params& p, int16_t& coord, int step, int limit) {
 }
 
 void erase_window() {
-  clear_area(screen.window_left, screen.window_top, right_edge(), bottom_row(), console.text_attr);
+  if (console.drawing) clear_area(screen.window_left, screen.window_top, right_edge(), bottom_row(), console.text_attr);
   console.cursor_col = screen.window_left;
   console.cursor_row = screen.window_top;
 }
 
 void erase_line() {
+  if (!console.drawing) return;
   clear_area(console.cursor_col, console.cursor_row, right_edge(), console.cursor_row, console.text_attr);
 }
 
@@ -208,15 +231,8 @@ void final_byte(char f, const Params& p) {
   }
 }
 
-}  // namespace
-
-int ansi_write(std::string_view text) {
-  const std::size_t nul = text.find('\0');
-  if (nul != std::string_view::npos) text = text.substr(0, nul);
-  const ScreenDisplay& shown = screen_display();
-  if (shown.tap) shown.tap(text);
-  console.drawing = shown.shown;
-
+// The text onto the grid (or, without console.drawing, the cursor only), from the cursor.
+void interpret(std::string_view text) {
   get_cursor(console.cursor_col, console.cursor_row);
   if (console.cursor_col > right_edge()) console.cursor_col = static_cast<int16_t>(right_edge());
   if (console.cursor_row > bottom_row()) console.cursor_row = static_cast<int16_t>(bottom_row());
@@ -271,7 +287,75 @@ int ansi_write(std::string_view text) {
     }
   }
   set_cursor(console.cursor_col, console.cursor_row);
-  if (shown.present) shown.present(false);
+}
+
+}  // namespace
+
+void reset_console_state() {
+  console = ConsoleState{};
+  pending = Pending{};
+}
+
+static const CallScoped console_state_of_the_call{reset_console_state};
+
+void ansi_catch_up() {
+  if (pending.writes.empty()) return;
+  Pending writes;
+  std::swap(writes, pending);
+  const ScopeExit keep_buffers([&] {  // emptied, the buffers serve the next writes
+    writes.text.clear();
+    writes.writes.clear();
+    writes.scrolls = 0;
+    std::swap(writes, pending);
+  });
+  if (writes.grid != screen.grid_number) return;  // a new grid since: nothing of them is on it
+  const ConsoleState live = console;
+  int16_t live_col, live_row;
+  get_cursor(live_col, live_row);
+  // A write whose rows have all scrolled out of the window since is left out: at least a
+  // window's height of scrolls came after it. (Writes only ever land in the window.)
+  const auto height = static_cast<uint64_t>(std::max(1, bottom_row() - screen.window_top + 1));
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < writes.writes.size(); ++i) {
+    const uint64_t after = i + 1 < writes.writes.size() ? writes.writes[i + 1].scrolls : writes.scrolls;
+    if (writes.scrolls - after >= height) first = i + 1;
+  }
+  console.replaying = true;
+  for (std::size_t i = first; i < writes.writes.size(); ++i) {
+    const Pending::Write& w = writes.writes[i];
+    const std::size_t begin = i == 0 ? 0 : writes.writes[i - 1].end;
+    console = w.before;
+    console.drawing = true;
+    console.replaying = true;
+    set_cursor(w.screen_col, w.screen_row);
+    interpret(std::string_view(writes.text).substr(begin, w.end - begin));
+  }
+  console = live;
+  set_cursor(live_col, live_row);
+}
+
+int ansi_write(std::string_view text) {
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  const ScreenDisplay& shown = screen_display();
+  if (shown.tap) shown.tap(text);
+  const bool later = shown.shown && !shown.watched;
+  if (!later) ansi_catch_up();
+  console.drawing = shown.shown && !later;
+  if (later) {
+    if (pending.writes.empty()) {
+      pending.grid = screen.grid_number;
+      pending.text.reserve(PENDING_MAX + 4096);  // the buffer grows once, not while it fills
+      pending.writes.reserve(1024);
+    }
+    int16_t col, row;
+    get_cursor(col, row);
+    pending.text.append(text);
+    pending.writes.push_back(Pending::Write{pending.text.size(), console, col, row, pending.scrolls});
+  }
+  interpret(text);
+  if (later && pending.text.size() > PENDING_MAX) ansi_catch_up();
+  if (shown.present && !later) shown.present(false);  // nobody to show it to
   return static_cast<int>(text.size());
 }
 

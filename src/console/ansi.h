@@ -18,6 +18,7 @@ struct ConsoleState {
   // False while the console shows nothing (none): the cursor is still followed, for the time
   // warning's column, but no cell is drawn and nothing scrolls.
   bool drawing = true;
+  bool replaying = false;  // drawing what was written while nobody watched: no bells again
 };
 
 extern ConsoleState console;
@@ -27,3 +28,6 @@ void reset_console_state();
 // Interprets text (up to its first NUL) onto the local screen; returns the bytes processed.
 int ansi_write(const char* text);
 int ansi_write(std::string_view text);
+// Draws what was written while the grid was shown but nobody watched it (see ScreenDisplay's
+// watched): before the grid is looked at by anyone else than the interpreter.
+void ansi_catch_up();

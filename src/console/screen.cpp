@@ -189,4 +189,5 @@ ScreenDisplay display;
 }
 
 void set_screen_display(const ScreenDisplay& d) { display = d; }
+void set_screen_watched(bool watched) { display.watched = watched; }
 const ScreenDisplay& screen_display() { return display; }

@@ -84,6 +84,11 @@ struct ScreenDisplay {
   void (*present)(bool force) = nullptr;          // the grid may be shown now
   bool (*measure)(int& cols, int& rows) = nullptr;
   bool shown = false;  // false: nobody sees the grid (the cursor is still followed)
+  // Whether anyone watches the grid now (a console socket's spy comes and goes: see
+  // set_screen_watched). While nobody does, the interpreter follows the cursor and draws
+  // later (ansi_catch_up).
+  bool watched = true;
 };
 void set_screen_display(const ScreenDisplay& display);
+void set_screen_watched(bool watched);
 const ScreenDisplay& screen_display();

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "console/render.h"
+#include "console/ansi.h"
 #include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
@@ -30,6 +31,7 @@ class StreamConsole final : public ConsoleDevice {
   StreamConsole(int out_fd, int key_fd, std::string* sink, std::string* keys, const bool* keys_ended)
       : out_fd_(out_fd), key_fd_(key_fd), sink_(sink), keys_(keys), keys_ended_(keys_ended) {}
   ConsoleKind kind() const override { return ConsoleKind::STREAM; }
+  bool taps() const override { return true; }
   void tap(std::string_view bytes) override {
     if (sink_) {
       sink_->append(bytes);
@@ -109,6 +111,7 @@ class TerminalConsole final : public ConsoleDevice {
     int cols = 80, rows = 25;
     if (!measure(cols, rows)) cols = 80, rows = 25;
     std::string out;
+    ansi_catch_up();
     view_.draw(frame_of(screen), cols, rows, utf8_, pending_bell_, out);
     pending_bell_ = false;
     if (!out.empty()) write_all(out_fd_, out.data(), out.size());
@@ -201,11 +204,12 @@ std::unique_ptr<ConsoleDevice> make_terminal_console(int in_fd, int out_fd, bool
 void set_console_device(std::unique_ptr<ConsoleDevice> device) {
   current = device ? std::move(device) : make_null_console();
   ScreenDisplay display;
-  display.tap = [](std::string_view bytes) { current->tap(bytes); };
+  if (current->taps()) display.tap = [](std::string_view bytes) { current->tap(bytes); };
   display.bell = [] { current->bell(); };
   display.present = [](bool force) { current->present(force); };
   display.measure = [](int& cols, int& rows) { return current->measure(cols, rows); };
   display.shown = current->kind() != ConsoleKind::NONE;
+  display.watched = current->watched();
   set_screen_display(display);
 }
 ConsoleDevice& console_device() { return *current; }

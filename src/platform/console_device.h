@@ -35,10 +35,17 @@ class ConsoleDevice {
   virtual bool measure(int& cols, int& rows) { (void)cols, (void)rows; return false; }
   // Every byte given to the ANSI interpreter, before it is interpreted.
   virtual void tap(std::string_view bytes) { (void)bytes; }
+  virtual bool taps() const { return false; }  // whether tap does anything
   virtual void bell() {}
   // Shows the grid (or sends what is buffered): at once when forced, else at most every
   // 50 ms. Forced before every wait and at the end.
   virtual void present(bool force) { (void)force; }
+  // Whether anyone sees the grid now: a console socket with no spy is shown but unwatched
+  // (it says so with set_screen_watched as spies come and go).
+  virtual bool watched() const { return true; }
+  // Whether keys could be read now without a wait first: a console socket has none to give
+  // without a spy (one arriving is taken at the next wait, which tends the console).
+  virtual bool keys_may_come() const { return true; }
   // The last screen, then the terminal's own settings back. Runs once, on every way out.
   virtual void finish() {}
   // The descriptor the SysOp's keys come from (for poll), or -1.

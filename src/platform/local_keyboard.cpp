@@ -34,7 +34,11 @@ void take(const DosKey& k) {
 }
 
 void pump() {
-  if (keyboard.ended && keyboard.decoder.deadline_ms() < 0) return;  // no keyboard, or nothing left of it
+  if (keyboard.decoder.deadline_ms() < 0) {
+    if (keyboard.ended) return;  // no keyboard, or nothing left of it
+    // Between waits, a console that has no keys to give is not asked (after a wait it is).
+    if (keyboard.last_look_ms != INT64_MIN && !console_device().keys_may_come()) return;
+  }
   std::vector<DosKey> keys;
   const int64_t now = clock_milliseconds();
   if (!keyboard.ended && now != keyboard.last_look_ms) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/call.h"
+#include "console/ansi.h"
 #include "console/render.h"
 #include "console/screen.h"
 #include "platform/clock.h"
@@ -55,11 +56,12 @@ class SocketConsole final : public ConsoleDevice {
 
   ConsoleKind kind() const override { return ConsoleKind::SOCKET; }
   void bell() override { bell_due_ = true; }
+  bool watched() const override { return spy_ >= 0; }
+  bool keys_may_come() const override { return spy_ >= 0 || !keys_.empty(); }
 
   void present(bool force) override {
-    if (finished_) return;
+    if (finished_ || spy_ < 0) return;
     if (!throttle_.due(force, clock_milliseconds())) return;
-    if (spy_ < 0) return;
     if (screen.changes != sent_changes_ || bell_due_) frame_due_ = true;
     flush();
   }
@@ -279,6 +281,7 @@ class SocketConsole final : public ConsoleDevice {
         return;
       }
       spy_ = g.fd;
+      set_screen_watched(true);
       spy_reader_ = std::move(g.reader);
       greeters_.erase(greeters_.begin() + static_cast<std::ptrdiff_t>(i));
       interest_ = EPOLLIN;  // as it was watched while greeting
@@ -320,6 +323,7 @@ class SocketConsole final : public ConsoleDevice {
     if (spy_ < 0) return;
     close(spy_);
     spy_ = -1;
+    set_screen_watched(false);
     spy_reader_ = SpyReader{};
     out_.clear();
     frame_due_ = false;
@@ -345,6 +349,7 @@ class SocketConsole final : public ConsoleDevice {
     while (spy_ >= 0 && !spy_full_) {
       if (out_.empty()) {
         if (!frame_due_ || shell_running_) break;
+        ansi_catch_up();  // what was written while nobody watched, in sight now
         append_spy_message(out_, SPY_FRAME, encode_frame(frame_of(screen), bell_due_));
         sent_changes_ = screen.changes;
         frame_due_ = bell_due_ = false;
