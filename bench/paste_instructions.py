@@ -94,3 +94,6 @@ print("a pasted byte (%.0f KB less %.0f KB): plain loop %.1f instructions; the e
       " a console socket nobody watches %.1f (%.2f x no console)"
       % (LARGE_KB, SMALL_KB, loop, none, none / loop, unwatched, unwatched / none))
 print("the save of %.0f KB: %.1f instructions a byte" % (saved_bytes / 1024, (saved - none_total) / saved_bytes))
+# Instructions are counted, not timed: the same build and input give the same figures.
+if none / loop > 8 or unwatched / none > 1.05:
+    sys.exit("a pasted byte costs more than 8 x the plain loop, or an unwatched console socket more than 1.05 x none")

@@ -85,3 +85,5 @@ view_ir = per_byte("NOTE.TXT", b"001: ", [(b"", b"V"), (b"view? ", b"IR.TXT\r"),
 read_ir = per_byte("IR.TXT", b"%03d: " % (IR_LINES + 1), [(b"", b"R"), (b"(1-%d): " % IR_LINES, b"1\r")])
 print("instructions a byte sent (%d lines): typed view %.1f, read %.1f (%.2f x the view)"
       % (IR_LINES, view_ir, read_ir, read_ir / view_ir))
+if read_ir / view_ir > 1.05:
+    sys.exit("the read costs more than 1.05 x the typed view a byte sent")

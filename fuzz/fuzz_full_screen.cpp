@@ -1,10 +1,16 @@
 // Random keys against the full screen's model and view: after every batch the screen the
 // view's bytes draw (the local console's ANSI interpreter stands for the caller's terminal)
 // shows exactly the model's text around the cursor, with the cursor where the model has it;
-// every line stays within its columns (or has no place to break), whole characters only, and
-// the buffer's links hold.
+// every line stays within its columns (or has no place to break, or was made when no line was
+// left), whole characters only, and
+// the buffer's links hold. Printable ASCII in a row goes in as the editor takes it, as runs
+// (append_run, and insert for what a run leaves): the same keys a key at a time leave the
+// same text and cursor.
 #include <cstdint>
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/edit_keys.h"
 #include "base/utf8.h"
@@ -43,6 +49,35 @@ static std::string trimmed(std::string s) {
   return s;
 }
 
+namespace {
+struct Text {
+  std::vector<std::string> lines;
+  std::size_t cursor_line = 0, cursor_at = 0;
+  bool operator==(const Text&) const = default;
+};
+
+Text text_of(const TextModel& model) {
+  Text t;
+  for (const LineNode* p = call.buffer.head; p; p = p->next) {
+    if (p == model.cursor().line) t.cursor_line = t.lines.size(), t.cursor_at = model.cursor().at;
+    t.lines.push_back(p->text + "|" + std::string(p->line_end.view()));
+  }
+  return t;
+}
+
+bool plain(uint8_t b) { return b >= 0x20 && b < 0x7F; }
+
+const uint32_t KEYS[] = {FS_UP, FS_DOWN, FS_LEFT, FS_RIGHT, FS_HOME, FS_END, FS_PAGE_UP, FS_PAGE_DOWN,
+                         FS_TEXT_START, FS_TEXT_END, FS_INSERT, FS_DELETE, KEY_ENTER, KEY_BACKSPACE,
+                         0x4E2D, 0x0301, 0x1F600, 0x00E9, ' ', ' ', ' ', 'x'};
+uint32_t key_of(uint8_t b) { return b < 0x80 && b >= 0x20 ? b : KEYS[b % (sizeof KEYS / sizeof KEYS[0])]; }
+
+void one_key(TextModel& model, uint32_t key) {
+  bool done = true;
+  if (!model.apply_key(key, 5, done)) model.insert(key);
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   Rig rig;
@@ -51,10 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextModel model;
   model.attach(static_cast<std::size_t>(cols - 9), 40);
   ScreenView view;
-  static const uint32_t KEYS[] = {FS_UP, FS_DOWN, FS_LEFT, FS_RIGHT, FS_HOME, FS_END, FS_PAGE_UP, FS_PAGE_DOWN,
-                                  FS_TEXT_START, FS_TEXT_END, FS_INSERT, FS_DELETE, KEY_ENTER, KEY_BACKSPACE,
-                                  0x4E2D, 0x0301, 0x1F600, 0x00E9, ' ', ' ', ' ', 'x'};
   ScreenHeader header{"Alice", "Fuzz", 30, false};
+  bool at_limit = false;
   for (size_t i = 1; i < size; ++i) {
     const uint8_t b = data[i];
     if (b == 0xFF) {  // the end of a batch: the screen catches up
@@ -80,19 +113,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       continue;
     }
-    const uint32_t key = b < 0x80 && b >= 0x20 ? b : KEYS[b % (sizeof KEYS / sizeof KEYS[0])];
-    bool done = true;
-    if (!model.apply_key(key, 5, done)) model.insert(key);
+    if (plain(b)) {  // a run, as the editor takes what has arrived
+      std::size_t end = i;
+      while (end < size && plain(data[end])) ++end;
+      const std::string_view run(reinterpret_cast<const char*>(data + i), end - i);
+      const std::size_t n = model.append_run(run);
+      if (n == 0) one_key(model, b);
+      i += std::max<std::size_t>(n, 1) - 1;
+    } else {
+      one_key(model, key_of(b));
+    }
     FUZZ_CHECK(model.cursor().line != nullptr && model.cursor().at <= model.cursor().line->text.size());
+    // A line made while no line was left stays as long as it is (within a buffer line) until
+    // it is edited, even once lines are free again.
+    at_limit = at_limit || model.line_count() >= 40;
     for (const LineNode* q = call.buffer.head; q; q = q->next) {
       std::size_t k = 0;
       uint32_t cp = 0;
       while (k < q->text.size()) FUZZ_CHECK(next_utf8_char(q->text, k, cp));
-      FUZZ_CHECK(text_columns(q->text) <= model.columns() || !breakable(q->text) || model.line_count() >= 40);
+      FUZZ_CHECK(text_columns(q->text) <= model.columns() || !breakable(q->text) || at_limit);
     }
   }
+  const Text with_runs = text_of(model);
   model.detach();
   FUZZ_CHECK(*buffer_fault() == '\0');
+  clear_buffer();
+  TextModel by_keys;  // the same keys, a key at a time
+  by_keys.attach(static_cast<std::size_t>(cols - 9), 40);
+  for (size_t i = 1; i < size; ++i)
+    if (data[i] != 0xFF) one_key(by_keys, key_of(data[i]));
+  FUZZ_CHECK(text_of(by_keys) == with_runs);
+  by_keys.detach();
   clear_buffer();
   return 0;
 }

@@ -201,6 +201,14 @@ FullScreenEnd full_screen_edit() {
   call.last_activity = check_time_left();
   bool acted = false;
   for (unsigned taken = 1;; ++taken) {
+    // Plain text typed at the end of a line is taken as a run, as a key at a time it would be.
+    if (const std::size_t ran = full.model.append_run(typed_run())) {
+      take_typed_run(ran);
+      acted = true;
+      if ((taken + ran) / 256 != taken / 256 && idle_too_long()) break;
+      taken += static_cast<unsigned>(ran) - 1;
+      continue;
+    }
     const uint32_t code = get_key();
     if (code != 0 && taken % 256 == 0 && idle_too_long()) break;
     if (code == 0) {  // the batch is over: the screen catches up, then the clocks are looked at

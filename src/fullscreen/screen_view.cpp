@@ -13,7 +13,7 @@ constexpr const char* TEXT_COLOUR = "\x1b[0m";
 
 // text cut to what fits in cols columns, padded with spaces to them when pad.
 std::string fitted(const std::string& text, std::size_t cols, bool pad) {
-  std::string out = text.substr(0, prefix_within_columns(text.substr(0, prefix_within_bytes(text, 4 * cols)), cols));
+  std::string out = text.substr(0, prefix_within_columns(text, cols));  // marks and all, however many
   if (pad) out.append(cols - std::min(cols, text_columns(out)), ' ');
   return out;
 }

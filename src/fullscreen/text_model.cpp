@@ -1,6 +1,9 @@
 // The full screen's edits on the buffer's lines.
 #include "fullscreen/text_model.h"
 
+#include "base/text_ops.h"
+
+#include <algorithm>
 #include <cstring>
 
 #include "base/edit_keys.h"
@@ -40,10 +43,21 @@ std::size_t offset_of_column(std::string_view text, std::size_t col) {
 // Where a line of text too wide for columns is broken: at the last space that leaves the line
 // within the columns (the space becomes the soft end), else, for a word longer than a line,
 // after as much of it as fits.
+// Whether text has a place a line may break after its start: a space standing alone.
+bool breaks_inside(std::string_view text) {
+  if (is_ascii(text)) return text.find(' ', 1) != std::string_view::npos;
+  for (std::size_t i = 0, cols = 0; i < text.size();) {
+    const std::size_t end = next_cluster(text, i, cols);
+    if (i > 0 && text[i] == ' ' && end == i + 1) return true;
+    i = end;
+  }
+  return false;
+}
+
 void find_break(std::string_view s, std::size_t columns, std::size_t& cut, bool& at_space) {
   std::size_t i = 0, col = 0, cols = 0;
   std::size_t space = std::string_view::npos;
-  while (i < s.size() && col <= columns) {
+  while (i < s.size() && col <= columns && i <= MAX_LINE_BYTES) {  // a line's columns and its bytes
     const std::size_t end = next_cluster(s, i, cols);
     if (s[i] == ' ' && end == i + 1 && i > 0) space = i;
     col += cols;
@@ -54,7 +68,7 @@ void find_break(std::string_view s, std::size_t columns, std::size_t& cut, bool&
     at_space = true;
     return;
   }
-  cut = prefix_within_columns(s, columns);
+  cut = prefix_within_columns(s.substr(0, prefix_within_bytes(s, MAX_LINE_BYTES)), columns);
   if (cut == 0) cut = next_cluster(s, 0, cols);  // one cluster wider than a line: it stands alone
   at_space = false;
 }
@@ -130,7 +144,7 @@ void TextModel::reflow(LineNode* from) {
   for (;;) {
     std::string s = carry + p->text;
     carry.clear();
-    if (text_columns(s) > columns_) {
+    if (s.size() > MAX_LINE_BYTES || text_columns(s) > columns_) {
       std::size_t cut = 0;
       bool at_space = false;
       find_break(s, columns_, cut, at_space);
@@ -161,7 +175,8 @@ void TextModel::reflow(LineNode* from) {
     if (soft_end(p) && p->next && used <= columns_) {  // words from the next line that now fit here
       LineNode* n = p->next;
       const std::size_t room = columns_ - used;
-      if (text_columns(n->text) <= room) {
+      const std::size_t bytes_room = MAX_LINE_BYTES - std::min(MAX_LINE_BYTES, p->text.size() + sep.size());
+      if (text_columns(n->text) <= room && n->text.size() <= bytes_room) {
         p->text += sep + n->text;
         p->line_end.assign(n->line_end.view());
         if (cursor_.line == n) cursor_ = Cursor{};
@@ -171,11 +186,11 @@ void TextModel::reflow(LineNode* from) {
       std::size_t take = std::string_view::npos;  // the last space that ends a piece within the room
       for (std::size_t i = 0, col = 0, cols = 0; i < n->text.size() && col <= room;) {
         const std::size_t end = next_cluster(n->text, i, cols);
-        if (n->text[i] == ' ' && i > 0 && col <= room) take = i;
+        if (n->text[i] == ' ' && end == i + 1 && i > 0 && col <= room) take = i;  // a space alone, as find_break takes it
         col += cols;
         i = end;
       }
-      if (take != std::string_view::npos && sep == " ") {
+      if (take != std::string_view::npos && sep == " " && take <= bytes_room) {
         p->text += sep + n->text.substr(0, take);
         n->text.erase(0, take + 1);
         pulled = true;
@@ -212,15 +227,48 @@ bool TextModel::insert(uint32_t cp) {
     replaced = next_cluster(text, cursor_.at, cols) - cursor_.at;
   }
   if (text.size() - replaced + bytes.size() > MAX_LINE_BYTES) return false;
+  // With no line left a line cannot wrap: it takes no character that would pass the margin.
+  if (!room_for_line() && text.size() + bytes.size() > columns_) {
+    std::string after = text;
+    after.replace(cursor_.at, replaced, bytes);
+    if (text_columns(after) > columns_) return false;
+  }
   if (replaced == 0 && cursor_.at == text.size()) text += bytes;  // typing at the end, as most of it is
   else text.replace(cursor_.at, replaced, bytes);
   cursor_.at += bytes.size();
   // A letter that leaves its line within the margin moves no word: the paragraph stays as it
-  // is (the bulk of typing and pasting). A space may let a word move up; a full line wraps.
-  // (No text fills more columns than it has bytes: a line of no more bytes than columns fits.)
-  if (cp == ' ' || replaced || (text.size() > columns_ && text_columns(text) > columns_)) reflow(cursor_.line);
+  // is (the bulk of typing and pasting). A space may let a word move up, but not one at the
+  // end of a paragraph whose line has a space already (its first word was weighed then, and
+  // the line has only grown since); a full line wraps. (No text fills more columns than it has
+  // bytes: a line of no more bytes than columns fits.)
+  const bool may_move_words = cp == ' ' && !(at_paragraph_end() && breaks_inside(std::string_view(text).substr(0, text.size() - 1)));
+  if (may_move_words || replaced || (text.size() > columns_ && text_columns(text) > columns_)) reflow(cursor_.line);
   follow_ = true;
   return true;
+}
+
+
+// The cursor at the end of the last line of its paragraph.
+bool TextModel::at_paragraph_end() const {
+  return cursor_.at == cursor_.line->text.size() && !(soft_end(cursor_.line) && cursor_.line->next);
+}
+
+std::size_t TextModel::append_run(std::string_view ascii) {
+  if (overwrite || !cursor_.line || !at_paragraph_end()) return 0;
+  std::string& text = cursor_.line->text;
+  if (text.size() >= columns_) return 0;
+  // Within the margin (in bytes, so in columns too) a letter re-breaks nothing, nor a space
+  // once the line has one after its start (see insert()); the first such space is left to
+  // insert().
+  const std::string_view room = ascii.substr(0, std::min<std::size_t>(columns_ - text.size(), MAX_LINE_BYTES - text.size()));
+  const std::size_t plain = printable_ascii_run(room);
+  const bool spaced = breaks_inside(text);
+  std::size_t n = 0;
+  while (n < plain && (spaced || room[n] != ' ')) ++n;
+  text.append(ascii.data(), n);
+  cursor_.at += n;
+  if (n > 0) follow_ = true;
+  return n;
 }
 
 bool TextModel::split() {
@@ -253,6 +301,10 @@ bool TextModel::backspace() {
       set_cursor(prev, prev->text.size());
       return backspace();
     }
+    // With no line left, the joined line could not be broken again as it might need: a join
+    // that would pass the margin is refused then.
+    if (!room_for_line() && text_columns(prev->text) + text_columns(line->text) > columns_) return false;
+    if (prev->text.size() + line->text.size() > MAX_LINE_BYTES) return false;  // no line holds it
     const std::size_t at = prev->text.size();  // the line end (or the space it stands for) goes
     prev->text += line->text;
     prev->line_end.assign(line->line_end.view());
@@ -274,8 +326,11 @@ bool TextModel::delete_forward() {
     return true;
   }
   if (!line->next) return false;
+  const std::size_t at = cursor_.at;
   set_cursor(line->next, 0);
-  return backspace();
+  if (backspace()) return true;
+  set_cursor(line, at);  // refused: the cursor stays where it was
+  return false;
 }
 
 bool TextModel::insert_line_before(const std::string& text) {

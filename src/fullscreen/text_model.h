@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "buffer/line_buffer.h"
 
@@ -29,6 +30,10 @@ class TextModel {
 
   // Edits; false when nothing could be done (the line limit, nothing to delete).
   bool insert(uint32_t cp);
+  // Printable ASCII typed at the end of a paragraph in insert mode, taken as insert() would
+  // take it a character at a time, up to a space or the margin: the count taken (none where
+  // insert() has to take the next one).
+  std::size_t append_run(std::string_view ascii);
   bool split();            // Enter: a hard line end at the cursor
   bool backspace();        // the character before the cursor, or the line end before the line
   bool delete_forward();   // the character at the cursor, or the line end after the line
@@ -53,6 +58,7 @@ class TextModel {
   std::size_t columns() const { return columns_; }
 
  private:
+  bool at_paragraph_end() const;
   bool room_for_line() const { return lines_ < max_lines_; }
   LineNode* add_after(LineNode* p, std::string text, const char* end);
   void remove(LineNode* p);

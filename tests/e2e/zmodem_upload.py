@@ -28,7 +28,11 @@ def upload(payload, telnet=False, cancel=False):
         # sz speaks on the caller's socket (a telnet client doubles IAC: sz's own escaping of it
         # is what lrzsz offers for that, -e escapes every control byte).
         args = ["sz", "--binary", "--quiet"] + (["-e"] if telnet else []) + [source]
-        subprocess.run(args, stdin=caller.fd, stdout=caller.fd, stderr=subprocess.DEVNULL, timeout=60)
+        try:
+            subprocess.run(args, stdin=caller.fd, stdout=caller.fd, stderr=subprocess.DEVNULL, timeout=60)
+        except subprocess.TimeoutExpired:
+            fail("sz never finished (%d bytes, telnet %s); the caller's last bytes: %r"
+                 % (len(payload), telnet, caller.received[-300:]))
     caller.wait_for(b"->  ", seconds=70)
     caller.send(b"S")
     caller.converse([(b"] ", b"\r"), (b"->  ", b"Q"), (b"(Y-n) ", b"Y")])
