@@ -3,6 +3,8 @@
 #include "support/test_text.h"
 
 #include "edit/line_editor.h"
+
+#include <vector>
 #include "text/cp437.h"
 
 namespace {
@@ -144,6 +146,45 @@ const EditCase EDIT_CASES[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, Editor, testing::ValuesIn(EDIT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What has arrived is taken in runs where it is plain text (take_run) and a key at a time
+// where not, as the prompt loop takes it: the same line, echo, template and return as typed
+// a key at a time, for every case above.
+TEST(Editor, RunsAsKeysAreTaken) {
+  std::vector<EditCase> cases(std::begin(EDIT_CASES), std::end(EDIT_CASES));
+  const std::string long_text(100, 'w');
+  // Runs past the limit, with and without auto-return, over templates shorter and longer
+  // than the text, and with the control keys between runs.
+  cases.push_back({"PastTheLimit", opts(20, INPUT_TEXT), "", long_text + "\r", "", "", true});
+  cases.push_back({"PastTheLimitAutoReturn", opts(20, INPUT_TEXT, false, true), "", long_text, "", "", true});
+  cases.push_back({"OverALongerTemplate", opts(60, INPUT_TEXT), std::string(50, 't'), "abc def\r", "", "", true});
+  cases.push_back({"BeyondAShortTemplate", opts(60, INPUT_TEXT), "tt", "abc def ghi\x08\x08x\r", "", "", true});
+  cases.push_back({"ATemplateAtItsMost", opts(79, INPUT_TEXT), std::string(300, 'm'), "zz\r", "", "", true});
+  for (const EditCase& c : cases) {
+    std::string by_keys_echo, run_echo;
+    LineEditor by_keys(c.options, cp437_to_utf8(c.prefill), by_keys_echo);
+    LineEditor in_runs(c.options, cp437_to_utf8(c.prefill), run_echo);
+    bool returned_by_keys = false, returned_in_runs = false;
+    for (const char k : c.keys) {
+      const auto outcome = by_keys.key(cp437_key(k), by_keys_echo);
+      if (outcome == LineEditor::FULL || outcome == LineEditor::ENTER) {
+        returned_by_keys = true;
+        break;
+      }
+    }
+    for (std::size_t i = 0; i < c.keys.size() && !returned_in_runs;) {
+      LineEditor::Outcome outcome = LineEditor::IGNORED;
+      std::size_t n = in_runs.take_run(std::string_view(c.keys).substr(i), run_echo, outcome);
+      if (n == 0) outcome = in_runs.key(cp437_key(c.keys[i]), run_echo), n = 1;
+      i += n;
+      returned_in_runs = outcome == LineEditor::FULL || outcome == LineEditor::ENTER;
+    }
+    EXPECT_EQ(in_runs.line(), by_keys.line()) << c.name;
+    EXPECT_EQ(run_echo, by_keys_echo) << c.name;
+    EXPECT_EQ(in_runs.template_text(), by_keys.template_text()) << c.name;
+    EXPECT_EQ(returned_in_runs, returned_by_keys) << c.name;
+  }
+}
 
 TEST(Editor, MaskedEchoIsOneOfTenCharacters) {
   const Typed r = type(masked(), "", "abc");
