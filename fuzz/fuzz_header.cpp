@@ -1,6 +1,7 @@
 // The header file, drop file and editor-info readers on any bytes: every field stays within
 // its capacity and NUL-terminated, the name is never empty, and a quote made of the bytes has
-// lines of at most a buffer line, each behind its prefix, with no control byte left.
+// lines of at most a buffer line (in columns and in bytes), each behind its prefix, with no
+// control byte left.
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "handover/header.h"
 #include "shell/settings.h"
 #include "support/scratch_dir.h"
+#include "text/columns.h"
 
 static ScratchDir* dir;
 
@@ -50,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string quote = prefixed_quote(clean_quotes(bytes, bytes.size() % 2 == 0, author), prefix);
   for (const std::string& line : text_lines(quote)) {
     FUZZ_CHECK(line.compare(0, prefix.size(), prefix) == 0);
-    FUZZ_CHECK(line.size() <= MAX_LINE_TEXT + prefix.size());
+    // A buffer line behind the prefix: 80 columns at most, and its bytes (the text is UTF-8).
+    FUZZ_CHECK(text_columns(line) <= MAX_LINE_TEXT + text_columns(prefix));
+    FUZZ_CHECK(line.size() <= MAX_LINE_BYTES + prefix.size());
     for (const char c : line) FUZZ_CHECK(static_cast<unsigned char>(c) >= 32 || c == '\t');
   }
   return 0;
