@@ -25,10 +25,10 @@ enum AnsiState { ANSI_TEXT, ANSI_ESCAPE, ANSI_CONTROL };
 // since is not drawn at all.
 struct Pending {
   struct Write {
-    std::size_t end;      // where its text ends in `text`
-    ConsoleState before;  // the state it began in, the screen's cursor included
-    int16_t screen_col, screen_row;
-    uint64_t scrolls;  // the window's scrolls before it
+    std::size_t end;                 // where its text ends in `text`
+    ConsoleState before;             // the interpreter's state it began in
+    int16_t screen_col, screen_row;  // and the screen's cursor
+    uint64_t scrolls;                // the window's scrolls before it
   };
   std::string text;
   std::vector<Write> writes;
@@ -37,7 +37,6 @@ struct Pending {
 };
 Pending pending;
 constexpr std::size_t PENDING_MAX = 64 * 1024;  // drawn, what is still in sight of it, past this
-
 
 struct Params {
   char text[ANSI_PARAM_MAX + 1] = {};
