@@ -31,6 +31,23 @@ bool next_utf8_char(std::string_view text, std::size_t& i, uint32_t& cp) {
     cp = static_cast<unsigned char>(text[i++]);
     return true;
   }
+  // A whole, well-formed character of two or three bytes (the bulk of text beyond ASCII) at
+  // once; anything else goes through the decoder, which says what is wrong with it.
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + i;
+  const std::size_t left = i < text.size() ? text.size() - i : 0;
+  if (left >= 2 && p[0] >= 0xC2 && p[0] <= 0xDF && (p[1] & 0xC0) == 0x80) {
+    cp = (static_cast<uint32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+    i += 2;
+    return true;
+  }
+  if (left >= 3 && (p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+    const uint32_t c = (static_cast<uint32_t>(p[0] & 0x0F) << 12) | (static_cast<uint32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+      cp = c;
+      i += 3;
+      return true;
+    }
+  }
   Utf8Decoder decoder;
   while (i < text.size()) {
     bool again = false;

@@ -9,6 +9,7 @@
 #include "base/edit_keys.h"
 #include "base/exit.h"
 #include "base/scope_exit.h"
+#include "base/utf8.h"
 #include "comm/caller_line.h"
 #include "text/cp437.h"
 #include "comm/output.h"
@@ -219,6 +220,20 @@ std::string_view typed_run() {
   // whenever what has arrived runs out: a key read then comes before the next run.
   if (call.settings.baud == 0 || termination_requested() || call.utf8_keys.pending() || local_key_buffered()) return {};
   return line_buffered_input();
+}
+
+uint32_t typed_character(std::size_t& length) {
+  const std::string_view run = typed_run();
+  if (run.empty() || static_cast<uint8_t>(run[0]) < 0x80) return 0;
+  if (call.settings.charset != 1) {
+    length = 1;
+    return cp437_code_point(static_cast<uint8_t>(run[0]));
+  }
+  std::size_t end = 0;
+  uint32_t cp = 0;
+  if (!next_utf8_char(run, end, cp)) return 0;  // malformed or not all here: byte by byte
+  length = end;
+  return cp;
 }
 
 void take_typed_run(std::size_t n) {

@@ -58,9 +58,14 @@ std::string input_line(const Prompt& prompt) {
   bool full = false, acted = false;
   for (unsigned taken = 0;;) {
     LineEditor::Outcome outcome = LineEditor::IGNORED;
-    const std::size_t ran = editor.takes_runs() ? editor.take_run(typed_run(), echo, outcome) : 0;
+    std::size_t ran = editor.takes_runs() ? editor.take_run(typed_run(), echo, outcome) : 0;
+    std::size_t length = 0;
     if (ran > 0) {
       take_typed_run(ran);
+    } else if (const uint32_t cp = editor.takes_runs() ? typed_character(length) : 0) {  // a whole one has arrived
+      take_typed_run(length);
+      outcome = editor.key(cp, echo);
+      ran = 1;
     } else {
       const uint32_t code = get_key();
       if (code == 0) {  // the batch is over: its echo goes out, then the clocks are looked at
