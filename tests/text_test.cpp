@@ -208,3 +208,26 @@ TEST(Screen, WideCharactersFillTwoCellsAndTravelInFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The runs of plain text that typing, the echo and the screen take at a stretch end exactly at
+// the first byte that is not printable ASCII, wherever it falls in the eight bytes measured at
+// once, and whatever follows it.
+TEST(PrintableRuns, EndAtTheFirstByteThatIsNotPrintable) {
+  for (const unsigned char bad : {0x00, 0x01, 0x1B, 0x1F, 0x7F, 0x80, 0xC3, 0xFF}) {
+    for (std::size_t at = 0; at < 24; ++at) {
+      for (const unsigned char after : {0x20, 0x00, 0xFF, 0x7E}) {
+        std::string text(at, 'a');
+        text += static_cast<char>(bad);
+        text += std::string(9, static_cast<char>(after));
+        EXPECT_EQ(printable_ascii_run(text), at) << "byte " << int(bad) << " at " << at;
+        EXPECT_EQ(ascii_run(text), bad < 0x80 ? text.size() - (after >= 0x80 ? 9 : 0) : at) << int(bad) << " at " << at;
+      }
+    }
+  }
+  EXPECT_EQ(printable_ascii_run(std::string(100, '~')), 100u);
+  EXPECT_EQ(printable_ascii_run(" !/09:@AZ[`az{}~"), 16u);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // String helpers of the program shell: trims, case, and atol-style number reading.
 #include "base/text_ops.h"
 
+#include <bit>
 #include <cstring>
 
 char* trim_left(char* text) {
@@ -92,8 +93,13 @@ std::size_t printable_ascii_run(std::string_view text) {
     uint64_t w;
     std::memcpy(&w, text.data() + i, 8);
     // A byte with its high bit set, one of 7Fh and up (adding 1 sets it), one below 20h
-    // (subtracting 20h borrows into it): the word is not all printable.
-    if ((w | (w + ONES) | ((w - ONES * 0x20) & ~w)) & HIGH) break;
+    // (subtracting 20h borrows into it): the word is not all printable. A carry or a borrow
+    // only runs upward, so the lowest byte marked is the first that is not printable.
+    const uint64_t bad = (w | (w + ONES) | ((w - ONES * 0x20) & ~w)) & HIGH;
+    if (bad != 0) {
+      if constexpr (std::endian::native == std::endian::little) return i + static_cast<std::size_t>(std::countr_zero(bad)) / 8;
+      break;
+    }
   }
   while (i < text.size() && text[i] >= 0x20 && text[i] <= 0x7E) ++i;
   return i;
