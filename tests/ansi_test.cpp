@@ -193,6 +193,18 @@ const Unwatched UNWATCHED_CASES[] = {
     {"WideCharactersAtTheEdge", joined({{std::string(79, 'x') + "\u65e5end\r\n"}, numbered_lines(26, "", " \u65e5\u672c\u8a9e")})},
 };
 
+// A grid that is shown, with nobody watching it or someone.
+void shown_grid(bool watched) {
+  reset_settings();
+  reset_screen();
+  reset_console_state();
+  ScreenDisplay shown;
+  shown.shown = true;
+  set_screen_display(shown);
+  video_init(1, 0);
+  set_screen_watched(watched);
+}
+
 class AnsiUnwatched : public testing::TestWithParam<Unwatched> {
  protected:
   struct Seen {
@@ -201,14 +213,7 @@ class AnsiUnwatched : public testing::TestWithParam<Unwatched> {
     uint8_t attr = 0;
   };
   static Seen written(const std::vector<std::string>& writes, bool watched) {
-    reset_settings();
-    reset_screen();
-    reset_console_state();
-    ScreenDisplay shown;
-    shown.shown = true;
-    set_screen_display(shown);
-    video_init(1, 0);
-    set_screen_watched(watched);
+    shown_grid(watched);
     for (const std::string& w : writes) ansi_write(w);
     set_screen_watched(true);
     ansi_catch_up();
@@ -234,14 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AnsiUnwatched, testing::ValuesIn(UNWATCHED_CASES
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AnsiUnwatched, NothingIsDrawnUntilSomeoneLooks) {
-  reset_settings();
-  reset_screen();
-  reset_console_state();
-  ScreenDisplay shown;
-  shown.shown = true;
-  set_screen_display(shown);
-  video_init(1, 0);
-  set_screen_watched(false);
+  shown_grid(false);
   ansi_write("unseen");
   int16_t col = 0, row = 0;
   get_cursor(col, row);

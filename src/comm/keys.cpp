@@ -222,8 +222,7 @@ std::string_view typed_run() {
   return line_buffered_input();
 }
 
-uint32_t typed_character(std::size_t& length) {
-  const std::string_view run = typed_run();
+uint32_t typed_character(std::string_view run, std::size_t& length) {
   if (run.empty() || static_cast<uint8_t>(run[0]) < 0x80) return 0;
   if (call.settings.charset != 1) {
     length = 1;

@@ -28,10 +28,10 @@ uint32_t get_key();
 // n bytes.
 std::string_view typed_run();
 void take_typed_run(std::size_t n);
-// The character beyond ASCII at the start of what has arrived, when the whole of it has (a
-// UTF-8 caller's sequence, a code page 437 caller's byte), with its length in bytes; 0 where
-// get_key has to look at the next byte itself. Taken with take_typed_run.
-uint32_t typed_character(std::size_t& length);
+// The character beyond ASCII at the start of what typed_run gave, when the whole of it has
+// arrived (a UTF-8 caller's sequence, a code page 437 caller's byte), with its length in
+// bytes; 0 where get_key has to look at the next byte itself. Taken with take_typed_run.
+uint32_t typed_character(std::string_view arrived, std::size_t& length);
 // The local extended key with this scan code: an editing code (a full-screen key in
 // full-screen mode), CR, or 0 (an action or an unknown key).
 uint32_t handle_sysop_key(uint8_t scan);

@@ -58,11 +58,12 @@ std::string input_line(const Prompt& prompt) {
   bool full = false, acted = false;
   for (unsigned taken = 0;;) {
     LineEditor::Outcome outcome = LineEditor::IGNORED;
-    std::size_t ran = editor.takes_runs() ? editor.take_run(typed_run(), echo, outcome) : 0;
+    const std::string_view arrived = editor.takes_runs() ? typed_run() : std::string_view();
+    std::size_t ran = editor.take_run(arrived, echo, outcome);
     std::size_t length = 0;
     if (ran > 0) {
       take_typed_run(ran);
-    } else if (const uint32_t cp = editor.takes_runs() ? typed_character(length) : 0) {  // a whole one has arrived
+    } else if (const uint32_t cp = typed_character(arrived, length)) {  // a whole one has arrived
       take_typed_run(length);
       outcome = editor.key(cp, echo);
       ran = 1;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <type_traits>
 
 namespace {
 
@@ -63,27 +64,21 @@ using Bytes16 = unsigned char __attribute__((vector_size(16)));
 using Chars16 = uint32_t __attribute__((vector_size(64)));
 static_assert(sizeof(char32_t) == sizeof(uint32_t));
 
-void widen_ascii(const char* from, std::size_t n, char32_t* to) {
+// Each of n characters of From as one of To, sixteen at a time through the vector types.
+template <class FromVector, class ToVector, class From, class To>
+void convert_ascii(const From* from, std::size_t n, To* to) {
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
-    Bytes16 bytes;
-    std::memcpy(&bytes, from + i, sizeof bytes);
-    const Chars16 chars = __builtin_convertvector(bytes, Chars16);
-    std::memcpy(to + i, &chars, sizeof chars);
+    FromVector in;
+    std::memcpy(&in, from + i, sizeof in);
+    const ToVector out = __builtin_convertvector(in, ToVector);
+    std::memcpy(to + i, &out, sizeof out);
   }
-  for (; i < n; ++i) to[i] = static_cast<unsigned char>(from[i]);
+  for (; i < n; ++i) to[i] = static_cast<To>(static_cast<std::make_unsigned_t<From>>(from[i]));
 }
 
-void narrow_ascii(const char32_t* from, std::size_t n, char* to) {
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    Chars16 chars;
-    std::memcpy(&chars, from + i, sizeof chars);
-    const Bytes16 bytes = __builtin_convertvector(chars, Bytes16);
-    std::memcpy(to + i, &bytes, sizeof bytes);
-  }
-  for (; i < n; ++i) to[i] = static_cast<char>(from[i]);
-}
+void widen_ascii(const char* from, std::size_t n, char32_t* to) { convert_ascii<Bytes16, Chars16>(from, n, to); }
+void narrow_ascii(const char32_t* from, std::size_t n, char* to) { convert_ascii<Chars16, Bytes16>(from, n, to); }
 
 // The start of text that fits in cols columns (a character's marks kept with it).
 void cut_to_columns(std::u32string& text, int cols) {
