@@ -1,6 +1,8 @@
 // String helpers of the program shell: trims, case, and atol-style number reading.
 #include "base/text_ops.h"
 
+#include "base/utf8.h"
+
 #include <bit>
 #include <cstring>
 
@@ -64,12 +66,66 @@ std::string trimmed_copy(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
+bool unsafe_char(uint32_t cp) {
+  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;
+  if (cp < 0x2028) return false;
+  if (cp <= 0x202E) return true;                                     // separators, embeddings, overrides
+  if (cp >= 0x2066 && cp <= 0x2069) return true;                     // isolates
+  if ((cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE) return true;  // noncharacters
+  return cp >= 0xE0000 && cp <= 0xE007F;                             // tags
+}
+
+namespace {
+
+// Copies what text keeps to out: the ASCII that keep_ascii keeps, every well-formed character
+// beyond ASCII that is not unsafe, and bytes that are no UTF-8 as they are; how many
+// characters were left out.
+template <class KeepAscii>
+std::size_t copy_safe(std::string_view text, std::string& out, KeepAscii keep_ascii) {
+  std::size_t dropped = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (keep_ascii(b)) out += static_cast<char>(b);
+      else ++dropped;
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    uint32_t cp = 0;
+    if (next_utf8_char(text, i, cp) && unsafe_char(cp)) ++dropped;
+    else out.append(text, start, i - start);
+  }
+  return dropped;
+}
+
+// Whether text could hold an unsafe character beyond ASCII: C2 begins the C1 controls, E2 the
+// bidirectional controls and separators, EF and F3 the noncharacters and tags; F0..F4 the
+// planes' last two code points.
+bool may_hold_unsafe_beyond_ascii(std::string_view text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0xC2 || b == 0xE2 || b == 0xEF || (b >= 0xF0 && b <= 0xF4)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string without_controls(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+  copy_safe(text, out, [](unsigned char b) { return b >= 0x20 && b != 0x7F; });
   return out;
+}
+
+std::size_t drop_unsafe_beyond_ascii(std::string& text) {
+  if (!may_hold_unsafe_beyond_ascii(text)) return 0;
+  std::string out;
+  out.reserve(text.size());
+  const std::size_t dropped = copy_safe(text, out, [](unsigned char) { return true; });
+  text.swap(out);
+  return dropped;
 }
 
 std::vector<std::string> text_lines(std::string_view text) {

@@ -33,10 +33,19 @@ bool equals_nocase(std::string_view a, std::string_view b);
 std::string trimmed_copy(std::string_view text);
 // The lines of a text, ended by LF or CR LF (a last line without an end counts).
 std::vector<std::string> text_lines(std::string_view text);
-// The text without control bytes (C0, which ESC is one of, and DEL): what a BBS's file says
-// is shown or saved as text, never as a command to the caller's terminal. Bytes 80h..FFh are
-// code page 437 letters and stay.
+// A character that no stored or shown text holds: the C0 and C1 controls and DEL (commands to
+// a terminal), the bidirectional embeddings, overrides and isolates (one left open shows the
+// rest of a line in another order than it holds), the line and paragraph separators, the tag
+// characters and the noncharacters. The marks a right-to-left writer needs (U+200E, U+200F,
+// U+061C) are none of these.
+bool unsafe_char(uint32_t cp);
+// The UTF-8 text without its unsafe characters: what a BBS's file says is shown or saved as
+// text, never as a command to the caller's terminal. Bytes that are no well-formed UTF-8
+// stay as they are.
 std::string without_controls(std::string_view text);
+// Likewise in place, for the characters beyond ASCII alone (a loaded file's TAB and the like
+// keep their meaning); how many were dropped.
+std::size_t drop_unsafe_beyond_ascii(std::string& text);
 
 // One switch letter and its value text, as the command line's parser splits an argument.
 struct SwitchArg {

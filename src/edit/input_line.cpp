@@ -23,6 +23,15 @@ static void send_all(std::string& echo) {
   echo.clear();
 }
 
+LineEditorOptions call_typing_rules() {
+  LineEditorOptions rules;
+  rules.mode = INPUT_TEXT;
+  rules.restricted = call.settings.restricted;
+  rules.msgtmp = reply_mode();
+  rules.high_characters = !family_form();
+  return rules;
+}
+
 static bool idle_too_long() { return check_time_left() - call.last_activity > INPUT_IDLE_LIMIT; }
 
 std::string input_line(const Prompt& prompt) {

@@ -21,6 +21,10 @@ struct Prompt {
   bool masked = false;
 };
 
+// What typing may store in this call: the restricted rules, the family's MSGTMP markers, and
+// characters beyond ASCII where the saved form can hold them.
+LineEditorOptions call_typing_rules();
+
 // The line typed. Ends the program after INPUT_IDLE_LIMIT seconds without a key.
 std::string input_line(const Prompt& prompt);
 // One key, upper-cased, answered at once: the menu's and the questions'; '\0' for Enter.

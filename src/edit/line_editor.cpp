@@ -22,12 +22,13 @@ bool in_set(uint32_t c, const char* set) { return c != 0 && c < 0x80 && std::str
 
 constexpr uint32_t REFUSED_KEYS[] = {0, 3, 11, 17, 19};
 
-// Keys that are never stored, whatever the mode: NUL, Ctrl-C, Ctrl-K, XON and XOFF, the C1
-// controls (a UTF-8 caller's; a code page 437 caller's bytes 80h..9Fh are letters), and
+// Keys that are never stored, whatever the mode: NUL, Ctrl-C, Ctrl-K, XON and XOFF, the
+// unsafe characters beyond ASCII (the C1 controls of a UTF-8 caller, whose code page 437
+// peer's bytes 80h..9Fh are letters; the bidirectional controls, tags and noncharacters), and
 // Ctrl-A where the family's MSGTMP form takes it for a marker.
 bool refused_key(uint32_t c, const LineEditorOptions& opt) {
   if (c == 1 && opt.msgtmp) return true;
-  if (c >= 0x80 && c <= 0x9F) return true;
+  if (c >= 0x80 && unsafe_char(c)) return true;
   return std::find(std::begin(REFUSED_KEYS), std::end(REFUSED_KEYS), c) != std::end(REFUSED_KEYS);
 }
 

@@ -84,7 +84,10 @@ class LineReader {
 
   bool read_physical_line() {
     const bool read = read_bytes_of_line();
-    if (read && !utf8_ && !is_ascii(line_)) line_ = cp437_to_utf8(line_);
+    if (read && !is_ascii(line_)) {
+      if (!utf8_) line_ = cp437_to_utf8(line_);
+      else drop_unsafe_beyond_ascii(line_);  // no C1 control or open override from a UTF-8 file
+    }
     return read;
   }
 

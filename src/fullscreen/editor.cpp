@@ -191,11 +191,7 @@ FullScreenEnd full_screen_edit() {
   undo_record();  // what the menu did is a change of its own
   full.model.attach(columns, call.settings.max_lines);
   full.view.invalidate();
-  LineEditorOptions rules;  // what typing may put in: the line editor's own rules
-  rules.mode = INPUT_TEXT;
-  rules.restricted = call.settings.restricted;
-  rules.msgtmp = reply_mode();
-  rules.high_characters = !family_form();
+  const LineEditorOptions rules = call_typing_rules();  // what typing may put in: the line editor's own rules
   uint16_t warned = call.time_warned;
   uint8_t width = call.settings.width, length = call.settings.screen_length;
   call.last_activity = check_time_left();

@@ -17,11 +17,7 @@ namespace {
 // A draft line as the caller could have typed it here: what typing would have refused (an
 // escape sequence, a control code, a character the restricted rules keep out) is left out.
 std::string typeable(std::string_view text) {
-  LineEditorOptions rules;
-  rules.mode = INPUT_TEXT;
-  rules.restricted = call.settings.restricted;
-  rules.msgtmp = reply_mode();
-  rules.high_characters = !family_form();
+  const LineEditorOptions rules = call_typing_rules();
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     uint32_t c = 0;

@@ -35,11 +35,7 @@ std::string dictionary_name() {
 
 // Whether every character of a replacement could have been typed here.
 bool typeable(const std::string& text) {
-  LineEditorOptions rules;
-  rules.mode = INPUT_TEXT;
-  rules.restricted = call.settings.restricted;
-  rules.msgtmp = reply_mode();
-  rules.high_characters = !family_form();
+  const LineEditorOptions rules = call_typing_rules();
   for (std::size_t i = 0; i < text.size();) {
     uint32_t cp = 0;
     if (!next_utf8_char(text, i, cp) || !typed_text_takes(cp, rules) || cp < 0x20) return false;

@@ -1,7 +1,6 @@
 // The upload: rz run beside the call, the caller's bytes relayed to it.
 #include "shell/upload.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "base/call.h"
@@ -23,7 +23,8 @@
 #include "edit/input_line.h"
 #include "files/load.h"
 #include "platform/clock.h"
-#include "platform/dos_fs.h"
+#include "edit/typed_text.h"
+#include "platform/private_folder.h"
 
 namespace {
 
@@ -39,45 +40,6 @@ std::string find_rz() {
     start = end + 1;
   }
   return "";
-}
-
-// The one regular file rz left in the folder (never through a link), and how big it is.
-std::string received_file(const std::string& folder, off_t& size) {
-  std::string found;
-  size = 0;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (const dirent* e = readdir(d)) {
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      const std::string path = folder + "/" + e->d_name;
-      struct stat st;
-      if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        found = path;
-        size += st.st_size;
-      }
-    }
-    closedir(d);
-  }
-  return found;
-}
-
-void remove_folder(const std::string& folder) {
-  if (DIR* d = opendir(folder.c_str())) {
-    while (const dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) unlink((folder + "/" + e->d_name).c_str());
-    closedir(d);
-  }
-  rmdir(folder.c_str());
-}
-
-// Text, not a program or a picture: no NUL, and hardly any other control bytes.
-bool looks_like_text(const std::string& bytes) {
-  std::size_t controls = 0;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 0) return false;
-    if (b < 0x20 && b != '\r' && b != '\n' && b != '\t' && b != 0x1A && b != 0x0C && b != 0x1B) ++controls;
-  }
-  return controls * 100 <= bytes.size();
 }
 
 // Everything to rz's input, while the caller's line lasts.
@@ -110,6 +72,15 @@ static void drop_until_quiet() {
   }
 }
 
+// The folder rz writes in: a private one in TMPDIR (or /tmp), used only through its descriptor.
+static std::optional<PrivateFolder> upload_folder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string why;
+  auto folder = PrivateFolder::make(tmp && *tmp ? tmp : "/tmp", "scrivo-upload-", why);
+  if (!folder) print_fmt("\nNo upload here: no private folder for it (%s).\n", why.c_str());
+  return folder;
+}
+
 void upload_message() {
   const std::string rz = find_rz();
   if (rz.empty()) {
@@ -120,13 +91,8 @@ void upload_message() {
     send_text("\nAn upload needs a caller's line.\n");
     return;
   }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/scrivo-upload-XXXXXX";
-  if (!mkdtemp(folder.data())) {
-    print_fmt("\nNo upload: no private folder for it (%s).\n", std::strerror(errno));
-    return;
-  }
-  const ScopeExit gone([&] { remove_folder(folder); });  // nothing of it stays, however it ends
+  const std::optional<PrivateFolder> folder = upload_folder();  // nothing of it stays, however it ends
+  if (!folder) return;
   send_text("\nSend your message by ZMODEM now (Ctrl-X five times cancels)...\n");
   drain_line();
   int to_rz[2], from_rz[2];
@@ -140,7 +106,7 @@ void upload_message() {
     dup2(from_rz[1], 1);
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 2);
-    if (chdir(folder.c_str()) != 0) _exit(127);
+    if (fchdir(folder->fd()) != 0) _exit(127);  // the folder itself, whatever its name leads to now
     execl(rz.c_str(), "rz", "--binary", "--restricted", "--overwrite", "--quiet", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -167,7 +133,8 @@ void upload_message() {
     char buf[8192];
     for (;;) {
       bool moved = false;
-      // rz's bytes to the caller.
+      // rz's bytes to the caller; a caller who stops reading is still held to his time, and
+      // to the line's stall limit through the carrier check.
       for (;;) {
         const ssize_t n = ::read(from_rz[0], buf, sizeof buf);
         if (n <= 0) break;
@@ -176,6 +143,7 @@ void upload_message() {
           rest.remove_prefix(line_write(rest));
           if (!rest.empty()) {
             check_carrier();
+            check_time_left();
             line_wait(WaitFor::OUTPUT, 100);
           }
         }
@@ -188,9 +156,7 @@ void upload_message() {
         if (!write_all(to_rz[1], in.data(), in.size())) break;
         moved = true;
       }
-      off_t size = 0;
-      received_file(folder, size);
-      if (static_cast<std::size_t>(size) > UPLOAD_MAX) {
+      if (static_cast<std::size_t>(folder->files().bytes) > UPLOAD_MAX) {
         over = true;
         break;
       }
@@ -212,28 +178,42 @@ void upload_message() {
       check_time_left();
     }
   }
-  if (!finished) {
-    line_write(std::string(8, '\x18') + std::string(10, '\b'));  // the sender is told to stop
+  const PrivateFolder::Files got = folder->files();
+  const bool succeeded = finished && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !got.one.empty();
+  if (!succeeded) {
+    // However it ended (given up here, or rz refusing a name), the sender may still be
+    // sending: it is told to stop, and nothing it still sends is taken for keys.
+    line_write(std::string(8, '\x18') + std::string(10, '\b'));
     drain_line();
     drop_until_quiet();
   }
   drain_line();
   line_purge_input();  // what the terminal sends after the transfer is no typing
   call.last_activity = check_time_left();
-  off_t size = 0;
-  const std::string file = received_file(folder, size);
-  if (over || static_cast<std::size_t>(size) > UPLOAD_MAX) {
+  if (over || static_cast<std::size_t>(got.bytes) > UPLOAD_MAX) {
     send_text("\nThe file is over 1 MB: it was not taken.\n");
     return;
   }
-  if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || file.empty()) {
+  if (!succeeded) {
     send_text("\nThe upload did not complete: the text is as it was.\n");
     return;
   }
-  const std::string bytes = read_file_text(file, UPLOAD_MAX + 1);
-  if (!looks_like_text(bytes)) {
+  const std::optional<std::string> bytes = folder->read(got.one, UPLOAD_MAX + 1);
+  folder->empty();
+  if (!bytes || bytes->size() > UPLOAD_MAX) {
+    send_text("\nThe upload could not be read.\n");
+    return;
+  }
+  if (!looks_like_text(*bytes)) {
     send_text("\nThe file is not text: it was not taken.\n");
     return;
   }
-  if (!append_text(bytes, "Upload")) send_text("\nThe upload could not be read.\n");
+  // Only what the caller could have typed in this call goes in.
+  const TypedText typed = as_typed(*bytes, call_typing_rules());
+  if (!append_text(typed.text, "Upload")) {
+    send_text("\nThe upload could not be read.\n");
+    return;
+  }
+  if (typed.dropped == 1) send_text("\n1 character that is not text was left out.\n");
+  else if (typed.dropped > 1) print_fmt("\n%zu characters that are not text were left out.\n", typed.dropped);
 }

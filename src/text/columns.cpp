@@ -94,6 +94,7 @@ std::size_t prefix_within_bytes(std::string_view text, std::size_t max_bytes) {
 
 bool printable_char(uint32_t cp) {
   if (cp < 0x80) return cp >= 0x20 && cp < 0x7F;
+  if (cp == 0x200E || cp == 0x200F || cp == 0x061C) return true;  // the marks right-to-left text needs
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
     case UTF8PROC_CATEGORY_CN:  // unassigned
     case UTF8PROC_CATEGORY_CC:
