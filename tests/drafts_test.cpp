@@ -221,17 +221,26 @@ TEST(Drafts, TheCallersOwnQuitAndAWholeSaveKeepNone) {
   Session quit = remote_session({"NOTE.TXT", "-B38400", "-S1"}, {caller("Thrown away.\r"), caller("\r"), caller("Q"), caller("Y")});
   EXPECT_EQ(quit.run(), 0);
   EXPECT_FALSE(read_draft(drafts.path, "Bob Caller"));
-  // A save of part of the text is no save of the text: a lost line afterwards keeps all of it.
-  Session partial;
-  partial.remote = true;
-  partial.args = {"NOTE.TXT", "-B38400", "-S1"};
-  partial.script = {caller("One.\rTwo.\rThree.\r"), caller("\r"), caller("P"), caller("PART.TXT\r"), caller("1\r"),
-                    caller("2\r")};
-  EXPECT_EQ(partial.run(), 2);
-  EXPECT_EQ(dir.read("PART.TXT"), "One.\r\nTwo.\r\n");
-  const auto d = read_draft(drafts.path, "Bob Caller");
-  ASSERT_TRUE(d);
-  EXPECT_EQ(d->lines.size(), 3u);
+  // A save of part of the text is no save of the text: a lost line afterwards keeps all of it,
+  // whether the part ends before the last line or starts after the first.
+  const struct {
+    const char* first;
+    const char* last;
+    const char* saved;
+  } parts[] = {{"1\r", "2\r", "One.\r\nTwo.\r\n"}, {"2\r", "3\r", "Two.\r\nThree.\r\n"}};
+  for (const auto& part : parts) {
+    Session partial;
+    partial.remote = true;
+    partial.args = {"NOTE.TXT", "-B38400", "-S1"};
+    partial.script = {caller("One.\rTwo.\rThree.\r"), caller("\r"), caller("P"), caller("PART.TXT\r"),
+                      caller(part.first), caller(part.last)};
+    EXPECT_EQ(partial.run(), 2) << part.first;
+    EXPECT_EQ(dir.read("PART.TXT"), part.saved);
+    const auto d = read_draft(drafts.path, "Bob Caller");
+    ASSERT_TRUE(d) << part.first;
+    EXPECT_EQ(d->lines.size(), 3u);
+    remove_draft(drafts.path, "Bob Caller");
+  }
 }
 
 // A caller whom nothing named would share one draft with every other such caller.
@@ -301,17 +310,27 @@ TEST(Drafts, APlantedDraftIsIgnoredAndADraftsTextIsFilteredAsTyping) {
   const std::string planted = "SCRIVO DRAFT 1\n" + std::to_string(SimClock::START) + "\nBob Caller\nHNice \x1b[2J\x1b]0;x\x07words\x01.\n";
   std::string error;
   ASSERT_TRUE(write_draft(drafts.path, Draft{1, "Bob Caller", {}}, error));  // makes the folder
+  const std::string elses = "SCRIVO DRAFT 1\n" + std::to_string(SimClock::START) + "\nEve Other\nHEve's words.\n";
+  const std::string huge = planted + std::string(16 * 1024 * 1024, 'x') + "\n";  // past the 16 MB a draft can have
   const struct {
     const char* name;
     mode_t mode;
     bool link;
     bool offered;
-  } cases[] = {{"mode 0666", 0666, false, false}, {"a link to it", 0600, true, false}, {"our own, 0600", 0600, false, true}};
+    const std::string* text = nullptr;  // the planted draft's text
+    uid_t owner = 0;                    // another owner than the caller's
+  } cases[] = {{"mode 0666", 0666, false, false},
+               {"a link to it", 0600, true, false},
+               {"naming another caller", 0600, false, false, &elses},
+               {"over the size a draft can have", 0600, false, false, &huge},
+               {"owned by another user", 0600, false, false, nullptr, 4242},
+               {"our own, 0600", 0600, false, true}};
   for (const auto& c : cases) {
     const std::string file = drafts.file("Bob Caller");
     unlink(file.c_str());
-    dir.write("planted", planted);
+    dir.write("planted", c.text ? *c.text : planted);
     chmod("planted", c.mode);
+    if (c.owner != 0 && (geteuid() != 0 || chown("planted", c.owner, c.owner) != 0)) continue;  // only root can
     if (c.link) symlink((dir.path() + "/planted").c_str(), file.c_str());
     else rename("planted", file.c_str());
     dir.write("MSGTMP", "The message.\r");

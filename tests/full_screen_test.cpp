@@ -3,6 +3,7 @@
 #include "support/test_text.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -164,6 +165,43 @@ TEST(FullScreen, TheAnswerIsRememberedForTheCaller) {
   choice.replace(choice.size() - 6, 6, ".choice");  // beside the caller's draft
   ASSERT_EQ(stat(choice.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A choice file is only what we wrote: one planted by another user, a link, one others can
+// write, or one too big to be ours is no answer, and the caller is asked.
+TEST(FullScreen, APlantedChoiceIsNoAnswer) {
+  const std::string kept = "SCRIVO CHOICE 1\nfull-screen no\n";
+  const std::string huge = kept + std::string(16 * 1024 * 1024, '#') + "\n";
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool link;
+    const std::string* text;
+    uid_t owner;  // another owner than the caller's
+    bool asked;
+  } cases[] = {{"mode 0666", 0666, false, &kept, 0, true},
+               {"a link to it", 0600, true, &kept, 0, true},
+               {"owned by another user", 0600, false, &kept, 4242, true},
+               {"huge", 0600, false, &huge, 0, true},
+               {"our own", 0600, false, &kept, 0, false}};
+  for (const auto& c : cases) {
+    if (c.owner != 0 && geteuid() != 0) continue;  // only root can plant another user's file
+    ScratchDir dir;
+    DraftFolder drafts(dir);
+    dir.write("ONLINE.ORV", "Bob Caller");
+    std::string choice = drafts.file("Bob Caller");
+    choice.replace(choice.size() - 6, 6, ".choice");
+    std::string error;
+    ASSERT_TRUE(write_draft(drafts.path, Draft{1, "Bob Caller", {}}, error));  // makes the folder
+    remove_draft(drafts.path, "Bob Caller");
+    dir.write("planted", *c.text);
+    chmod("planted", c.mode);
+    ASSERT_EQ(c.owner != 0 ? chown("planted", c.owner, c.owner) : 0, 0);
+    ASSERT_EQ(c.link ? symlink((dir.path() + "/planted").c_str(), choice.c_str()) : rename("planted", choice.c_str()), 0);
+    Session s = full_screen_call({"NOTE.TXT", "-S1", "-F2"}, {caller("N")});
+    s.run();
+    EXPECT_EQ(s.to_caller.find("Full-screen editor? (Y-n) ") != std::string::npos, c.asked) << c.name;
+  }
 }
 
 // With no -W, -L or window report the terminal is asked: the cursor sent to the far corner,

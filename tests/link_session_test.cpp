@@ -342,3 +342,43 @@ TEST(LinkAddressForms, ParsedOrRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every way the caller's window is learned holds the width to 32..80 columns and the length
+// to 255 rows: the client's report (NAWS) and, on the full screen, the terminal's answer to
+// where the cursor went.
+TEST(WindowBounds, AWindowIsTakenAs32To80Wide) {
+  const auto naws = [](int cols, int rows) {
+    return std::string("\xff\xfa\x1f", 3) + static_cast<char>(cols >> 8) + static_cast<char>(cols & 0xFF) +
+           static_cast<char>(rows >> 8) + static_cast<char>(rows & 0xFF) + "\xff\xf0";
+  };
+  const struct {
+    const char* name;
+    bool full_screen;
+    std::string report;
+    int width;
+    int length;
+  } cases[] = {
+      {"a 25-column client", false, naws(25, 24), 32, 24},
+      {"a client wider than 80", false, naws(200, 300), 80, 255},
+      {"a 60-column client", false, naws(60, 30), 60, 30},
+      {"a 20-column terminal's cursor report", true, "\x1b[30;20R", 32, 30},
+      {"a 120-column terminal's cursor report", true, "\x1b[300;120R", 80, 255},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    Session s;
+    s.remote = true;
+    s.telnet = !c.full_screen;
+    s.args = {"NOTE.TXT", "-B38400", "-S1"};
+    if (c.full_screen) s.args.insert(s.args.end(), {"-F1", "-G1"});  // the full screen needs ANSI
+    s.script = {caller(c.report), caller("x"), caller(c.full_screen ? "\x1a" : "\r\r"), caller(c.full_screen ? "\r" : "Q"),
+                caller("Y")};
+    s.run();
+    EXPECT_EQ(call.settings.width, c.width) << c.name;
+    EXPECT_EQ(call.settings.screen_length, c.length) << c.name;
+  }
+}
+
+}  // namespace

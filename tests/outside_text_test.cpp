@@ -216,3 +216,25 @@ TEST(HandOverText, C1ControlsAndOverridesNeverReachTheMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-Z (the DOS end of file) is never stored in a restricted reply, typed or in the full
+// screen: it erases the last word (and the spaces before it) in the line editor and saves on
+// the full screen.
+TEST(UnsafeCharacters, CtrlZInARestrictedReplyIsNoText) {
+  for (const bool full_screen : {false, true}) {
+    ScratchDir dir;
+    dir.write("MSGTMP", "Quoted\r");
+    dir.write("MSGTMP.HDR", "FROM Alice\r\n");
+    std::vector<std::string> args = {"MSGTMP", "-B38400"};
+    if (full_screen) args.insert(args.end(), {"-F1", "-G1", "-W80", "-L24"});
+    Session s = remote_session(args, full_screen ? std::vector<Step>{caller("ab cd\x1a")}
+                                                 : std::vector<Step>{caller("ab cd\x1a" "ef\r"), caller("\r"), caller("S")});
+    EXPECT_EQ(s.run(), 0) << full_screen;
+    EXPECT_EQ(dir.read("MSGTMP").find('\x1a'), std::string::npos) << full_screen;
+    EXPECT_EQ(dir.read("MSGTMP"), full_screen ? "ab cd\r" : "abef\r") << full_screen;
+  }
+}
+
+}  // namespace

@@ -345,3 +345,29 @@ TEST(Utf8Caller, ACharacterSavedAsAQuestionMarkIsSaidOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A UTF-8 caller's reply through a hand-over is saved in the hand-over's charset: code page
+// 437 unless MSGINF says the BBS stores UTF-8, whatever the caller's terminal speaks.
+TEST(Utf8Caller, AHandOverReplyIsSavedInTheHandOversCharset) {
+  const struct {
+    const char* name;
+    const char* charset_line;  // MSGINF's eighth line
+    std::string saved;
+  } cases[] = {
+      {"no charset said", "", "caf\x82 -\r\n"},
+      {"CP437", "CP437", "caf\x82 -\r\n"},
+      {"UTF-8", "UTF-8", "caf\xc3\xa9 \xe2\x80\x94\r\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("MSGINF", std::string("Bob Caller\r\nAlice Caller\r\nLunch\r\n1\r\nGeneral\r\nNO\r\n\r\n") +
+                            c.charset_line + "\r\n");
+    Session s = remote_session({"MSGTMP", "-B38400", "-U1"}, {caller("caf\xc3\xa9 \xe2\x80\x94\r"), caller("\r"), caller("S")});
+    EXPECT_EQ(s.run(), 0) << c.name;
+    EXPECT_EQ(dir.read("MSGTMP"), c.saved) << c.name;
+  }
+}
+
+}  // namespace

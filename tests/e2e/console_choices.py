@@ -1,6 +1,7 @@
 """The console chosen by SCRIVO_CONSOLE: a terminal device path gets the drawn screen and its
 keys are the SysOp's (Alt-H hangs up); a stream console takes the SysOp's keys from standard
-input (Alt-X ends the call); a stdio link leaves no console at all."""
+input (Alt-X ends the call); a stdio link leaves no console at all, and so does a console that is the caller's own terminal
+under another name (/proc/self/fd/N, a second device node for it)."""
 import os
 import subprocess
 import sys
@@ -48,4 +49,34 @@ if b"Compiled:" in out or b"Scrivo down" in out or b"Lost carrier" in out:
     fail("the SysOp's own text reached a stdio caller: %r" % out[:300])
 if b"001: hello" not in out:
     fail("stdio caller: %r" % out[-300:])
+
+# The caller's pty named again as the console: the console is none, so nothing drawn for the
+# SysOp reaches the caller and his keys are no SysOp keys (Alt-H would hang up).
+def console_named_as(name_of, label):
+    work = workdir()
+    master, slave = os.openpty()
+    console = name_of(slave, work)
+    env = dict(os.environ, SCRIVO_COM1=os.ttyname(slave), SCRIVO_CONSOLE=console)
+    proc = subprocess.Popen([SCRIVO, "MSGTMP", "-B38400"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, pass_fds=[slave])
+    os.close(slave)
+    line = Caller(master)
+    line.wait_for(b"001: ")
+    line.send(b"\x1bh")
+    line.read_for(0.3)
+    line.send(b"kept\r")
+    line.converse([(b"002: ", b"\r"), (b"->  ", b"S")])
+    code = wait_exit(proc)
+    if code != 0 or "\u2592".encode() in line.received or b"Scrivo down" in line.received:
+        fail("%s: the caller's terminal was taken for the console (exit %d): %r" % (label, code, line.received[-300:]))
+
+
+console_named_as(lambda slave, work: "/proc/self/fd/%d" % slave, "/proc/self/fd/N")
+if os.geteuid() == 0:
+    def second_node(slave, work):
+        st = os.stat(os.ttyname(slave))
+        path = os.path.join(work, "console-node")
+        os.mknod(path, 0o020600, st.st_rdev)
+        return path
+    console_named_as(second_node, "a second device node")
 print("ok")

@@ -1,7 +1,7 @@
 """A spy trusts only what it asked for: a console socket that says SHELL when the SysOp never
 pressed Alt-J is refused and no shell runs; after the SysOp's own Alt-J the same request runs
-the spy's shell, and the frames sent meanwhile are drawn when it ends. A notice is shown only
-as text, and the spy's farewell names the node. The socket here is a stand-in editor, speaking
+the spy's shell, and the frames sent meanwhile are drawn when it ends, never over it. A notice
+is shown only as text, and the spy's farewell names the node, at the start of a row. The socket here is a stand-in editor, speaking
 the console protocol."""
 import os
 import socket
@@ -40,14 +40,14 @@ class Stream:
         return kind, payload
 
 
-def frame(text):
+def frame(text, cursor_col=0):
     cols, rows = 80, 25
     cells = bytearray()
     row0 = text.ljust(cols)[:cols].encode()
     for r in range(rows):
         for c in range(cols):
             cells += bytes([row0[c] if r == 0 else 32, 7])
-    return struct.pack(">BHHHHB", 0, cols, rows, 0, 1, 1) + bytes(cells)
+    return struct.pack(">BHHHHB", 0, cols, rows, cursor_col, 1, 1) + bytes(cells)
 
 
 work = workdir()
@@ -55,7 +55,7 @@ sock_path = os.path.join(work, "console.sock")
 ran = os.path.join(work, "ran")
 shell = os.path.join(work, "shell.sh")
 with open(shell, "w") as f:
-    f.write("#!/bin/sh\ntouch %s\nsleep 0.5\n" % ran)
+    f.write("#!/bin/sh\ntouch %s\necho THE SPY SHELL RUNS\nsleep 1.5\n" % ran)
 os.chmod(shell, 0o755)
 listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 listener.bind(sock_path)
@@ -105,6 +105,10 @@ try:
         fail("Alt-J reached the socket as %r %r" % (kind, payload))
     conn.sendall(message(b"S", b"The SysOp has gone to DOS\x00" + work.encode()))
     conn.sendall(message(b"F", frame("001: drawn while the shell ran")))
+    spy.wait_for("THE SPY SHELL RUNS")
+    time.sleep(0.5)  # the frame has arrived: it waits for the shell's end
+    if "drawn while the shell ran" in spy.screen():
+        fail("a frame was drawn over the spy's shell:\n" + spy.screen())
     kind, payload = stream.next()
     if kind != b"D" or payload != b"":
         fail("the asked-for shell was answered %r %r" % (kind, payload))
@@ -118,8 +122,13 @@ try:
     kind, payload = stream.next()
     if payload != b"The spy did not ask for a shell" or os.path.exists(ran):
         fail("one Alt-J ran two shells: %r" % payload)
+    # The call ends with the cursor in the middle of a row: the farewell starts a row of its own.
+    conn.sendall(message(b"F", frame("001: the last screen", cursor_col=5)))
+    spy.wait_for("the last screen")
     conn.close()
-    spy.wait_for("The call on node 1 has ended.")
+    shown = spy.wait_for("The call on node 1 has ended.")
+    if not any(row.startswith("The call on node 1 has ended.") for row in shown.splitlines()):
+        fail("the farewell is not at the start of a row:\n" + shown)
     print("ok")
 finally:
     spy.close()
