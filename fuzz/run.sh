@@ -11,7 +11,7 @@ trap 'rm -rf "$WORK"' EXIT
 export TMPDIR=${FUZZ_TMPDIR:-/dev/shm}
 [ -w "$TMPDIR" ] || export TMPDIR=/tmp
 status=0
-for target in ansi key_decoder telnet line_editor load header session utf8 spy text full_screen; do
+for target in ansi key_decoder telnet line_editor load header session utf8 spy text full_screen upload; do
   mkdir -p "$WORK/$target"
   cp "$SEEDS/$target"/* "$WORK/$target/"
   if "$BUILD/fuzz/fuzz_$target" "$WORK/$target" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \

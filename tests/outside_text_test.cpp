@@ -162,7 +162,10 @@ TEST(UnsafeCharacters, ControlsOverridesTagsAndNoncharactersOnly) {
       {0x1FFFF, true}, {0xE0001, true}, {0xE007F, true}, {0xE0100, false}, {'A', false},
   };
   for (const auto& c : cases) EXPECT_EQ(unsafe_char(c.cp), c.unsafe) << std::hex << c.cp;
-  EXPECT_EQ(without_controls("a\xc2\x9b" "b\xe2\x80\xae" "c\xe2\x80\x8f" "d\x1b\xff"), "abc\xe2\x80\x8f" "d\xff");
+  EXPECT_EQ(without_controls("a\xc2\x9b" "b\xe2\x80\xae" "c\xe2\x80\x8f" "d\x1b\xff"), "abc\xe2\x80\x8f" "d");
+  // Stray bytes either side of what is left out never join into a control (C2 9B is CSI).
+  EXPECT_EQ(without_controls("\xc2\x01\x9b" "2J"), "2J");
+  EXPECT_EQ(without_controls("\xc2\xe2\x80\xae\x9b" "2J"), "2J");
 }
 
 // A caller typed text that displays in another order than it holds: the overrides,

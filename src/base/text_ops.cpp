@@ -77,9 +77,10 @@ bool unsafe_char(uint32_t cp) {
 
 namespace {
 
-// Copies what text keeps to out: the ASCII that keep_ascii keeps, every well-formed character
-// beyond ASCII that is not unsafe, and bytes that are no UTF-8 as they are; how many
-// characters were left out.
+// Copies what text keeps to out: the ASCII that keep_ascii keeps and every well-formed
+// character beyond ASCII that is not unsafe; how many characters (or bytes that are no UTF-8)
+// were left out. A stray byte is never kept: two of them either side of what is left out
+// would join into a character that was not there (C2 and 9B make the C1 CSI).
 template <class KeepAscii>
 std::size_t copy_safe(std::string_view text, std::string& out, KeepAscii keep_ascii) {
   std::size_t dropped = 0;
@@ -93,7 +94,7 @@ std::size_t copy_safe(std::string_view text, std::string& out, KeepAscii keep_as
     }
     const std::size_t start = i;
     uint32_t cp = 0;
-    if (next_utf8_char(text, i, cp) && unsafe_char(cp)) ++dropped;
+    if (!next_utf8_char(text, i, cp) || unsafe_char(cp)) ++dropped;
     else out.append(text, start, i - start);
   }
   return dropped;

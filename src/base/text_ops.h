@@ -40,8 +40,8 @@ std::vector<std::string> text_lines(std::string_view text);
 // U+061C) are none of these.
 bool unsafe_char(uint32_t cp);
 // The UTF-8 text without its unsafe characters: what a BBS's file says is shown or saved as
-// text, never as a command to the caller's terminal. Bytes that are no well-formed UTF-8
-// stay as they are.
+// text, never as a command to the caller's terminal. Bytes that are no well-formed UTF-8 are
+// left out too (a code page 437 text is decoded first).
 std::string without_controls(std::string_view text);
 // Likewise in place, for the characters beyond ASCII alone (a loaded file's TAB and the like
 // keep their meaning); how many were dropped.
