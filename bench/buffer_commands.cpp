@@ -12,7 +12,7 @@
 #include <string>
 
 #include "buffer/line_buffer.h"
-#include "buffer/undo.h"
+#include "edit/call_undo.h"
 #include "shell/spelling.h"
 #include "edit/line_commands.h"
 #include "edit/read_lines.h"
@@ -89,15 +89,15 @@ int main() {
     rig.local.clear();
     rig.keys = "1\r32767\r65535\r";
     report("move lines 1-32767 to 65535", seconds_of([] { move_lines(); }), t_load);
-    undo_settle();
+    undo_settle(call_undo, call.buffer);
     rig.keys = "1\r65535\r";
     report("delete lines 1-65535", seconds_of([] { delete_lines(); }), t_load);
-    if (line_count() != 0) ++failures;
+    if (line_count(call.buffer) != 0) ++failures;
     // Undo of that change: all 65535 lines back (the budget: 50 ms).
-    const double t_undo = seconds_of([] { undo_last(); });
+    const double t_undo = seconds_of([] { undo_last(call_undo, call.buffer); });
     std::printf("%-34s %8.3f s   (budget 0.050 s)\n", "undo the delete of 65535 lines", t_undo);
-    if (line_count() != 65535) ++failures;
-    clear_buffer();
+    if (line_count(call.buffer) != 65535) ++failures;
+    clear_buffer(call.buffer);
   }
   {
     Rig rig;
@@ -127,7 +127,7 @@ int main() {
       rig.keys = "1\r16384\r";
       delete_lines();
       call.settings.message_file.assign("OUT.TXT");
-      save_message(1, line_count());
+      save_message(1, line_count(call.buffer));
     });
   }
   if (std::system("command -v ed >/dev/null 2>&1") == 0) {

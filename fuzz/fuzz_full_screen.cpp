@@ -56,9 +56,9 @@ struct Text {
   bool operator==(const Text&) const = default;
 };
 
-Text text_of(const TextModel& model) {
+Text text_of(const LineBuffer& buffer, const TextModel& model) {
   Text t;
-  for (const LineNode* p = call.buffer.head; p; p = p->next) {
+  for (const LineNode* p = buffer.head; p; p = p->next) {
     if (p == model.cursor().line) t.cursor_line = t.lines.size(), t.cursor_at = model.cursor().at;
     t.lines.push_back(p->text + "|" + std::string(p->line_end.view()));
   }
@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Rig rig;
   video_init(1, 0);
   const int cols = 32 + data[0] % 49, rows = 24;
-  TextModel model;
+  LineBuffer buffer;  // the model's own text, no call's
+  TextModel model(buffer);
   model.attach(static_cast<std::size_t>(cols - 9), 40);
   ScreenView view;
   ScreenHeader header{"Alice", "Fuzz", 30, false};
@@ -91,19 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 1; i < size; ++i) {
     const uint8_t b = data[i];
     if (b == 0xFF) {  // the end of a batch: the screen catches up
-      std::string out;
-      view.update(model, header, cols, rows, out);
-      ansi_write(out);
+      ansi_write(view.update(buffer, model.cursor(), header, cols, rows));
       const int text_rows = ScreenView::text_rows(rows);
       // The rows as the model has them: the first shown is where the cursor is in sight.
       std::size_t index = 0;
-      for (const LineNode* p = call.buffer.head; p != model.cursor().line; p = p->next) ++index;
+      for (const LineNode* p = buffer.head; p != model.cursor().line; p = p->next) ++index;
       int16_t col = 0, row = 0;
       get_cursor(col, row);
       const int cursor_row = row - FULL_SCREEN_HEADER_ROWS;
       FUZZ_CHECK(cursor_row >= 0 && cursor_row < text_rows);
       FUZZ_CHECK(static_cast<std::size_t>(col) == std::min(model.cursor_column(), static_cast<std::size_t>(cols - 1)));
-      const LineNode* p = call.buffer.head;
+      const LineNode* p = buffer.head;
       for (std::size_t k = 0; k + static_cast<std::size_t>(cursor_row) < index; ++k) p = p->next;
       for (int r = 0; r < text_rows; ++r) {
         const std::string want =
@@ -127,23 +126,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A line made while no line was left stays as long as it is (within a buffer line) until
     // it is edited, even once lines are free again.
     at_limit = at_limit || model.line_count() >= 40;
-    for (const LineNode* q = call.buffer.head; q; q = q->next) {
+    for (const LineNode* q = buffer.head; q; q = q->next) {
       std::size_t k = 0;
       uint32_t cp = 0;
       while (k < q->text.size()) FUZZ_CHECK(next_utf8_char(q->text, k, cp));
       FUZZ_CHECK(text_columns(q->text) <= model.columns() || !breakable(q->text) || at_limit);
     }
   }
-  const Text with_runs = text_of(model);
+  const Text with_runs = text_of(buffer, model);
   model.detach();
-  FUZZ_CHECK(*buffer_fault() == '\0');
-  clear_buffer();
-  TextModel by_keys;  // the same keys, a key at a time
+  FUZZ_CHECK(*buffer_fault(buffer) == '\0');
+  clear_buffer(buffer);
+  TextModel by_keys(buffer);  // the same keys, a key at a time
   by_keys.attach(static_cast<std::size_t>(cols - 9), 40);
   for (size_t i = 1; i < size; ++i)
     if (data[i] != 0xFF) one_key(by_keys, key_of(data[i]));
-  FUZZ_CHECK(text_of(by_keys) == with_runs);
+  FUZZ_CHECK(text_of(buffer, by_keys) == with_runs);
   by_keys.detach();
-  clear_buffer();
+  clear_buffer(buffer);
   return 0;
 }

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Rig rig;
   call.settings.message_file.assign(name);
   load_file(data[0] & 2);
-  FUZZ_CHECK(*buffer_fault() == '\0');
+  FUZZ_CHECK(*buffer_fault(call.buffer) == '\0');
   std::string first;
   for (LineNode* p = call.buffer.head; p; p = p->next) {
     FUZZ_CHECK(text_columns(p->text) <= MAX_LINE_TEXT && p->text.size() <= MAX_LINE_BYTES);
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (call.buffer.head) {
     const bool first_utf8 = call.file_utf8;
-    FUZZ_CHECK(save_message(1, line_count()) == 0);
+    FUZZ_CHECK(save_message(1, line_count(call.buffer)) == 0);
     // Saved in code page 437, which lacked some of it (a UTF-8 file appended to a new text):
     // "?" or the letter without its mark reads back.
     const bool lost = !call.file_utf8 && cp437_to_utf8(utf8_to_cp437(first)) != first;
@@ -54,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         first.find('\r') == std::string::npos && first.find('\n') == std::string::npos && !reads_as_utf8 && !lost)
       FUZZ_CHECK(again.size() >= first.size() || data[0] & 1);
   }
-  clear_buffer();
+  clear_buffer(call.buffer);
   return 0;
 }

@@ -59,11 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.script.push_back(caller(chunk));
   const int code = s.run();
   FUZZ_CHECK(code >= 0 && code <= 3);
-  FUZZ_CHECK(*buffer_fault() == '\0');
+  FUZZ_CHECK(*buffer_fault(call.buffer) == '\0');
   for (const LineNode* p = call.buffer.head; p; p = p->next)
     FUZZ_CHECK(text_columns(p->text) <= MAX_LINE_TEXT && p->text.size() <= MAX_LINE_BYTES &&
                p->text.find('\n') == std::string_view::npos);
   FUZZ_CHECK(screen.cursor_row <= screen.screen_rows);
-  clear_buffer();
+  clear_buffer(call.buffer);
   return 0;
 }

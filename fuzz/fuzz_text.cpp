@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_line(line, static_cast<std::size_t>(width - 6));
     if (outcome == LineEditor::FULL && line.back() != ' ') {
       const std::string before = line;
-      wrap_line(line, carry, false);
+      wrap_line(line, carry, width);
       check_line(line, static_cast<std::size_t>(width - 6));
       check_line(carry, static_cast<std::size_t>(width - 6));
       // Nothing lost: the line, the spaces it broke at, and what moved on.
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   call.settings.message_file.assign("N.TXT");
   load_file(false);
   for (const LineNode* p = call.buffer.head; p; p = p->next) check_line(p->text, MAX_LINE_TEXT);
-  clear_buffer();
+  clear_buffer(call.buffer);
 
   // On the local screen: a wide character keeps both halves, whatever was written over it.
   std::string shown;

@@ -14,14 +14,14 @@
 namespace {
 
 void fill(const std::vector<std::string>& texts) {
-  clear_buffer();
+  clear_buffer(call.buffer);
   uint16_t n = 0;
   for (const auto& t : texts) {
     LineNode* node = new_line_node();
     node->number = ++n;
     node->text.assign(t.substr(0, MAX_LINE_TEXT));  // what a buffer line holds
     node->line_end.assign(HARD_END);
-    call.buffer.head = insert_line(node);
+    call.buffer.head = insert_line(call.buffer, node);
   }
 }
 
@@ -55,7 +55,7 @@ TEST_P(Delete, Lines) {
   delete_lines();
   EXPECT_EQ(order(), GetParam().order);
   EXPECT_THAT(rig.local, testing::HasSubstr(GetParam().shown)) << rig.local;
-  EXPECT_STREQ(buffer_fault(), "");
+  EXPECT_STREQ(buffer_fault(call.buffer), "");
 }
 
 TEST_P(Move, Lines) {
@@ -65,7 +65,7 @@ TEST_P(Move, Lines) {
   move_lines();
   EXPECT_EQ(order(), GetParam().order);
   EXPECT_THAT(rig.local, testing::HasSubstr(GetParam().shown)) << rig.local;
-  EXPECT_STREQ(buffer_fault(), "");
+  EXPECT_STREQ(buffer_fault(call.buffer), "");
 }
 
 const CommandCase DELETE_CASES[] = {
@@ -172,7 +172,7 @@ TEST(Reformat, ACarryLongerThanALineIsNotLost) {
   for (LineNode* p = call.buffer.head; p; p = p->next) all += p->text;
   EXPECT_EQ(std::count(all.begin(), all.end(), 'z'), 80);
   EXPECT_EQ(std::count(all.begin(), all.end(), 'x'), 79);
-  EXPECT_STREQ(buffer_fault(), "");
+  EXPECT_STREQ(buffer_fault(call.buffer), "");
 }
 
 // A word longer than the wrap column (a URL) stays whole on a line of its own, and the words
@@ -191,7 +191,7 @@ TEST(Reformat, AWordLongerThanTheWrapColumnStaysWhole) {
     std::string words;
     for (const std::string& l : lines) words += l + " ";
     EXPECT_EQ(words, "see " + url + " thanks a lot bye ") << width;
-    EXPECT_STREQ(buffer_fault(), "");
+    EXPECT_STREQ(buffer_fault(call.buffer), "");
   }
 }
 

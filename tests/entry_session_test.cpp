@@ -1,5 +1,6 @@
 // Text entry and the prompt routine inside whole calls: word wrap as the caller sees it, the
 // line ends stored, insertion, the line limit, the idle limit and the end of the first entry.
+#include "base/call.h"
 #include "support/test_text.h"
 
 #include <cstdio>
@@ -158,14 +159,11 @@ struct WrapCase {
 class Wrap : public testing::TestWithParam<WrapCase> {};
 
 TEST_P(Wrap, Split) {
-  Rig rig;
-  call.settings.width = static_cast<uint8_t>(GetParam().width);
   std::string text = GetParam().text;
   std::string carry = "stale";
-  wrap_line(text, carry, false);
+  wrap_line(text, carry, GetParam().width);
   EXPECT_EQ(text, GetParam().kept);
   EXPECT_EQ(carry, GetParam().carry);
-  EXPECT_EQ(rig.local, "");  // echo clear: nothing shown
 }
 
 const WrapCase WRAP_CASES[] = {

@@ -1,5 +1,6 @@
 // Faults: the caller hangs up at every kind of wait, stops reading without hanging up, or
 // floods a prompt with garbage. The call must end by its own rules, promptly.
+#include "base/call.h"
 #include "support/test_text.h"
 
 #include <fcntl.h>
@@ -63,7 +64,7 @@ TEST_P(Hangup, EndsAtOnceWithCode2AndRemovesTheReplyFiles) {
   EXPECT_FALSE(dir.exists("MSGTMP.HDR"));
   ASSERT_GE(s.hangup_ms, 0);
   EXPECT_LE(s.end_ms - s.hangup_ms, 1000) << "the call outlived its caller";
-  EXPECT_STREQ(buffer_fault(), "");
+  EXPECT_STREQ(buffer_fault(call.buffer), "");
 }
 
 const std::vector<std::string> FAST = {"MSGTMP", "-B38400", "-S1"};
@@ -130,8 +131,8 @@ TEST(Flood, RandomBytesEscapesAndTelnetCommandsAtThePrompts) {
     const int code = s.run();
     EXPECT_LT(resident_kib() - before, 16 * 1024) << f.name << ": memory grew with the flood";
     EXPECT_TRUE(code >= 0 && code <= 3) << f.name;
-    EXPECT_STREQ(buffer_fault(), "") << f.name;
-    clear_buffer();
+    EXPECT_STREQ(buffer_fault(call.buffer), "") << f.name;
+    clear_buffer(call.buffer);
   }
 }
 

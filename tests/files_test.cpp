@@ -43,7 +43,7 @@ TEST_P(Load, Lines) {
   call.settings.message_file.assign(GetParam().file);
   load_file(false);
   EXPECT_EQ(lines(), GetParam().expected);
-  EXPECT_STREQ(buffer_fault(), "");
+  EXPECT_STREQ(buffer_fault(call.buffer), "");
 }
 
 const std::string A80 = std::string(80, 'a');
@@ -87,10 +87,10 @@ TEST(LoadMessages, MissingEmptyAndAppend) {
   call.settings.message_file.assign("B.TXT");
   load_file(true);
   EXPECT_EQ(lines(), "one|H\ntwo|H\nthree|H\n");
-  EXPECT_EQ(line_at(3)->number, 3);
+  EXPECT_EQ(line_at(call.buffer, 3)->number, 3);
   EXPECT_THAT(rig.local, testing::HasSubstr("\nLoading A.TXT...\n"));
   EXPECT_THAT(rig.local, testing::HasSubstr("\nAppending B.TXT...\n"));
-  EXPECT_STREQ(buffer_fault(), "");
+  EXPECT_STREQ(buffer_fault(call.buffer), "");
 }
 
 TEST(Quote, ListsNumbersAndStopsAtNOfTheMorePrompt) {
@@ -105,7 +105,7 @@ TEST(Quote, ListsNumbersAndStopsAtNOfTheMorePrompt) {
   set_wait_hook([&](WaitFor, int) { rig.keys = "N"; });
   quote_message();
   EXPECT_THAT(rig.local, testing::HasSubstr("\nLoading Quotes...[Space] to halt\n001: quote 1\n"));
-  EXPECT_EQ(line_count(), 22);
+  EXPECT_EQ(line_count(call.buffer), 22);
   EXPECT_EQ(call.paging_mode, 0);
 }
 
@@ -139,7 +139,7 @@ TEST(Quote, LongParagraphsBreakBetweenWords) {
     joined += std::string(p->text) + (p->next ? " " : "");
   }
   EXPECT_EQ(joined, paragraph);  // a word cut in two would have gained a space
-  EXPECT_GT(line_count(), 2);
+  EXPECT_GT(line_count(call.buffer), 2);
 }
 
 TEST(SaveMessage, RangeAndHeaderUpdateAndEmptyBuffer) {
@@ -237,7 +237,7 @@ TEST(SaveMessage, FullFileSystemKeepsTheOldFile) {
       node->number = static_cast<uint16_t>(i + 1);
       node->text.assign(std::string(80, 'x'));
       node->line_end.assign(HARD_END);
-      call.buffer.head = insert_line(node);
+      call.buffer.head = insert_line(call.buffer, node);
     }
     call.settings.message_file.assign("SMALL\\MSGTMP");
     EXPECT_EQ(save_message(1, 400), 1);
@@ -260,9 +260,9 @@ TEST(LoadLimits, AFileOfMoreThan65535LinesStopsAtTheLastNumber) {
   dir.write("MANY.TXT", many);
   call.settings.message_file.assign("MANY.TXT");
   load_file(false);
-  EXPECT_EQ(line_count(), 65535);
-  EXPECT_STREQ(buffer_fault(), "");
-  clear_buffer();
+  EXPECT_EQ(line_count(call.buffer), 65535);
+  EXPECT_STREQ(buffer_fault(call.buffer), "");
+  clear_buffer(call.buffer);
 }
 
 }  // namespace

@@ -271,26 +271,26 @@ TEST(FullScreen, TheQuoteWindowPutsInTheMarkedLines) {
 // The text model alone: a paragraph typed a character at a time keeps every line within its
 // columns and its text whole; deleting lets the words move back up.
 TEST(TextModel, TypingAndDeletingRewrapAParagraph) {
-  ScratchDir dir;
-  Rig rig;
-  TextModel m;
+  LineBuffer buffer;
+  TextModel m(buffer);
   m.attach(20, 65535);
   const std::string words = "one two three four five six seven eight nine ten eleven twelve";
   for (const char c : words) ASSERT_TRUE(m.insert(static_cast<uint8_t>(c)));
   std::string joined;
-  for (const LineNode* p = call.buffer.head; p; p = p->next) {
+  for (const LineNode* p = buffer.head; p; p = p->next) {
     EXPECT_LE(text_columns(p->text), 20u) << p->text;
     joined += p->text + separator(p);
   }
   EXPECT_EQ(joined, words);
-  EXPECT_EQ(m.cursor().line, call.buffer.tail);
+  EXPECT_EQ(m.cursor().line, buffer.tail);
   m.text_start();
   for (int i = 0; i < 4; ++i) m.delete_forward();  // "one " goes: the words move up
   joined.clear();
-  for (const LineNode* p = call.buffer.head; p; p = p->next) joined += p->text + separator(p);
+  for (const LineNode* p = buffer.head; p; p = p->next) joined += p->text + separator(p);
   EXPECT_EQ(joined, words.substr(4));
-  EXPECT_EQ(call.buffer.head->text, "two three four five");
+  EXPECT_EQ(buffer.head->text, "two three four five");
   m.detach();
+  clear_buffer(buffer);
 }
 
 }  // namespace

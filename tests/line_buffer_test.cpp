@@ -1,5 +1,6 @@
 // The line buffer: ordered insertion, deletion at every position, numbering and trimming,
 // each case checked against the invariants (links both ways, numbers 1..n).
+#include "base/call.h"
 #include "support/test_text.h"
 
 #include <string>
@@ -10,8 +11,8 @@ namespace {
 
 class LineBufferTest : public testing::Test {
  protected:
-  void SetUp() override { clear_buffer(); }
-  void TearDown() override { clear_buffer(); }
+  void SetUp() override { clear_buffer(call.buffer); }
+  void TearDown() override { clear_buffer(call.buffer); }
 
   static LineNode* make(uint16_t number, const char* text) {
     LineNode* node = new_line_node();
@@ -20,7 +21,7 @@ class LineBufferTest : public testing::Test {
     node->line_end.assign(HARD_END);
     return node;
   }
-  static void add(uint16_t number, const char* text) { call.buffer.head = insert_line(make(number, text)); }
+  static void add(uint16_t number, const char* text) { call.buffer.head = insert_line(call.buffer, make(number, text)); }
   static void fill(std::initializer_list<const char*> lines) {
     uint16_t n = 0;
     for (const char* t : lines) add(++n, t);
@@ -31,14 +32,14 @@ class LineBufferTest : public testing::Test {
     for (LineNode* p = call.buffer.head; p; p = p->next) s += (s.empty() ? "" : "|") + std::string(p->text.c_str());
     return s;
   }
-  static void expect_consistent() { EXPECT_STREQ(buffer_fault(), ""); }
+  static void expect_consistent() { EXPECT_STREQ(buffer_fault(call.buffer), ""); }
 };
 
 TEST_F(LineBufferTest, EmptyBufferCountsZeroAndStaysNull) {
-  EXPECT_EQ(line_count(), 0);
+  EXPECT_EQ(line_count(call.buffer), 0);
   EXPECT_EQ(call.buffer.head, nullptr);
   EXPECT_EQ(call.buffer.tail, nullptr);
-  EXPECT_EQ(line_at(1), nullptr);
+  EXPECT_EQ(line_at(call.buffer, 1), nullptr);
 }
 
 TEST_F(LineBufferTest, FirstLineIsHeadAndTail) {
@@ -51,9 +52,9 @@ TEST_F(LineBufferTest, FirstLineIsHeadAndTail) {
 
 TEST_F(LineBufferTest, InsertingLineOneAfterShiftBecomesTheHead) {
   fill({"b", "c", "d"});
-  shift_line_numbers(1, 1);
+  shift_line_numbers(call.buffer, 1, 1);
   LineNode* node = make(1, "a");
-  EXPECT_EQ(insert_line(node), node);
+  EXPECT_EQ(insert_line(call.buffer, node), node);
   call.buffer.head = node;
   EXPECT_EQ(texts(), "a|b|c|d");
   expect_consistent();
@@ -61,12 +62,12 @@ TEST_F(LineBufferTest, InsertingLineOneAfterShiftBecomesTheHead) {
 
 TEST_F(LineBufferTest, InsertInTheMiddleKeepsHeadAndAHigherNumberAppends) {
   fill({"a", "c"});
-  shift_line_numbers(2, 1);
+  shift_line_numbers(call.buffer, 2, 1);
   LineNode* head = call.buffer.head;
-  EXPECT_EQ(insert_line(make(2, "b")), head);
+  EXPECT_EQ(insert_line(call.buffer, make(2, "b")), head);
   add(9, "z");
   EXPECT_STREQ(call.buffer.tail->text.c_str(), "z");
-  EXPECT_EQ(line_count(), 4);
+  EXPECT_EQ(line_count(call.buffer), 4);
   EXPECT_EQ(texts(), "a|b|c|z");
   expect_consistent();
 }
@@ -87,7 +88,7 @@ class LineBufferDelete : public LineBufferTest, public testing::WithParamInterfa
 
 TEST_P(LineBufferDelete, KeepsLinksAndNumbers) {
   fill({"a", "b", "c"});
-  delete_line(GetParam().line);
+  delete_line(call.buffer, GetParam().line);
   EXPECT_EQ(texts(), GetParam().after);
   expect_consistent();
   uint16_t n = 0;
@@ -102,30 +103,30 @@ INSTANTIATE_TEST_SUITE_P(Table, LineBufferDelete, testing::ValuesIn(DELETE_CASES
 
 TEST_F(LineBufferTest, DeletingTheOnlyLineEmptiesTheBuffer) {
   add(1, "only");
-  delete_line(1);
+  delete_line(call.buffer, 1);
   EXPECT_EQ(call.buffer.head, nullptr);
   EXPECT_EQ(call.buffer.tail, nullptr);
 }
 
 TEST_F(LineBufferTest, LineZeroIsNeverFound) {
   fill({"a"});
-  EXPECT_EQ(line_at(0), nullptr);
-  EXPECT_STREQ(line_at(1)->text.c_str(), "a");
+  EXPECT_EQ(line_at(call.buffer, 0), nullptr);
+  EXPECT_STREQ(line_at(call.buffer, 1)->text.c_str(), "a");
 }
 
 TEST_F(LineBufferTest, ShiftOfAMissingLineDoesNothingAndWrapsIn16Bits) {
   fill({"a", "b"});
-  shift_line_numbers(7, 5);
-  EXPECT_EQ(line_at(2)->number, 2);
-  shift_line_numbers(1, -2);
+  shift_line_numbers(call.buffer, 7, 5);
+  EXPECT_EQ(line_at(call.buffer, 2)->number, 2);
+  shift_line_numbers(call.buffer, 1, -2);
   EXPECT_EQ(call.buffer.head->number, 65535);
-  EXPECT_EQ(line_count(), 2);
+  EXPECT_EQ(line_count(call.buffer), 2);
   EXPECT_EQ(call.buffer.head->number, 1);
 }
 
 TEST_F(LineBufferTest, ClearFreesEverything) {
   fill({"a", "b", "c"});
-  clear_buffer();
+  clear_buffer(call.buffer);
   EXPECT_EQ(call.buffer.head, nullptr);
   EXPECT_EQ(call.buffer.tail, nullptr);
 }
@@ -164,13 +165,13 @@ TEST(TextField, TextIsCutAtItsCapacityInCharacters) {
 TEST(LineBufferInvariants, ABrokenLinkStopsTheProgramAtTheNextOperation) {
   EXPECT_DEATH(
       {
-        clear_buffer();
+        clear_buffer(call.buffer);
         for (int i = 0; i < 3; ++i) {
           LineNode* node = new_line_node();
-          link_block_before(node, node, nullptr);
+          link_block_before(call.buffer, node, node, nullptr);
         }
         call.buffer.head->next->prev = nullptr;  // the second line no longer leads back
-        line_count();
+        line_count(call.buffer);
       },
       "invariant broken at .*prev link does not match");
 }

@@ -6,7 +6,7 @@
 
 #include "base/call.h"
 #include "buffer/line_buffer.h"
-#include "buffer/undo.h"
+#include "edit/call_undo.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -81,15 +81,15 @@ TEST(Undo, AChangeToEveryLineOfAFullText) {
     LineNode* node = new_line_node();
     node->text = "a line of text that fills a good part of the width of the screen " + std::to_string(i);
     node->line_end.assign(HARD_END);
-    link_block_before(node, node, nullptr);
+    link_block_before(call.buffer, node, node, nullptr);
   }
-  line_count();
-  undo_settle();
-  clear_buffer();  // N: every line gone
-  ASSERT_TRUE(undo_last());
-  EXPECT_EQ(line_count(), 65535);
-  EXPECT_EQ(line_at(65535)->text, "a line of text that fills a good part of the width of the screen 65534");
-  clear_buffer();
+  line_count(call.buffer);
+  undo_settle(call_undo, call.buffer);
+  clear_buffer(call.buffer);  // N: every line gone
+  ASSERT_TRUE(undo_last(call_undo, call.buffer));
+  EXPECT_EQ(line_count(call.buffer), 65535);
+  EXPECT_EQ(line_at(call.buffer, 65535)->text, "a line of text that fills a good part of the width of the screen 65534");
+  clear_buffer(call.buffer);
 }
 
 }  // namespace

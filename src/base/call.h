@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/line_list.h"
 #include "base/text_field.h"
 #include "base/utf8.h"
 
@@ -68,18 +69,11 @@ struct MessageHeader {
   TextField<35> recipient;
 };
 
-struct LineNode;
 // A line of text with how it ended: a word wrap (soft) or a paragraph's end.
 struct TextLine {
   TextLine(std::string text_ = {}, bool soft_ = false) : text(std::move(text_)), soft(soft_) {}
   std::string text;  // UTF-8
   bool soft = false;
-};
-
-// The message text: a doubly linked list of numbered lines (the buffer layer's operations).
-struct LineBuffer {
-  LineNode* tail = nullptr;
-  LineNode* head = nullptr;
 };
 
 // How the BBS handed the message over: the family's own files (MSGTMP, MSGTMP.HDR, the 8Dh
@@ -94,7 +88,7 @@ enum PagingMode : uint8_t { PAGING_OFF = 0, PAGING_LINES = 1, PAGING_TIME_CHECK 
 struct Call {
   SessionSettings settings;
   MessageHeader header;
-  LineBuffer buffer;  // its nodes are freed by clear_buffer() before the record is reset
+  LineBuffer buffer;  // its nodes are freed (clear_buffer, a call-scoped reset of the shell) before the record is reset
 
   // Output and paging.
   uint8_t paging_mode = PAGING_OFF;

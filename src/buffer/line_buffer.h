@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/call.h"
+#include "base/line_list.h"
 #include "base/text_field.h"
 
 // A line holds at most 80 columns of text (a wide character fills two, a combining mark
@@ -58,34 +58,32 @@ class PendingNode {
   LineNode* node_;
 };
 
-LineNode* line_at(uint16_t n);
+// The operations on a buffer's list, the only code that changes its links. Each is handed the
+// buffer it works on (the call record's own, or a test's).
+LineNode* line_at(const LineBuffer& buffer, uint16_t n);
 // Renumbers every line 1..n and returns n.
-uint16_t line_count();
+uint16_t line_count(LineBuffer& buffer);
 // Places node by its number, before any line with the same or a higher number; returns the
 // head, which the caller stores.
-LineNode* insert_line(LineNode* node);
-void delete_line(uint16_t n);
+LineNode* insert_line(LineBuffer& buffer, LineNode* node);
+void delete_line(LineBuffer& buffer, uint16_t n);
 // The whole-buffer forms, each one pass over the list (a command on 65535 lines must not walk
 // the list once per line). Between commands the numbers are 1..n, and these keep them so.
 // Removes count lines from line n on, as count calls of delete_line(n) would.
-void delete_lines_from(uint16_t n, uint32_t count);
+void delete_lines_from(LineBuffer& buffer, uint16_t n, uint32_t count);
 // Unlinks and frees one node; the numbers after it are left to the caller (line_count).
-void unlink_line(LineNode* node);
+void unlink_line(LineBuffer& buffer, LineNode* node);
 // Links node in behind pos, without renumbering.
-void link_after(LineNode* pos, LineNode* node);
+void link_after(LineBuffer& buffer, LineNode* pos, LineNode* node);
 // Unlinks the block first..last (its own inner links kept), without renumbering.
-void unlink_block(LineNode* first, LineNode* last);
+void unlink_block(LineBuffer& buffer, LineNode* first, LineNode* last);
 // Links the block first..last in front of p (null: at the end), without renumbering.
-void link_block_before(LineNode* first, LineNode* last, LineNode* p);
-void shift_line_numbers(uint16_t first, int amount);
-void clear_buffer();
-// The line that was being typed when the call ended (call.unfinished_line), put into the text
-// at its place (call.typing_at), so that a save or a draft at the end keeps it too; nothing
-// when none was being typed.
-void keep_unfinished_line();
+void link_block_before(LineBuffer& buffer, LineNode* first, LineNode* last, LineNode* p);
+void shift_line_numbers(LineBuffer& buffer, uint16_t first, int amount);
+void clear_buffer(LineBuffer& buffer);
 char* trim_right(char* text);
 void trim_right(std::string& text);
 
 // Empty for a consistent buffer (links both ways, numbers 1..n); otherwise what is wrong.
 // For tests and fuzzers.
-const char* buffer_fault();
+const char* buffer_fault(const LineBuffer& buffer);

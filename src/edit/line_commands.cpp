@@ -23,7 +23,7 @@ bool read_range_end(uint16_t first, uint16_t& last) {
     return true;
   }
   last = prompt_number(answer);
-  if (last < first || last > line_count()) {
+  if (last < first || last > line_count(call.buffer)) {
     send_text("\nAborted");
     return false;
   }
@@ -33,7 +33,7 @@ bool read_range_end(uint16_t first, uint16_t& last) {
 }  // namespace
 
 void delete_lines() {
-  const uint16_t n = line_count();
+  const uint16_t n = line_count(call.buffer);
   if (n == 0) return;
   send_color(COLOR_PROMPT);
   print_fmt("Delete line (1-%u) #", static_cast<unsigned>(n));
@@ -44,18 +44,18 @@ void delete_lines() {
     print_fmt("%u-#%u", static_cast<unsigned>(n), static_cast<unsigned>(n));
   } else {
     first = prompt_number(answer);
-    if (first < 1 || first > line_count()) {
+    if (first < 1 || first > line_count(call.buffer)) {
       send_text("\nAborted");
       return;
     }
     if (!read_range_end(first, last)) return;
   }
-  delete_lines_from(first, static_cast<uint32_t>(last - first + 1));
+  delete_lines_from(call.buffer, first, static_cast<uint32_t>(last - first + 1));
   send_text("\n");
 }
 
 void move_lines() {
-  const uint16_t n = line_count();
+  const uint16_t n = line_count(call.buffer);
   if (n < 2) return;
   send_color(COLOR_PROMPT);
   print_fmt("Move line (1-%u) #", static_cast<unsigned>(n));
@@ -79,18 +79,18 @@ void move_lines() {
     send_text("\nAborted");
     return;
   }
-  LineNode* a = line_at(first);
-  LineNode* b = line_at(last);
-  LineNode* target = line_at(t);
-  unlink_block(a, b);
+  LineNode* a = line_at(call.buffer, first);
+  LineNode* b = line_at(call.buffer, last);
+  LineNode* target = line_at(call.buffer, t);
+  unlink_block(call.buffer, a, b);
   // Up: the block's first line becomes line t. Down: its last line becomes line t.
-  link_block_before(a, b, t < first ? target : target->next);
-  line_count();
+  link_block_before(call.buffer, a, b, t < first ? target : target->next);
+  line_count(call.buffer);
   send_text("\nMove complete\n");
 }
 
 void alter_line(uint16_t n) {
-  LineNode* line = line_at(n);
+  LineNode* line = line_at(call.buffer, n);
   if (!line) return;
   const int w = call.settings.width;
   send_text("\nString to alter? ");

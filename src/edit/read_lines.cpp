@@ -33,12 +33,12 @@ static uint16_t ask_start_line(uint16_t n) {
 }
 
 uint16_t read_lines() {
-  const uint16_t n = line_count();
+  const uint16_t n = line_count(call.buffer);
   if (n == 0) return 0;
   const uint16_t start = call.settings.screen_length < n ? ask_start_line(n) : 1;
   uint16_t reached = 0;
   std::string line;
-  for (LineNode* p = line_at(start); p; p = p->next) {
+  for (LineNode* p = line_at(call.buffer, start); p; p = p->next) {
     reached = p->number;
     call.paging_mode = PAGING_TIME_CHECK;
     line.clear();  // the number and the text in their colours, as one text

@@ -26,7 +26,7 @@ static LineNode* split_long_carry(LineNode* nxt, const std::string& carry) {
   rest.erase(0, rest.find_first_not_of(' '));  // a leading space would end the paragraph
   extra->text.assign(rest, 0, line_fit(rest));
   extra->line_end.assign(SOFT_END);
-  link_after(nxt, extra);
+  link_after(call.buffer, nxt, extra);
   return nxt;
 }
 
@@ -48,7 +48,7 @@ static bool split_after_long_word(std::string& joined, std::string& carry) {
 }
 
 void reformat_paragraph() {
-  const uint16_t n = line_count();
+  const uint16_t n = line_count(call.buffer);
   if (n < 2) return;
   send_color(COLOR_LOADING);
   print_fmt("\n(%u-%u) Reformat paragraph from which line #: ", 1u, static_cast<unsigned>(n - 1));
@@ -58,7 +58,7 @@ void reformat_paragraph() {
     return;
   }
   const uint16_t start = prompt_number(answer);
-  if (start < 1 || start >= line_count()) {
+  if (start < 1 || start >= line_count(call.buffer)) {
     send_text("\nAborted");
     return;
   }
@@ -66,7 +66,7 @@ void reformat_paragraph() {
 }
 
 void reformat_from(uint16_t start) {
-  LineNode* cur = line_at(start);
+  LineNode* cur = line_at(call.buffer, start);
   if (!cur) return;
   LineNode* nxt = cur->next;
   while (nxt && !nxt->text.empty() && nxt->text[0] != ' ') {
@@ -75,7 +75,7 @@ void reformat_from(uint16_t start) {
     joined += sentence ? "  " : " ";
     joined += nxt->text;
     std::string carry;  // a join of two full lines can carry more than a line holds
-    if (!split_after_long_word(joined, carry)) wrap_line(joined, carry, false);
+    if (!split_after_long_word(joined, carry)) wrap_line(joined, carry, call.settings.width);
     trim_right(joined);
     if (joined.empty()) joined.push_back(' ');
     cur->text = std::move(joined);
@@ -83,10 +83,10 @@ void reformat_from(uint16_t start) {
     if (!carry.empty()) {
       cur = split_long_carry(nxt, carry);
     } else {
-      unlink_line(nxt);  // numbered afresh once the paragraph is done
+      unlink_line(call.buffer, nxt);  // numbered afresh once the paragraph is done
     }
     nxt = cur->next;
   }
   cur->line_end.assign(HARD_END);
-  line_count();
+  line_count(call.buffer);
 }

@@ -31,14 +31,15 @@ struct Cluster {
 };
 }  // namespace
 
-void wrap_line(std::string& text, std::string& carry, bool echo) {
-  const std::size_t threshold = static_cast<std::size_t>(call.settings.width - 8);
+std::size_t wrap_line(std::string& text, std::string& carry, int width) {
+  const std::size_t threshold = static_cast<std::size_t>(width - 8);
   carry.clear();
   trim_right(text);
   if (text.empty()) text.push_back(' ');
   const bool ascii = is_ascii(text);
   std::size_t len = ascii ? text.size() : text_columns(text);
-  if (len < threshold || text.find(' ') == std::string::npos) return;
+  if (len < threshold || text.find(' ') == std::string::npos) return 0;
+  std::size_t erased = 0;
   // The clusters, where each begins and in which column (in ASCII, a byte each).
   std::vector<Cluster> clusters;
   clusters.reserve(text.size());
@@ -66,7 +67,7 @@ void wrap_line(std::string& text, std::string& carry, bool echo) {
     std::size_t first = clusters.size();
     while (first > 0 && clusters[first - 1].col >= p) --first;
     if (first < clusters.size() && clusters[first].col == p && clusters[first].space) break;
-    if (echo) send_text("\b \b");
+    ++erased;
     if (first < clusters.size()) {
       moved.insert(0, text, clusters[first].begin);
       text.resize(clusters[first].begin);
@@ -75,6 +76,7 @@ void wrap_line(std::string& text, std::string& carry, bool echo) {
   }
   trim_right(text);
   if (text.empty()) text.push_back(' ');
+  return erased;
 }
 
 uint16_t text_entry(uint16_t first) {
@@ -85,12 +87,12 @@ uint16_t text_entry(uint16_t first) {
   uint16_t n = first;
   // The limit is on the lines the buffer holds, wherever they go in (insertion too). 0 is
   // where the 16-bit number after a full buffer of 65535 lines wraps to: no room left.
-  uint32_t lines = line_count();
+  uint32_t lines = line_count(call.buffer);
   const bool room = n != 0 && lines < call.settings.max_lines;
   // New lines go in behind `before` (at the head when null), each in constant time; the lines
   // after them are numbered afresh once, when the entry ends however it ends.
-  LineNode* before = n > 1 ? line_at(static_cast<uint16_t>(n - 1)) : nullptr;
-  const ScopeExit renumber([] { line_count(); });
+  LineNode* before = n > 1 ? line_at(call.buffer, static_cast<uint16_t>(n - 1)) : nullptr;
+  const ScopeExit renumber([] { line_count(call.buffer); });
   if (room) show_ruler();
   while (room && lines < call.settings.max_lines) {
     PendingNode node;
@@ -121,7 +123,11 @@ uint16_t text_entry(uint16_t first) {
     } else {
       node->line_end.assign(SOFT_END);
       // The last line there is room for keeps its last word: no line is left to carry it to.
-      if (last != ' ' && lines + 1 < call.settings.max_lines) wrap_line(node->text, carry, true);
+      if (last != ' ' && lines + 1 < call.settings.max_lines) {
+        std::string erase;  // each column the moved word leaves, erased on the screens
+        for (std::size_t n = wrap_line(node->text, carry, call.settings.width); n > 0; --n) erase += "\b \b";
+        if (!erase.empty()) send_text(erase.c_str());
+      }
     }
     trim_right(node->text);
     if (before ? before->next : call.buffer.head) {
@@ -129,8 +135,8 @@ uint16_t text_entry(uint16_t first) {
       send_text("\n(Inserting)");
     }
     LineNode* added = node.release();
-    if (before) link_after(before, added);
-    else link_block_before(added, added, call.buffer.head);  // at the head
+    if (before) link_after(call.buffer, before, added);
+    else link_block_before(call.buffer, added, added, call.buffer.head);  // at the head
     before = added;
     ++lines;
     if (n == 65535) break;  // the next number does not exist

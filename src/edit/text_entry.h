@@ -12,7 +12,8 @@ extern const char RULER[];
 
 // Returns the number at which the empty line was typed, or 0 at the memory or line limit.
 uint16_t text_entry(uint16_t first);
-// Splits a full line in place, the moved word into carry; echo erases it on the screens. The
-// margin is counted in columns, and the line is broken only between grapheme clusters.
-void wrap_line(std::string& text, std::string& carry, bool echo);
+// Splits a full line (of a call width columns wide) in place, the moved word into carry; how
+// many columns the word leaves at the line's end, to be erased on the screens. The margin is
+// counted in columns, and the line is broken only between grapheme clusters.
+std::size_t wrap_line(std::string& text, std::string& carry, int width);
 void show_ruler();

@@ -183,6 +183,21 @@ std::string draft_folder_problem(const std::string& folder) {
   return why_not_private(folder, PathKind::FOLDER, false);
 }
 
+void keep_unfinished_line() {
+  if (call.typing_at == 0 || call.unfinished_line.empty()) return;
+  if (line_count(call.buffer) < call.settings.max_lines) {
+    if (LineNode* node = new_line_node()) {
+      const std::string_view line = call.unfinished_line;
+      node->text.assign(line.substr(0, line_fit(line)));
+      node->line_end.assign(HARD_END);
+      link_block_before(call.buffer, node, node, line_at(call.buffer, call.typing_at));  // no such line: at the end
+      line_count(call.buffer);
+    }
+  }
+  call.typing_at = 0;  // it is in the text now: a draft takes it from there
+  call.unfinished_line.clear();
+}
+
 static void say_draft_not_kept(const std::string& folder, const std::string& error) {
   local_print("\nThe draft could not be kept in %s: %s\n", folder.c_str(), error.c_str());
 }

@@ -48,6 +48,10 @@ void remove_draft(const std::string& folder, std::string_view caller);
 // At the end of a call that was not saved: keeps the buffer's text, the half-typed line put
 // in at its place, as the caller's draft, saying on the local screen when it cannot.
 void keep_draft(int64_t now);
+// The line that was being typed when the call ended (call.unfinished_line), put into the text
+// at its place (call.typing_at), so that a save or a draft at the end keeps it too; nothing
+// when none was being typed.
+void keep_unfinished_line();
 // Once the caller's text has been saved the draft has done its work, but for the lines of a
 // resumed draft that did not fit: they stay the draft.
 void forget_draft();

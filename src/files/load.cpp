@@ -233,10 +233,10 @@ void load_file(bool append) {
 void load_stream(DosStream& file, bool append, const char* name, bool bbs_form, bool utf8) {
   send_color(COLOR_LOADING);
   uint16_t number = 0;
-  if (append && line_count() != 0) {
-    number = line_count();
+  if (append && line_count(call.buffer) != 0) {
+    number = line_count(call.buffer);
   } else {
-    clear_buffer();
+    clear_buffer(call.buffer);
     append = false;
   }
   send_text(append ? "\nAppending" : "\nLoading");
@@ -268,7 +268,7 @@ void load_stream(DosStream& file, bool append, const char* name, bool bbs_form, 
     }
     ++number;
     LineNode* added = node.release();
-    link_block_before(added, added, nullptr);  // at the end: consistent after every line
+    link_block_before(call.buffer, added, added, nullptr);  // at the end: consistent after every line
     node.renew();
     if (!node) {
       send_text("\nOut of memory\n");

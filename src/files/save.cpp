@@ -58,7 +58,7 @@ uint16_t save_message(uint16_t first, uint16_t last) {
   // a UTF-8 caller writes in an open call; code page 437 everywhere else (a loaded code page
   // 437 file stays code page 437), each character in its closest form there.
   const bool utf8 = !bbs && (call.file_utf8 || (call.settings.charset == 1 && !message_for_bbs() && !call.file_loaded));
-  for (LineNode* p = line_at(first); p && p->number <= last; p = p->next) {
+  for (LineNode* p = line_at(call.buffer, first); p && p->number <= last; p = p->next) {
     if (utf8 || is_ascii(p->text)) file.write(p->text);
     else file.write(utf8_to_cp437(p->text, &call.characters_lost));
     file.write(bbs ? p->line_end.view() : "\r\n");
@@ -73,7 +73,7 @@ uint16_t save_message(uint16_t first, uint16_t last) {
   }
   if (bbs && !write_header_update()) return 1;
   if (call.handover != HANDOVER_FAMILY && saved_hook && !saved_hook()) return 1;
-  if (first == 1 && last >= line_count()) {  // the whole text is safe: its draft has done its work
+  if (first == 1 && last >= line_count(call.buffer)) {  // the whole text is safe: its draft has done its work
     call.text_saved = true;
     forget_draft();
   }

@@ -10,7 +10,7 @@
 #include "base/edit_keys.h"
 #include "base/exit.h"
 #include "base/scope_exit.h"
-#include "buffer/undo.h"
+#include "edit/call_undo.h"
 #include "comm/caller_line.h"
 #include "comm/cursor_report.h"
 #include "comm/keys.h"
@@ -55,7 +55,7 @@ bool typing_key(uint32_t code) {
 // The call's full-screen state: the text's cursor and what the caller's screen shows, kept
 // across trips to the menu.
 struct FullScreen {
-  TextModel model;
+  TextModel model{call.buffer};
   ScreenView view;
   int terminal_changes_seen = -1;  // the window-size signals looked at
   bool probed = false;             // the terminal was asked its size
@@ -107,8 +107,7 @@ void draw() {
   header.subject = std::string(call.header.subject.view());
   header.minutes = minutes_left();
   header.overwrite = full.model.overwrite;
-  std::string out;
-  full.view.update(full.model, header, call.settings.width, screen_rows(), out);
+  const std::string out = full.view.update(call.buffer, full.model.cursor(), header, call.settings.width, screen_rows());
   if (!out.empty()) send_text(out.c_str());
 }
 
@@ -188,7 +187,7 @@ FullScreenEnd full_screen_edit() {
   take_terminal_window();
   probe_window();
   const std::size_t columns = static_cast<std::size_t>(std::max(20, call.settings.width - 9));
-  undo_record();  // what the menu did is a change of its own
+  undo_record(call_undo, call.buffer);  // what the menu did is a change of its own
   full.model.attach(columns, call.settings.max_lines);
   full.view.invalidate();
   const LineEditorOptions rules = call_typing_rules();  // what typing may put in: the line editor's own rules
@@ -232,10 +231,10 @@ FullScreenEnd full_screen_edit() {
     acted = true;
     TextModel& m = full.model;
     bool done = true;
-    if (!typing_key(code)) undo_record();  // the typing before this key is one change
+    if (!typing_key(code)) undo_record(call_undo, call.buffer);  // the typing before this key is one change
     switch (code) {
       case CTRL_U:  // the last change undone, the cursor kept where it can be
-        done = undo_last();
+        done = undo_last(call_undo, call.buffer);
         m.attach(static_cast<std::size_t>(std::max(20, call.settings.width - 9)), call.settings.max_lines);
         full.view.invalidate();
         break;

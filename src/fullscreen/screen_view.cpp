@@ -68,7 +68,9 @@ void ScreenView::put_row(int row, const std::string& text, bool bar_row, int col
   old = text;
 }
 
-void ScreenView::update(const TextModel& model, const ScreenHeader& header, int cols, int rows, std::string& out) {
+std::string ScreenView::update(const LineBuffer& buffer, const TextModel::Cursor& cursor, const ScreenHeader& header,
+                               int cols, int rows) {
+  std::string out;
   const int text_rows_here = std::max(1, text_rows(rows));
   if (cols != cols_ || rows != rows_) valid_ = false;
   if (!valid_) {
@@ -82,14 +84,14 @@ void ScreenView::update(const TextModel& model, const ScreenHeader& header, int 
   const std::size_t width = static_cast<std::size_t>(cols - 1);  // the last column never written: no wrap
   // Where the cursor's line is, and the first line shown: the cursor always in sight.
   std::size_t index = 0;
-  for (const LineNode* p = call.buffer.head; p && p != model.cursor().line; p = p->next) ++index;
+  for (const LineNode* p = buffer.head; p && p != cursor.line; p = p->next) ++index;
   if (index < top_) top_ = index;
   if (index >= top_ + static_cast<std::size_t>(text_rows_here)) top_ = index - static_cast<std::size_t>(text_rows_here) + 1;
   char minutes[32];
   std::snprintf(minutes, sizeof minutes, "%ld min left ", header.minutes);
   put_row(0, bar(" To: " + header.to, minutes, width), true, cols, out);
   put_row(1, bar(" Subj: " + header.subject, header.overwrite ? "Ovr " : "Ins ", width), true, cols, out);
-  const LineNode* p = call.buffer.head;
+  const LineNode* p = buffer.head;
   for (std::size_t i = 0; p && i < top_; ++i) p = p->next;
   for (int r = 0; r < text_rows_here; ++r) {
     put_row(FULL_SCREEN_HEADER_ROWS + r, p ? fitted(p->text, width, false) : std::string(), false, cols, out);
@@ -97,10 +99,12 @@ void ScreenView::update(const TextModel& model, const ScreenHeader& header, int 
   }
   put_row(rows - 1, bar(std::string(" ") + FULL_SCREEN_HINTS, "", width), true, cols, out);
   valid_ = true;
-  const int cursor_col = static_cast<int>(std::min(model.cursor_column(), width));
+  const std::size_t column = cursor.line ? text_columns(std::string_view(cursor.line->text).substr(0, cursor.at)) : 0;
+  const int cursor_col = static_cast<int>(std::min(column, width));
   move_to(FULL_SCREEN_HEADER_ROWS + static_cast<int>(index - top_), cursor_col, out);
   if (colour_ != 0) {  // typing goes out in the text's colour
     out += TEXT_COLOUR;
     colour_ = 0;
   }
+  return out;
 }

@@ -24,8 +24,10 @@ class ScreenView {
  public:
   // Nothing of what the caller sees is known: the next update draws it all.
   void invalidate() { valid_ = false; }
-  // Appends to out what turns the caller's screen of cols by rows into this one.
-  void update(const TextModel& model, const ScreenHeader& header, int cols, int rows, std::string& out);
+  // The bytes that turn the caller's screen, a window of cols by rows, into one showing the
+  // buffer's text with the cursor where it is.
+  std::string update(const LineBuffer& buffer, const TextModel::Cursor& cursor, const ScreenHeader& header,
+                     int cols, int rows);
   // The text rows (rows minus the header and the hints).
   static int text_rows(int rows) { return rows - FULL_SCREEN_HEADER_ROWS - 1; }
 

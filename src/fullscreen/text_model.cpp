@@ -78,24 +78,24 @@ void find_break(std::string_view s, std::size_t columns, std::size_t& cut, bool&
 void TextModel::attach(std::size_t columns, std::size_t max_lines) {
   columns_ = columns;
   max_lines_ = max_lines;
-  lines_ = ::line_count();
-  if (!call.buffer.head) {
+  lines_ = ::line_count(*buffer_);
+  if (!buffer_->head) {
     LineNode* node = new_line_node();
     node->line_end.assign(HARD_END);
-    link_block_before(node, node, nullptr);
+    link_block_before(*buffer_, node, node, nullptr);
     lines_ = 1;
   }
-  if (!cursor_.line) set_cursor(call.buffer.head, 0);
+  if (!cursor_.line) set_cursor(buffer_->head, 0);
   bool found = false;  // the cursor is kept across a trip to the menu while its line is still there
-  for (LineNode* p = call.buffer.head; p && !found; p = p->next) found = p == cursor_.line;
-  if (!found) set_cursor(call.buffer.tail, call.buffer.tail->text.size());
+  for (LineNode* p = buffer_->head; p && !found; p = p->next) found = p == cursor_.line;
+  if (!found) set_cursor(buffer_->tail, buffer_->tail->text.size());
   if (cursor_.at > cursor_.line->text.size()) cursor_.at = cursor_.line->text.size();
 }
 
 void TextModel::detach() {
   // The line editor never keeps an empty line at the end (an empty line ends its entry).
-  while (call.buffer.tail && call.buffer.tail->text.empty()) remove(call.buffer.tail);
-  lines_ = ::line_count();
+  while (buffer_->tail && buffer_->tail->text.empty()) remove(buffer_->tail);
+  lines_ = ::line_count(*buffer_);
 }
 
 std::size_t TextModel::cursor_column() const {
@@ -112,14 +112,14 @@ LineNode* TextModel::add_after(LineNode* p, std::string text, const char* end) {
   if (!node) return nullptr;
   node->text = std::move(text);
   node->line_end.assign(end);
-  link_after(p, node);
+  link_after(*buffer_, p, node);
   ++lines_;
   return node;
 }
 
 void TextModel::remove(LineNode* p) {
   if (cursor_.line == p) cursor_ = Cursor{};
-  unlink_line(p);
+  unlink_line(*buffer_, p);
   --lines_;
 }
 
@@ -339,7 +339,7 @@ bool TextModel::insert_line_before(const std::string& text) {
   if (!node) return false;
   node->text = text;
   node->line_end.assign(HARD_END);
-  link_block_before(node, node, cursor_.line);
+  link_block_before(*buffer_, node, node, cursor_.line);
   ++lines_;
   return true;
 }
@@ -389,12 +389,12 @@ void TextModel::end() {
 }
 
 void TextModel::text_start() {
-  set_cursor(call.buffer.head, 0);
+  set_cursor(buffer_->head, 0);
   follow_ = true;
 }
 
 void TextModel::text_end() {
-  set_cursor(call.buffer.tail, call.buffer.tail->text.size());
+  set_cursor(buffer_->tail, buffer_->tail->text.size());
   follow_ = true;
 }
 

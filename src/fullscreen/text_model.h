@@ -14,12 +14,16 @@
 
 class TextModel {
  public:
+  // The model of the text in buffer (the call's own, or a test's).
+  explicit TextModel(LineBuffer& buffer) : buffer_(&buffer) {}
+
   struct Cursor {
     LineNode* line = nullptr;
     std::size_t at = 0;  // a byte offset into line->text, between two grapheme clusters
   };
 
-  // Takes the buffer (an empty one gets one empty line); columns is what a line may hold.
+  // Takes the buffer (an empty one gets one empty line); columns is what a line may hold, and
+  // max_lines how many lines it may have.
   void attach(std::size_t columns, std::size_t max_lines);
   // Gives the buffer back as the line editor keeps it: numbered, no empty lines at its end.
   void detach();
@@ -65,6 +69,7 @@ class TextModel {
   void reflow(LineNode* from);
   void set_cursor(LineNode* line, std::size_t at);
 
+  LineBuffer* buffer_;
   Cursor cursor_;
   void aim();
   std::size_t wanted_column_ = 0;  // where up and down aim

@@ -59,7 +59,7 @@ void run_full_screen() {
       continue;
     }
     if (end == FullScreenEnd::SAVE) {
-      if (line_count() == 0) continue;
+      if (line_count(call.buffer) == 0) continue;
       save_command(false);  // a restricted save ends the call here
       if (call.text_saved) end_program(EXIT_OK);  // saved: the call is over, as after S and Q
       continue;  // not saved: the text is still here

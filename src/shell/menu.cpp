@@ -11,7 +11,7 @@
 #include "browse/directory.h"
 #include "browse/help_view.h"
 #include "buffer/line_buffer.h"
-#include "buffer/undo.h"
+#include "edit/call_undo.h"
 #include "comm/keys.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
@@ -42,7 +42,7 @@ void statistics() {
   const std::string_view file = call.settings.message_file.view();
   print_fmt("Filename: %s\n", std::string(call.settings.restricted ? base_name(file) : file).c_str());
   print_fmt("%ld minutes remaining\n", minutes_left());
-  print_fmt("%u lines remaining\n", static_cast<unsigned>(static_cast<uint16_t>(call.settings.max_lines - line_count())));
+  print_fmt("%u lines remaining\n", static_cast<unsigned>(static_cast<uint16_t>(call.settings.max_lines - line_count(call.buffer))));
   const char* original = "Original msg ";
   if (!call.header.from.empty()) print_fmt("%sfrom %s\n", original, call.header.from.c_str());
   if (!call.header.to.empty()) print_fmt("%sto %s\n", original, call.header.to.c_str());
@@ -64,15 +64,15 @@ void statistics() {
 }
 
 void continue_entry() {
-  if (LineNode* p = line_at(line_count())) {
+  if (LineNode* p = line_at(call.buffer, line_count(call.buffer))) {
     send_color(COLOR_LINE_NUMBER);
     print_fmt("\n%03u: %s", static_cast<unsigned>(p->number), p->text.c_str());
   }
-  text_entry(static_cast<uint16_t>(line_count() + 1));
+  text_entry(static_cast<uint16_t>(line_count(call.buffer) + 1));
 }
 
 void edit_or_retype(bool retype) {
-  uint16_t n = line_count();
+  uint16_t n = line_count(call.buffer);
   if (n == 0) return;
   send_text(retype ? "\nReType" : "\nEdit");
   print_fmt(" which line # (1-%u): ", static_cast<unsigned>(n));
@@ -82,7 +82,7 @@ void edit_or_retype(bool retype) {
     send_text("\nAborted");
     return;
   }
-  LineNode* p = line_at(n);
+  LineNode* p = line_at(call.buffer, n);
   if (!p) {
     print_fmt("\nCan't find line #%u\n", static_cast<unsigned>(n));
     return;
@@ -94,13 +94,13 @@ void edit_or_retype(bool retype) {
     return;
   }
   call.input_template = p->text;
-  delete_line(n);
+  delete_line(call.buffer, n);
   send_text("\nReType line:");
   text_entry(n);
 }
 
 void insert_lines() {
-  const uint16_t n = line_count();
+  const uint16_t n = line_count(call.buffer);
   if (n == 0) return;
   if (n >= call.settings.max_lines) {
     send_color(COLOR_LIMIT);
@@ -109,11 +109,11 @@ void insert_lines() {
   }
   print_fmt("Begin insertion at line # (1-%u): ", static_cast<unsigned>(n));
   const uint16_t k = prompt_number(read_line_number());
-  if (k == 0 || (k != 1 && !line_at(k))) {
+  if (k == 0 || (k != 1 && !line_at(call.buffer, k))) {
     send_text("\nAborted");
     return;
   }
-  if (LineNode* before = line_at(static_cast<uint16_t>(k - 1))) {
+  if (LineNode* before = line_at(call.buffer, static_cast<uint16_t>(k - 1))) {
     send_color(COLOR_TEXT);
     print_fmt("\nPrevious line reads:\n%03u: %s", static_cast<unsigned>(k - 1), before->text.c_str());
   }
@@ -121,15 +121,15 @@ void insert_lines() {
 }
 
 void erase_text() {
-  if (line_count() == 0) return;
+  if (line_count(call.buffer) == 0) return;
   send_text("Erase & start over...are you sure? (Y-n) ");
   if (ask_key(INPUT_YES_NO) == 'N') return;
-  clear_buffer();
+  clear_buffer(call.buffer);
   text_entry(1);
 }
 
 void load_or_append(bool append) {
-  if (append && line_count() == 0) return;
+  if (append && line_count(call.buffer) == 0) return;
   send_text("Enter filename: ");
   const std::string answer = input_line({.max_len = 79, .mode = INPUT_PATH_MASK});
   if (answer.empty()) return;
@@ -146,7 +146,7 @@ void load_or_append(bool append) {
 
 void partial_range() {
   send_color(COLOR_PROMPT);
-  const uint16_t count = line_count();
+  const uint16_t count = line_count(call.buffer);
   print_fmt("Save line (1-%u) #", static_cast<unsigned>(count));
   std::string answer = read_line_number();
   if (answer.empty()) {
@@ -174,11 +174,11 @@ void partial_range() {
 }  // namespace
 
 void save_command(bool partial) {
-  if (line_count() == 0) return;
+  if (line_count(call.buffer) == 0) return;
   // A restricted save ends the call; one that failed comes back here with the text kept, so
   // the caller can try again or quit.
   if (call.settings.restricted) {
-    if (save_message(1, line_count()) == 0) end_program(EXIT_OK);
+    if (save_message(1, line_count(call.buffer)) == 0) end_program(EXIT_OK);
     return;
   }
   send_text("Enter filename: ");
@@ -195,7 +195,7 @@ void save_command(bool partial) {
                 call.settings.message_file.c_str());
       if (ask_key(INPUT_YES_NO) != 'Y') return;
     }
-    save_message(1, line_count());
+    save_message(1, line_count(call.buffer));
     return;
   }
   if (call.settings.message_file.view() == previous) send_text("\nWARNING: Same as current filename.\n");
@@ -205,7 +205,7 @@ void save_command(bool partial) {
 }
 
 char menu_prompt() {
-  undo_record();  // what the caller did since the last menu is one change to undo
+  undo_record(call_undo, call.buffer);  // what the caller did since the last menu is one change to undo
   call.input_template.clear();
   send_color(COLOR_MENU);
   print_fmt("\n%ld minutes left.", minutes_left());
@@ -255,7 +255,7 @@ void run_command(char key) {
     case 'K': check_spelling(); break;
     case 'U': upload_message(); break;
     case 'Z':
-      send_text(undo_last() ? "\nThe last change is undone.\n" : "\nNothing to undo\n");
+      send_text(undo_last(call_undo, call.buffer) ? "\nThe last change is undone.\n" : "\nNothing to undo\n");
       break;
     default: break;
   }

@@ -8,6 +8,7 @@
 #include "comm/carrier.h"
 #include "console/ansi.h"
 #include "edit/input_line.h"
+#include "files/drafts.h"
 #include "files/save.h"
 #include "handover/header.h"
 #include "shell/settings.h"
@@ -42,7 +43,7 @@ int time_limit_exit_code() {
   if (!message_for_bbs()) return EXIT_OK;
   keep_unfinished_line();  // what was being typed when the time ran out is saved with the rest
   // Exit 0 with MSGTMP unchanged would post the message being answered as this caller's reply.
-  if (line_count() > 0 && save_message(1, line_count()) == 0) return EXIT_OK;
+  if (line_count(call.buffer) > 0 && save_message(1, line_count(call.buffer)) == 0) return EXIT_OK;
   remove_msgtmp_files();
   return EXIT_ABORTED;
 }

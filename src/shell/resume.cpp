@@ -55,7 +55,7 @@ void offer_draft(int64_t now) {
   send_text("\n");
   send_color(COLOR_TEXT);
   // The draft is the whole text of the earlier call, the file it was opened on included.
-  clear_buffer();
+  clear_buffer(call.buffer);
   uint16_t number = 0;
   std::size_t taken = 0;
   for (const DraftLine& line : draft->lines) {
@@ -65,7 +65,7 @@ void offer_draft(int64_t now) {
     node->text = typeable(line.text);
     node->line_end.assign(line.soft ? SOFT_END : HARD_END);
     node->number = ++number;
-    link_block_before(node, node, nullptr);
+    link_block_before(call.buffer, node, node, nullptr);
     print_fmt("%03u: %s\n", static_cast<unsigned>(number), node->text.c_str());
     ++taken;
   }

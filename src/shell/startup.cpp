@@ -33,7 +33,7 @@
 #include "handover/door_files.h"
 #include "handover/editor_info.h"
 #include "handover/header.h"
-#include "buffer/undo.h"
+#include "edit/call_undo.h"
 #include "shell/full_screen_loop.h"
 #include "shell/menu.h"
 #include "shell/quit.h"
@@ -59,6 +59,10 @@ static void install_hooks() {
 }
 
 // A fresh call: the record and every module's state of the call in one reset, then the hooks.
+// A new call begins with no lines: those of the last one are freed before the record goes.
+static void free_the_calls_lines() { clear_buffer(call.buffer); }
+static const CallScoped lines_of_the_call{free_the_calls_lines};
+
 void reset_program_state() {
   begin_call();
   install_hooks();
@@ -94,7 +98,7 @@ static void ask_charset() {
   install_signal_handlers(console_emergency_cleanup);
   call.input_template.clear();
   show_banner();
-  clear_buffer();
+  clear_buffer(call.buffer);
   if (argc < 2) {
     local_print("\nMust pass filename as first argument\nScrivo -H for help\n");
     end_program(EXIT_FATAL);
@@ -144,12 +148,12 @@ static void ask_charset() {
   if (apply_door_name(door)) redraw_status_line();  // the name the files above left unsaid
   offer_draft(clock_seconds());
   call.entry_started = true;  // from here on an unsaved ending keeps a draft
-  undo_settle();               // undo goes back to here, the call's start
+  undo_settle(call_undo, call.buffer);  // undo goes back to here, the call's start
   if (full_screen_chosen()) {
     dos_remove("0");
     run_full_screen();
   }
-  text_entry(static_cast<uint16_t>(line_count() + 1));
+  text_entry(static_cast<uint16_t>(line_count(call.buffer) + 1));
   dos_remove("0");
   run_command_loop();
 }
