@@ -146,3 +146,40 @@ TEST(StartUp, OverlongFileNameIsRefusedNotCut) {
 }
 
 }  // namespace
+
+namespace {
+
+// One rule for the window, whatever told it: the switches stand (a width outside 32..80 is
+// 80), any other source only where they said nothing, held to 32..80 columns and 255 rows.
+TEST(WindowRule, EverySourceGoesThroughIt) {
+  const struct {
+    const char* name;
+    uint32_t given;  // the switches given, by letter
+    uint8_t width, length;  // before
+    WindowSource source;
+    int cols, rows;
+    int width_after, length_after;
+  } cases[] = {
+      {"-W20 is 80", 1u << ('W' - 'A'), 20, 24, WindowSource::SWITCHES, 20, 24, 80, 24},
+      {"-W81 is 80", 1u << ('W' - 'A'), 81, 24, WindowSource::SWITCHES, 81, 24, 80, 24},
+      {"-W44 and -L0 stand", 1u << ('W' - 'A') | 1u << ('L' - 'A'), 44, 0, WindowSource::SWITCHES, 44, 0, 44, 0},
+      {"a client's 25 columns", 0, 80, 24, WindowSource::CLIENT, 25, 30, 32, 30},
+      {"a client's 200 by 300", 0, 80, 24, WindowSource::CLIENT, 200, 300, 80, 255},
+      {"a client against -W and -L", 1u << ('W' - 'A') | 1u << ('L' - 'A'), 60, 20, WindowSource::CLIENT, 70, 40, 60, 20},
+      {"a pty against -W only", 1u << ('W' - 'A'), 60, 24, WindowSource::LINE_TERMINAL, 120, 40, 60, 40},
+      {"a cursor report of 0 rows", 0, 80, 24, WindowSource::CURSOR_REPORT, 50, 0, 50, 24},
+      {"a drop file's 300 lines", 0, 80, 24, WindowSource::DROP_FILE, 0, 300, 80, 255},
+      {"a drop file against -L", 1u << ('L' - 'A'), 80, 30, WindowSource::DROP_FILE, 0, 50, 80, 30},
+  };
+  for (const auto& c : cases) {
+    SessionSettings s;
+    s.given = c.given;
+    s.width = c.width;
+    s.screen_length = c.length;
+    take_window(s, c.source, c.cols, c.rows);
+    EXPECT_EQ(s.width, c.width_after) << c.name;
+    EXPECT_EQ(s.screen_length, c.length_after) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // The call record and the two questions every layer asks of it.
 #include "base/call.h"
 
+#include <algorithm>
+
 #include "base/text_ops.h"
 
 Call call;
@@ -11,6 +13,17 @@ std::string_view base_name(std::string_view path) {
   std::size_t start = path.size();
   while (start > 0 && path[start - 1] != '/' && path[start - 1] != '\\') --start;
   return path.substr(start);
+}
+
+void take_window(SessionSettings& settings, WindowSource source, int cols, int rows) {
+  if (source == WindowSource::SWITCHES) {
+    if (cols < 32 || cols > 80) cols = 80;  // the width below 32 is 80, not 32: as -W always was
+    settings.width = static_cast<uint8_t>(cols);
+    settings.screen_length = static_cast<uint8_t>(rows);
+    return;
+  }
+  if (cols > 0 && !settings.was_given('W')) settings.width = static_cast<uint8_t>(std::clamp(cols, 32, 80));
+  if (rows > 0 && !settings.was_given('L')) settings.screen_length = static_cast<uint8_t>(std::min(rows, 255));
 }
 
 bool reply_mode() { return starts_with_nocase(base_name(call.settings.message_file.view()), MSGTMP_PREFIX); }

@@ -60,6 +60,19 @@ struct SessionSettings {
   bool was_given(char letter) const { return letter >= 'A' && letter <= 'Z' && (given >> (letter - 'A')) & 1u; }
 };
 
+// Where a size of the caller's window came from.
+enum class WindowSource : uint8_t {
+  SWITCHES,       // -W and -L, once the command line is read
+  DROP_FILE,      // the BBS's drop file (its screen length)
+  CLIENT,         // the telnet client's report (NAWS)
+  LINE_TERMINAL,  // the caller's line is a terminal (a pty): its own size
+  CURSOR_REPORT,  // the terminal's answer to where the cursor went after a move to the far corner
+};
+// The one rule for the caller's window, whatever told it (cols or rows of 0 or less: not
+// told): the switches stand, their width outside 32..80 made 80; any other source is taken
+// only where -W or -L said nothing, its width held to 32..80 and its length to 255 rows.
+void take_window(SessionSettings& settings, WindowSource source, int cols, int rows);
+
 // The reply's header: the fields of the message being answered.
 struct MessageHeader {
   TextField<35> from;

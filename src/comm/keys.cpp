@@ -245,8 +245,7 @@ void take_caller_window() {
   int cols = 0, rows = 0;
   if (!line_window(cols, rows)) return;
   call.caller_window_known = true;
-  if (!call.settings.was_given('W')) call.settings.width = static_cast<uint8_t>(std::clamp(cols, 32, 80));
-  if (!call.settings.was_given('L')) call.settings.screen_length = static_cast<uint8_t>(std::min(rows, 255));
+  take_window(call.settings, WindowSource::CLIENT, cols, rows);
 }
 
 void await_caller_window(int max_ms) {

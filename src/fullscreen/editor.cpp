@@ -73,8 +73,7 @@ void take_terminal_window() {
   full.terminal_changes_seen = window_changes();
   int cols = 0, rows = 0;
   if (!line_terminal_window(cols, rows)) return;
-  if (!call.settings.was_given('W')) call.settings.width = static_cast<uint8_t>(std::clamp(cols, 32, 80));
-  if (!call.settings.was_given('L')) call.settings.screen_length = static_cast<uint8_t>(std::min(rows, 255));
+  take_window(call.settings, WindowSource::LINE_TERMINAL, cols, rows);
 }
 
 bool idle_too_long() { return check_time_left() - call.last_activity > INPUT_IDLE_LIMIT; }
@@ -97,8 +96,7 @@ void probe_window() {
   }
   line_unread(report.keys());  // typed ahead of the report, or a report that never ended
   if (!report.done() || report.column() < 1 || report.row() < 1) return;
-  if (!call.settings.was_given('W')) call.settings.width = static_cast<uint8_t>(std::clamp(report.column(), 32, 80));
-  if (!call.settings.was_given('L')) call.settings.screen_length = static_cast<uint8_t>(std::min(report.row(), 255));
+  take_window(call.settings, WindowSource::CURSOR_REPORT, report.column(), report.row());
 }
 
 void draw() {

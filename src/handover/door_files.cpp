@@ -97,8 +97,7 @@ void apply_door_settings(const DoorInfo& door) {
   if (!call.settings.was_given('T') && door.minutes >= 0 && door.minutes <= 100000)
     call.settings.end_time = static_cast<int64_t>(door.minutes) * 60;
   if (!call.settings.was_given('G') && door.ansi >= 0) call.settings.graphics = static_cast<uint8_t>(door.ansi);
-  if (!call.settings.was_given('L') && door.screen_length > 0 && door.screen_length < 256)
-    call.settings.screen_length = static_cast<uint8_t>(door.screen_length);
+  take_window(call.settings, WindowSource::DROP_FILE, 0, door.screen_length);
 }
 
 bool apply_door_name(const DoorInfo& door) {

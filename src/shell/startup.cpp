@@ -112,12 +112,12 @@ static void ask_charset() {
   call.settings.given_name.assign(argv[1]);
   upper_case(call.settings.message_file.data());
   parse_command_line(argc, argv);
+  take_window(call.settings, WindowSource::SWITCHES, call.settings.width, call.settings.screen_length);
   const DoorInfo door = read_door_file();  // what the switches leave unsaid
   apply_door_settings(door);
   console_device().name_node(node_number(door));  // a console socket per node
   call.settings.end_time += clock_seconds();
   if (!call.settings.no_timeslice) detect_multitasker();
-  if (call.settings.width < 32 || call.settings.width > 80) call.settings.width = 80;
   take_line_or_end();
   await_caller_window(300);
   register_exit_cleanup();
