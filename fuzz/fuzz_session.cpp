@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/call.h"
 #include "buffer/line_buffer.h"
 #include "console/screen.h"
 #include "fuzz_check.h"

@@ -8,8 +8,10 @@
 #include <optional>
 
 #include "base/call.h"
+#include "base/edit_keys.h"
 #include "buffer/line_buffer.h"
 #include "files/drafts.h"
+#include "fullscreen/quote_picker.h"
 #include "fullscreen/screen_view.h"
 #include "fullscreen/text_model.h"
 #include "base/text_ops.h"
@@ -291,6 +293,148 @@ TEST(TextModel, TypingAndDeletingRewrapAParagraph) {
   EXPECT_EQ(buffer.head->text, "two three four five");
   m.detach();
   clear_buffer(buffer);
+}
+
+}  // namespace
+
+namespace {
+
+// A text for the model, a line a row: "~" at a line's end is a word wrap (the soft end that
+// stands for a space), "+" a word cut at the margin, nothing a paragraph's end; "^" is the
+// cursor.
+void build_text(LineBuffer& buffer, const std::vector<std::string>& rows) {
+  for (std::string row : rows) {
+    const char* end = HARD_END;
+    if (!row.empty() && row.back() == '~') end = SOFT_END, row.pop_back();
+    else if (!row.empty() && row.back() == '+') end = "\x8d", row.pop_back();
+    if (const std::size_t mark = row.find('^'); mark != std::string::npos) row.erase(mark, 1);
+    LineNode* node = new_line_node();
+    node->text = row;
+    node->line_end.assign(end);
+    link_block_before(buffer, node, node, nullptr);
+  }
+  line_count(buffer);
+}
+
+// The cursor placed where "^" stands, by the model's own moves.
+void place_cursor(TextModel& model, const std::vector<std::string>& rows) {
+  model.text_start();
+  for (const std::string& row : rows) {
+    const std::size_t mark = row.find('^');
+    if (mark == std::string::npos) {
+      model.down();
+      model.home();
+      continue;
+    }
+    while (model.cursor().at < mark) model.right();
+    return;
+  }
+}
+
+std::vector<std::string> text_rows_of(const LineBuffer& buffer, const TextModel& model) {
+  std::vector<std::string> rows;
+  for (const LineNode* p = buffer.head; p; p = p->next) {
+    std::string row = p->text;
+    if (p == model.cursor().line) row.insert(model.cursor().at, "^");
+    if (p->line_end.view() == SOFT_END) row += "~";
+    else if (p->line_end.view() == "\x8d") row += "+";
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+constexpr uint32_t BS = KEY_BACKSPACE, ENTER = KEY_ENTER, DEL = FS_DELETE, INS = FS_INSERT;
+
+// The model's edits as tables: a text and the keys in, the lines and the cursor out. Each
+// key is an edit key of the full screen or a character typed.
+TEST(TextModel, EachEditGivesTheseLinesAndThisCursor) {
+  const struct {
+    const char* name;
+    std::size_t columns;
+    std::vector<std::string> before;
+    std::vector<uint32_t> keys;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"a word past the margin moves down", 20, {"one two three four^"}, {' ', 'f', 'i', 'v', 'e'},
+       {"one two three four~", "five^"}},
+      {"a line that exactly fits stays whole", 20, {"one two three four^"}, {'x', 'y'}, {"one two three fourxy^"}},
+      {"one column more breaks it", 20, {"one two three four^"}, {'x', 'y', 'z'}, {"one two three~", "fourxyz^"}},
+      {"a word ending at the margin stays on its line", 20, {"one two three fourxy^"}, {' ', 'z'},
+       {"one two three fourxy~", "z^"}},
+      {"a space typed inside a word lets its first part up", 20, {"one two three~", "four^teen five"}, {' '},
+       {"one two three four~", "^teen five"}},
+      {"typing in the middle re-wraps the paragraph on", 20, {"one ^two three four~", "five six"}, {'n', 'e', 'w', ' '},
+       {"one new ^two three~", "four five six"}},
+      {"words of the next line move up at a space", 20, {"one^ two three four~", "five six"}, {BS, BS, BS},
+       {"^ two three four five~", "six"}},
+      {"a whole next line moves up", 20, {"one two three^ four~", "five"}, {BS, BS, BS, BS, BS, BS},
+       {"one two^ four five"}},
+      {"Backspace at a line's start joins it to the one before", 20, {"abc", "^def"}, {BS}, {"abc^def"}},
+      {"Del at a line's end joins the next", 20, {"abc^", "def"}, {DEL}, {"abc^def"}},
+      {"a joined line keeps its word wrap", 20, {"abc", "^def~", "ghi"}, {BS}, {"abc^def ghi"}},
+      {"a join past the margin re-wraps", 20, {"one two three", "^four five six"}, {BS},
+       {"one two three^four~", "five six"}},
+      {"Enter ends a paragraph at the cursor", 20, {"one two^ three"}, {ENTER}, {"one two", "^ three"}},
+      {"Enter at a wrapped line's start ends the paragraph before it (its space kept)", 20,
+       {"one two three four~", "^five"}, {ENTER}, {"one two three four ", "^five"}},
+      {"a word longer than a line is cut at the margin", 10, {"^"}, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l'},
+       {"abcdefghij+", "kl^"}},
+      {"Backspace over a cut word's start takes its last letter", 10, {"abcdefghij+", "^kl"}, {BS},
+       {"abcdefghi+", "^kl"}},
+      {"the cut word's rest erased: the line before ends the paragraph", 10, {"abcdefghij+", "kl^"}, {BS, BS, BS},
+       {"abcdefghi^"}},
+      {"Ins then typing overwrites", 20, {"^abc"}, {INS, 'X', 'Y'}, {"XY^c"}},
+      {"Tab is four spaces", 20, {"a^b"}, {KEY_TAB}, {"a    ^b"}},
+  };
+  for (const auto& c : cases) {
+    LineBuffer buffer;
+    build_text(buffer, c.before);
+    TextModel model(buffer);
+    model.attach(c.columns, 65535);
+    place_cursor(model, c.before);
+    for (const uint32_t key : c.keys) {
+      bool done = true;
+      if (!model.apply_key(key, 5, done)) model.insert(key);
+      EXPECT_STREQ(model.model_fault(), "") << c.name;
+    }
+    EXPECT_EQ(text_rows_of(buffer, model), c.after) << c.name;
+    model.detach();
+    clear_buffer(buffer);
+  }
+}
+
+// The quote window's keys: Space marks a line and moves on, A marks all, Enter puts the marked
+// lines in front of the cursor's line (split at the cursor), ESC puts nothing in.
+TEST(TextModel, TheQuoteWindowsKeysPutInTheseLines) {
+  const std::vector<std::string> quotes = {"first", "second", "third"};
+  const struct {
+    const char* name;
+    std::vector<std::string> before;
+    std::vector<uint32_t> keys;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"Space, Down, Space, Enter", {"my answer^"}, {' ', FS_DOWN, ' ', '\r'}, {"my answer", "first", "third", "^"}},
+      {"A and Enter", {"^my answer"}, {'A', '\r'}, {"first", "second", "third", "^my answer"}},
+      {"Space twice on a line unmarks it", {"^x"}, {' ', FS_UP, ' ', '\r'}, {"^x"}},
+      {"ESC after marking", {"my ^answer"}, {'A', 27}, {"my ^answer"}},
+      {"Space at the last line stays there", {"^x"}, {FS_DOWN, FS_DOWN, FS_DOWN, ' ', ' ', '\r'}, {"^x"}},
+  };
+  for (const auto& c : cases) {
+    LineBuffer buffer;
+    build_text(buffer, c.before);
+    TextModel model(buffer);
+    model.attach(20, 65535);
+    place_cursor(model, c.before);
+    QuotePicker picker(quotes.size());
+    for (const uint32_t key : c.keys) {
+      const QuotePicker::Outcome outcome = picker.key(key);
+      if (outcome == QuotePicker::PUT_IN) put_in_quotes(model, quotes, picker.marked());
+      if (outcome != QuotePicker::CHOOSING) break;
+    }
+    EXPECT_EQ(text_rows_of(buffer, model), c.after) << c.name;
+    model.detach();
+    clear_buffer(buffer);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "edit/input_line.h"
 #include "edit/line_editor.h"
 #include "files/load.h"
+#include "fullscreen/quote_picker.h"
 #include "fullscreen/screen_view.h"
 #include "fullscreen/text_model.h"
 #include "platform/clock.h"
@@ -140,17 +141,18 @@ void quote_window() {
     wait_for_key();
     return;
   }
-  std::vector<bool> marked(lines.size(), false);
+  QuotePicker picker(lines.size());
   const int rows = ScreenView::text_rows(screen_rows());
-  std::size_t at = 0, top = 0;
+  std::size_t top = 0;
   for (;;) {
+    const std::size_t at = picker.at();
     if (at < top) top = at;
     if (at >= top + static_cast<std::size_t>(rows)) top = at - static_cast<std::size_t>(rows) + 1;
     std::string out = "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;1;37;44m Quote: Space marks, A all, Enter puts them in, ESC goes back\x1b[0m";
     for (int r = 0; r < rows && top + static_cast<std::size_t>(r) < lines.size(); ++r) {
       const std::size_t i = top + static_cast<std::size_t>(r);
       char lead[32];
-      std::snprintf(lead, sizeof lead, "\x1b[%d;1H%c", r + 3, marked[i] ? '*' : ' ');
+      std::snprintf(lead, sizeof lead, "\x1b[%d;1H%c", r + 3, picker.marked()[i] ? '*' : ' ');
       out += lead;
       const std::string& line = lines[i];
       out += line.substr(0, prefix_within_columns(line, static_cast<std::size_t>(call.settings.width - 2)));
@@ -161,16 +163,11 @@ void quote_window() {
     send_text(out.c_str());
     const uint32_t key = wait_for_key();
     call.last_activity = check_time_left();
-    if (key == ESC) return;
-    if (key == FS_UP && at > 0) --at;
-    else if (key == FS_DOWN && at + 1 < lines.size()) ++at;
-    else if (key == ' ') marked[at] = !marked[at], at = at + 1 < lines.size() ? at + 1 : at;
-    else if (key == 'A' || key == 'a') marked.assign(lines.size(), true);
-    else if (key == '\r') break;
+    const QuotePicker::Outcome outcome = picker.key(key);
+    if (outcome == QuotePicker::BACK) return;
+    if (outcome == QuotePicker::PUT_IN) break;
   }
-  if (full.model.cursor().at > 0) full.model.split();  // in front of the cursor's line
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (marked[i] && !full.model.insert_line_before(lines[i])) break;
+  put_in_quotes(full.model, lines, picker.marked());
 }
 
 }  // namespace

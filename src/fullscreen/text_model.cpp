@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "base/edit_keys.h"
+#include "base/invariant.h"
+#include "base/scope_exit.h"
+#include "base/utf8.h"
 #include "text/columns.h"
 
 bool soft_end(const LineNode* p) { return p->line_end.view() != HARD_END; }
@@ -139,6 +142,7 @@ void TextModel::reflow(LineNode* from) {
     if (!soft_end(q)) break;
   }
   LineNode* p = first;
+  if (!rebroken_first_) rebroken_first_ = first;  // an edit that re-breaks twice (a split) checks both
   bool past = p == from;  // never stop before the edited line has been looked at
   std::string carry;      // text (with its separator) that now begins p
   for (;;) {
@@ -154,17 +158,20 @@ void TextModel::reflow(LineNode* from) {
       const std::string old_sep = separator(p);
       if (!was_soft && !room_for_line()) {  // no line left for the rest: the line stays long
         p->text = std::move(s);
+        rebroken_at_limit_ = true;
         break;
       }
       p->text = s.substr(0, cut);
       p->line_end.assign(at_space ? SOFT_END : "\x8d");
+      LineNode* next_line = p->next;
       if (was_soft) {
         carry = rest + old_sep;
-        p = p->next;
       } else {
-        p = add_after(p, std::move(rest), old_end.c_str());
-        if (!p) break;
+        next_line = add_after(p, std::move(rest), old_end.c_str());
+        if (!next_line) break;
       }
+      if (p != first) join_after_cut_word(p);
+      p = next_line;
       past = true;
       continue;
     }
@@ -204,6 +211,7 @@ void TextModel::reflow(LineNode* from) {
     }
     break;
   }
+  rebroken_last_ = p;
   if (!tracked) return;
   for (LineNode* q = first; q; q = q->next) {
     const std::size_t len = q->text.size();
@@ -217,7 +225,77 @@ void TextModel::reflow(LineNode* from) {
   }
 }
 
+namespace {
+
+// Whether the re-break would still move words of the next line up onto p: the whole next line
+// fits behind p's separator, or (at a word wrap) its words up to a space standing alone do, in
+// columns and in bytes. No line the re-break has finished with leaves such room; a next line
+// that is the start of a word cut at the margin is no whole word, and may stand on its own.
+bool words_would_move_up(const LineNode* p, std::size_t columns) {
+  if (!soft_end(p) || !p->next) return false;
+  const LineNode* n = p->next;
+  const std::string_view sep = separator(p);
+  const std::size_t used = text_columns(p->text) + sep.size();
+  if (used > columns) return false;
+  const std::size_t room = columns - used;
+  const std::size_t bytes_room = MAX_LINE_BYTES - std::min(MAX_LINE_BYTES, p->text.size() + sep.size());
+  if (n->line_end.view() != "\x8d" && text_columns(n->text) <= room && n->text.size() <= bytes_room) return true;
+  std::size_t take = std::string_view::npos;
+  for (std::size_t i = 0, col = 0, cols = 0; i < n->text.size() && col <= room;) {
+    const std::size_t end = next_cluster(n->text, i, cols);
+    if (n->text[i] == ' ' && end == i + 1 && i > 0) take = i;
+    col += cols;
+    i = end;
+  }
+  return take != std::string_view::npos && sep == " " && take <= bytes_room;
+}
+
+}  // namespace
+
+const char* TextModel::model_fault() const {
+  if (!cursor_.line) return "the cursor is on no line";
+  const std::string& text = cursor_.line->text;
+  if (cursor_.at > text.size()) return "the cursor is past its line's end";
+  if (cursor_.at < text.size() && (static_cast<unsigned char>(text[cursor_.at]) & 0xC0) == 0x80)
+    return "the cursor is inside a character";
+  for (const LineNode* q = rebroken_first_; q; q = q->next) {
+    if (q->text.size() > MAX_LINE_BYTES) return "a re-broken line has more bytes than a line holds";
+    for (std::size_t k = 0; k < q->text.size();) {
+      uint32_t cp = 0;
+      if (!next_utf8_char(q->text, k, cp)) return "a re-broken line holds part of a character";
+    }
+    if (!rebroken_at_limit_) {
+      if (text_columns(q->text) > columns_) return "a re-broken line is past the margin";
+      if (words_would_move_up(q, columns_)) return "a re-broken line has room for words of the next";
+    }
+    if (q->line_end.view() == "\x8d" && q->text.empty()) return "a cut word's end stands on an empty line";
+    if (q == rebroken_last_) break;
+  }
+  return "";
+}
+
+// What the last edit re-broke is forgotten before the next one.
+void TextModel::begin_edit() {
+  rebroken_first_ = rebroken_last_ = nullptr;
+  rebroken_at_limit_ = false;
+}
+
+// A line behind a cut word (which goes on without a space) that a break has left short enough
+// to stand wholly behind it joins it, as it would have had it been this short before: the
+// re-break goes on down the paragraph and never looks back.
+void TextModel::join_after_cut_word(LineNode* p) {
+  LineNode* before = p->prev;
+  if (!before || before->line_end.view() != "\x8d") return;
+  if (text_columns(before->text) + text_columns(p->text) > columns_ || before->text.size() + p->text.size() > MAX_LINE_BYTES)
+    return;
+  before->text += p->text;
+  before->line_end.assign(p->line_end.view());
+  remove(p);
+}
+
 bool TextModel::insert(uint32_t cp) {
+  begin_edit();
+  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
   std::string bytes;
   append_utf8(bytes, cp);
   std::string& text = cursor_.line->text;
@@ -254,6 +332,8 @@ bool TextModel::at_paragraph_end() const {
 }
 
 std::size_t TextModel::append_run(std::string_view ascii) {
+  begin_edit();
+  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
   if (overwrite || !cursor_.line || !at_paragraph_end()) return 0;
   std::string& text = cursor_.line->text;
   if (text.size() >= columns_) return 0;
@@ -272,6 +352,8 @@ std::size_t TextModel::append_run(std::string_view ascii) {
 }
 
 bool TextModel::split() {
+  begin_edit();
+  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
   if (!room_for_line()) return false;
   LineNode* line = cursor_.line;
   const std::string end(line->line_end.view());
@@ -288,6 +370,8 @@ bool TextModel::split() {
 }
 
 bool TextModel::backspace() {
+  begin_edit();
+  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
   LineNode* line = cursor_.line;
   if (cursor_.at > 0) {
     const std::size_t from = cluster_before(line->text, cursor_.at);
@@ -317,6 +401,8 @@ bool TextModel::backspace() {
 }
 
 bool TextModel::delete_forward() {
+  begin_edit();
+  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
   LineNode* line = cursor_.line;
   if (cursor_.at < line->text.size()) {
     std::size_t cols = 0;
@@ -334,6 +420,8 @@ bool TextModel::delete_forward() {
 }
 
 bool TextModel::insert_line_before(const std::string& text) {
+  begin_edit();
+  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
   if (!room_for_line()) return false;
   LineNode* node = new_line_node();
   if (!node) return false;

@@ -61,15 +61,30 @@ class TextModel {
   std::size_t line_count() const { return lines_; }
   std::size_t columns() const { return columns_; }
 
+  // Empty while the model is consistent; otherwise what is wrong. The lines the last edit
+  // re-broke are whole characters within a buffer line's bytes and within the margin (unless
+  // no line was left to break onto); a soft end (a word wrap or a cut word) stands only on a
+  // line with text before a next line of its paragraph; the cursor is inside its line, at the
+  // start of a grapheme cluster. Checked after every edit in the debug, sanitizer and fuzz
+  // builds (a line put in whole, as the quote window does, is the caller's to re-break).
+  const char* model_fault() const;
+
  private:
   bool at_paragraph_end() const;
   bool room_for_line() const { return lines_ < max_lines_; }
   LineNode* add_after(LineNode* p, std::string text, const char* end);
   void remove(LineNode* p);
   void reflow(LineNode* from);
+  void join_after_cut_word(LineNode* p);
   void set_cursor(LineNode* line, std::size_t at);
+  void begin_edit();
 
   LineBuffer* buffer_;
+  // The lines the last re-break went over, first to last, and whether it found no line left
+  // to break onto (a line then stays as long as it is).
+  const LineNode* rebroken_first_ = nullptr;
+  const LineNode* rebroken_last_ = nullptr;
+  bool rebroken_at_limit_ = false;
   Cursor cursor_;
   void aim();
   std::size_t wanted_column_ = 0;  // where up and down aim
