@@ -4,6 +4,8 @@
 // up to four bytes, and a cut never falls inside one.
 #pragma once
 
+#include "base/utf8.h"
+
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -37,7 +39,7 @@ struct TextField {
   void append(std::string_view text) { put(size(), text); }
 
  private:
-  static bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+  static bool continuation(char c) { return is_continuation(static_cast<uint8_t>(c)); }
 
   // text after the first n bytes.
   void put(std::size_t n, std::string_view text) {

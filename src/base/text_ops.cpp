@@ -106,7 +106,7 @@ std::size_t copy_safe(std::string_view text, std::string& out, KeepAscii keep_as
 bool may_hold_unsafe_beyond_ascii(std::string_view text) {
   for (const char c : text) {
     const auto b = static_cast<unsigned char>(c);
-    if (b == 0xC2 || b == 0xE2 || b == 0xEF || (b >= 0xF0 && b <= 0xF4)) return true;
+    if (b == 0xC2 || b == 0xE2 || b == 0xEF || lead_length(b) == 4) return true;
   }
   return false;
 }

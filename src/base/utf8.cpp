@@ -4,14 +4,14 @@
 Utf8Decoder::Result Utf8Decoder::feed(uint8_t byte, uint32_t& cp, bool& again) {
   again = false;
   if (left_ > 0) {
-    if ((byte & 0xC0) != 0x80) {  // broken off: this byte is the start of something else
+    if (!is_continuation(byte)) {  // broken off: this byte is the start of something else
       left_ = 0;
       again = true;
       return BAD;
     }
     code_ = (code_ << 6) | (byte & 0x3F);
     if (--left_ > 0) return MORE;
-    if (code_ < least_ || code_ > 0x10FFFF || (code_ >= 0xD800 && code_ <= 0xDFFF)) return BAD;
+    if (!well_formed(code_, length_)) return BAD;
     cp = code_;
     return CHAR;
   }
@@ -19,11 +19,37 @@ Utf8Decoder::Result Utf8Decoder::feed(uint8_t byte, uint32_t& cp, bool& again) {
     cp = byte;
     return CHAR;
   }
-  if (byte >= 0xC2 && byte <= 0xDF) left_ = 1, code_ = byte & 0x1F, least_ = 0x80;
-  else if (byte >= 0xE0 && byte <= 0xEF) left_ = 2, code_ = byte & 0x0F, least_ = 0x800;
-  else if (byte >= 0xF0 && byte <= 0xF4) left_ = 3, code_ = byte & 0x07, least_ = 0x10000;
-  else return BAD;  // a continuation alone, C0, C1, F5..FF
+  const int n = lead_length(byte);
+  if (n == 0) return BAD;  // a continuation alone, C0, C1, F5..FF
+  left_ = n - 1;
+  code_ = lead_bits(byte, n);
+  length_ = n;
   return MORE;
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+  char bytes[4];  // put together first, appended at once
+  std::size_t n;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+    return;
+  } else if (cp < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+    bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 2;
+  } else if (cp < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 3;
+  } else {
+    bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
+    bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 4;
+  }
+  out.append(bytes, n);
 }
 
 bool next_utf8_char(std::string_view text, std::size_t& i, uint32_t& cp) {
@@ -35,16 +61,13 @@ bool next_utf8_char(std::string_view text, std::size_t& i, uint32_t& cp) {
   // once; anything else goes through the decoder, which says what is wrong with it.
   const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + i;
   const std::size_t left = i < text.size() ? text.size() - i : 0;
-  if (left >= 2 && p[0] >= 0xC2 && p[0] <= 0xDF && (p[1] & 0xC0) == 0x80) {
-    cp = (static_cast<uint32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
-    i += 2;
-    return true;
-  }
-  if (left >= 3 && (p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-    const uint32_t c = (static_cast<uint32_t>(p[0] & 0x0F) << 12) | (static_cast<uint32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+  const int n = left >= 2 ? lead_length(p[0]) : 0;
+  if ((n == 2 || (n == 3 && left >= 3)) && is_continuation(p[1]) && (n == 2 || is_continuation(p[2]))) {
+    const uint32_t c = n == 2 ? (lead_bits(p[0], 2) << 6) | (p[1] & 0x3Fu)
+                              : (lead_bits(p[0], 3) << 12) | (static_cast<uint32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3Fu);
+    if (well_formed(c, n)) {
       cp = c;
-      i += 3;
+      i += static_cast<std::size_t>(n);
       return true;
     }
   }

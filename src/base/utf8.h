@@ -5,8 +5,34 @@
 // and that byte begins afresh.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+// The byte rules of UTF-8, written once for the decoder, its fast path and every byte test
+// elsewhere.
+// A byte that continues a character (10xxxxxx).
+constexpr bool is_continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+// How many bytes a character beginning with b has: 1 for ASCII, 2 to 4 for a byte that can
+// begin a well-formed character (C2..F4), 0 for one that cannot (a continuation, C0, C1,
+// F5..FF).
+constexpr int lead_length(uint8_t b) {
+  return b < 0x80 ? 1 : b < 0xC2 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b <= 0xF4 ? 4 : 0;
+}
+// The bits a lead byte of a character of n bytes gives it.
+constexpr uint32_t lead_bits(uint8_t b, int n) { return n == 2 ? b & 0x1Fu : n == 3 ? b & 0x0Fu : b & 0x07u; }
+// Whether cp, put together from n bytes, is a character: not in more bytes than it needs, not
+// a surrogate, not beyond U+10FFFF.
+constexpr bool well_formed(uint32_t cp, int n) {
+  const uint32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+  return cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+// Whether b0 b1 is the UTF-8 of a C1 control (U+0080..U+009F).
+constexpr bool is_c1_pair(uint8_t b0, uint8_t b1) { return b0 == 0xC2 && b1 >= 0x80 && b1 <= 0x9F; }
+
+// The one encoder: cp's UTF-8 appended to out.
+void append_utf8(std::string& out, uint32_t cp);
 
 class Utf8Decoder {
  public:
@@ -22,7 +48,7 @@ class Utf8Decoder {
 
  private:
   uint32_t code_ = 0;
-  uint32_t least_ = 0;  // the smallest code point this length may encode
+  int length_ = 0;  // the bytes of the character being put together
   int left_ = 0;
 };
 

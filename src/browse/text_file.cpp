@@ -14,7 +14,7 @@ constexpr std::size_t SAMPLE = 64 * 1024;
 // Well-formed UTF-8 with a character beyond ASCII, a character cut off by the sample's end
 // allowed.
 bool looks_utf8(std::string text) {
-  for (int k = 0; k < 3 && !text.empty() && (static_cast<unsigned char>(text.back()) & 0x80); ++k) {
+  for (int k = 0; k < 3 && !text.empty() && static_cast<uint8_t>(text.back()) >= 0x80; ++k) {
     if (is_utf8_text(text)) return true;
     text.pop_back();
   }
@@ -45,8 +45,8 @@ bool TextFileLines::next(std::string& out, std::size_t max_columns) {
   // A character the read cut off at the end of the room is left for the next line.
   std::size_t whole = body.size();
   std::size_t lead = whole;
-  while (lead > 0 && whole - lead < 4 && (static_cast<unsigned char>(body[lead - 1]) & 0xC0) == 0x80) --lead;
-  if (lead > 0 && static_cast<unsigned char>(body[lead - 1]) >= 0xC0) {
+  while (lead > 0 && whole - lead < 4 && is_continuation(static_cast<uint8_t>(body[lead - 1]))) --lead;
+  if (lead > 0 && static_cast<uint8_t>(body[lead - 1]) >= 0x80 && !is_continuation(static_cast<uint8_t>(body[lead - 1]))) {
     std::size_t i = lead - 1;
     uint32_t cp = 0;
     if (!next_utf8_char(body, i, cp)) whole = lead - 1;

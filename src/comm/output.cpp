@@ -10,6 +10,7 @@
 #include "base/call.h"
 #include "base/text_ops.h"
 #include "comm/caller_line.h"
+#include "base/utf8.h"
 #include "text/columns.h"
 #include "text/cp437.h"
 #include "comm/carrier.h"
@@ -56,8 +57,7 @@ static void transmit_text(std::string_view text) {
       transmit_block(rest.substr(start, i - start));
       transmit_block("\r\n");
       start = i + 1;
-    } else if (utf8 && b == 0xC2 && i + 1 < rest.size() && static_cast<uint8_t>(rest[i + 1]) >= 0x80 &&
-               static_cast<uint8_t>(rest[i + 1]) <= 0x9F) {
+    } else if (utf8 && i + 1 < rest.size() && is_c1_pair(b, static_cast<uint8_t>(rest[i + 1]))) {
       transmit_block(rest.substr(start, i - start));
       transmit_block("?");
       start = ++i + 1;

@@ -256,7 +256,7 @@ const char* TextModel::model_fault() const {
   if (!cursor_.line) return "the cursor is on no line";
   const std::string& text = cursor_.line->text;
   if (cursor_.at > text.size()) return "the cursor is past its line's end";
-  if (cursor_.at < text.size() && (static_cast<unsigned char>(text[cursor_.at]) & 0xC0) == 0x80)
+  if (cursor_.at < text.size() && is_continuation(static_cast<uint8_t>(text[cursor_.at])))
     return "the cursor is inside a character";
   for (const LineNode* q = rebroken_first_; q; q = q->next) {
     if (q->text.size() > MAX_LINE_BYTES) return "a re-broken line has more bytes than a line holds";

@@ -79,7 +79,7 @@ void KeyDecoder::feed(uint8_t byte, int64_t now_ms, std::vector<DosKey>& out) {
       if (byte == 0x1B) {
         state_ = ESCAPE;
         esc_at_ = now_ms;
-      } else if (byte >= 0xC2 && byte <= 0xF4) {
+      } else if (lead_length(byte) > 1) {
         state_ = UTF8;
         utf8_.reset();
         utf8_byte(byte, now_ms, out);

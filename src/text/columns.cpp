@@ -88,7 +88,7 @@ std::size_t prefix_within_columns(std::string_view text, std::size_t cols) {
 std::size_t prefix_within_bytes(std::string_view text, std::size_t max_bytes) {
   if (text.size() <= max_bytes) return text.size();
   std::size_t n = max_bytes;
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;  // not inside a character
+  while (n > 0 && is_continuation(static_cast<uint8_t>(text[n]))) --n;  // not inside a character
   return n;
 }
 
@@ -108,27 +108,3 @@ bool printable_char(uint32_t cp) {
   }
 }
 
-void append_utf8(std::string& out, uint32_t cp) {
-  char bytes[4];  // put together first, appended at once
-  std::size_t n;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-    return;
-  } else if (cp < 0x800) {
-    bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-    bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    n = 2;
-  } else if (cp < 0x10000) {
-    bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-    bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    n = 3;
-  } else {
-    bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
-    bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    n = 4;
-  }
-  out.append(bytes, n);
-}

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"  // append_utf8, the one encoder
+
 // The columns a character fills: 2 for East Asian wide characters and emoji, 0 for combining
 // marks and other characters with no width of their own, 1 for the rest. A control
 // character counts 1, as the code page shows it as a glyph.
@@ -24,6 +26,5 @@ std::size_t prefix_within_bytes(std::string_view text, std::size_t max_bytes);
 // Whether cp is a character a text line can hold that is neither a control nor a space
 // other than " ": letters, marks, digits, punctuation and symbols, assigned and not private.
 bool printable_char(uint32_t cp);
-void append_utf8(std::string& out, uint32_t cp);
 // Whether every byte is ASCII.
 bool is_ascii(std::string_view text);

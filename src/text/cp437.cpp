@@ -41,23 +41,12 @@ constexpr uint16_t HIGH[128] = {
 struct Utf8Table {
   std::array<std::array<char, 4>, 256> bytes{};
   std::array<uint8_t, 256> length{};
-  Utf8Table() {
+  Utf8Table() {  // through the one encoder
     for (int b = 0; b < 256; ++b) {
-      const uint32_t cp = cp437_code_point(static_cast<uint8_t>(b));
-      auto& out = bytes[b];
-      if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        length[b] = 1;
-      } else if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        length[b] = 2;
-      } else {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        length[b] = 3;
-      }
+      std::string utf8;
+      append_utf8(utf8, cp437_code_point(static_cast<uint8_t>(b)));
+      std::copy(utf8.begin(), utf8.end(), bytes[b].begin());
+      length[b] = static_cast<uint8_t>(utf8.size());
     }
   }
 };
