@@ -369,6 +369,8 @@ TEST(TextModel, EachEditGivesTheseLinesAndThisCursor) {
        {"^ two three four five~", "six"}},
       {"a whole next line moves up", 20, {"one two three^ four~", "five"}, {BS, BS, BS, BS, BS, BS},
        {"one two^ four five"}},
+      {"a whole next line that exactly fills the room moves up", 20, {"one two three^ x~", "fourfi"}, {BS, BS},
+       {"one two thr^ x fourfi"}},
       {"Backspace at a line's start joins it to the one before", 20, {"abc", "^def"}, {BS}, {"abc^def"}},
       {"Del at a line's end joins the next", 20, {"abc^", "def"}, {DEL}, {"abc^def"}},
       {"a joined line keeps its word wrap", 20, {"abc", "^def~", "ghi"}, {BS}, {"abc^def ghi"}},

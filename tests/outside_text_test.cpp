@@ -12,6 +12,7 @@
 #include "edit/line_editor.h"
 #include "edit/typed_text.h"
 #include "platform/private_folder.h"
+#include "shell/upload.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -111,6 +112,28 @@ TEST(UploadText, OnlyTextIsTaken) {
       {"tabs, form feeds and the DOS end", "a\tb\x0c\r\n\x1a", true},
   };
   for (const auto& c : cases) EXPECT_EQ(looks_like_text(c.bytes), c.text) << c.name;
+}
+
+// Whether a transfer's file is taken, and else why not.
+TEST(UploadText, TheVerdictOnATransfer) {
+  const int ok = 0, failed = 1 << 8;  // waitpid statuses: exit 0, exit 1
+  const std::string text = "Hello\r\n";
+  const struct {
+    const char* name;
+    UploadResult result;
+    UploadVerdict verdict;
+  } cases[] = {
+      {"a text", {false, true, ok, true, text.size(), text}, UploadVerdict::TAKEN},
+      {"over 1 MB while it came", {true, false, -1, true, UPLOAD_MAX + 1, std::nullopt}, UploadVerdict::OVER_LIMIT},
+      {"over 1 MB when it ended", {false, true, ok, true, UPLOAD_MAX + 1, std::nullopt}, UploadVerdict::OVER_LIMIT},
+      {"exactly 1 MB", {false, true, ok, true, UPLOAD_MAX, std::string(UPLOAD_MAX, 'x')}, UploadVerdict::TAKEN},
+      {"rz failed", {false, true, failed, true, text.size(), text}, UploadVerdict::INCOMPLETE},
+      {"given up (rz still running)", {false, false, -1, true, text.size(), text}, UploadVerdict::INCOMPLETE},
+      {"no file left", {false, true, ok, false, 0, std::nullopt}, UploadVerdict::INCOMPLETE},
+      {"the file could not be read", {false, true, ok, true, text.size(), std::nullopt}, UploadVerdict::UNREADABLE},
+      {"a NUL in it", {false, true, ok, true, 3, std::string("a\0b", 3)}, UploadVerdict::NOT_TEXT},
+  };
+  for (const auto& c : cases) EXPECT_EQ(upload_verdict(c.result), c.verdict) << c.name;
 }
 
 // An uploaded file put escape sequences into the saved message, and R sent them raw: its

@@ -34,6 +34,72 @@ LineEditorOptions call_typing_rules() {
 
 static bool idle_too_long() { return check_time_left() - call.last_activity > INPUT_IDLE_LIMIT; }
 
+namespace {
+
+// The echo's buffer is the last prompt's (a paste asks for a prompt a line): one allocation for
+// all of them, however each is typed. A prompt inside a prompt has one of its own.
+class EchoBuffer {
+ public:
+  EchoBuffer() {
+    text.swap(spare());
+    text.clear();
+    text.reserve(128);
+  }
+  ~EchoBuffer() {
+    if (text.capacity() > spare().capacity()) text.swap(spare());
+  }
+  EchoBuffer(const EchoBuffer&) = delete;
+  EchoBuffer& operator=(const EchoBuffer&) = delete;
+  std::string text;
+
+ private:
+  static std::string& spare() {
+    static std::string kept;
+    return kept;
+  }
+};
+
+// What has arrived, into the editor: plain text as a run, else a whole character, else one key
+// through get_key. How many keys that was; 0 when none had arrived (the batch is over).
+std::size_t take_keys(LineEditor& editor, std::string& echo, LineEditor::Outcome& outcome) {
+  outcome = LineEditor::IGNORED;
+  const std::string_view arrived = editor.takes_runs() ? typed_run() : std::string_view();
+  if (const std::size_t ran = editor.take_run(arrived, echo, outcome)) {
+    take_typed_run(ran);
+    return ran;
+  }
+  std::size_t length = 0;
+  if (const uint32_t cp = typed_character(arrived, length)) {  // a whole one has arrived
+    take_typed_run(length);
+    outcome = editor.key(cp, echo);
+    return 1;
+  }
+  const uint32_t code = get_key();
+  if (code == 0) return 0;
+  outcome = editor.key(code, echo);
+  return 1;
+}
+
+// The line the prompt gives: the idle limit ends the call; an interruption (the SysOp's chat
+// or shell) gives an empty line.
+std::string prompt_result(const LineEditor& editor, bool full) {
+  bool keep = true;
+  if (!full) {
+    if (idle_too_long() && !call.input_interrupted) {
+      local_print("\nUser time-out...\n");
+      end_program(EXIT_DROPPED);
+    }
+    if (call.input_interrupted) {
+      call.input_interrupted = false;
+      keep = false;
+    }
+  }
+  call.input_template.clear();
+  return keep ? editor.line() : std::string();
+}
+
+}  // namespace
+
 std::string input_line(const Prompt& prompt) {
   if (call.typing_at == 0) take_caller_window();  // never in the middle of text entry
   const uint8_t mode = prompt.mode;
@@ -41,16 +107,8 @@ std::string input_line(const Prompt& prompt) {
   LineEditorOptions options{prompt.max_len, prompt.masked, prompt.upper_case, prompt.auto_return, mode,
                             call.settings.restricted, reply_mode(), !family_form()};
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked
-  // The echo's buffer is the last prompt's (a paste asks for a prompt a line): one allocation
-  // for all of them, however each is typed. A prompt inside a prompt has one of its own.
-  static std::string spare_echo;
-  std::string echo;
-  echo.swap(spare_echo);
-  echo.clear();
-  echo.reserve(128);
-  const ScopeExit keep_echo_buffer([&] {
-    if (echo.capacity() > spare_echo.capacity()) echo.swap(spare_echo);
-  });
+  EchoBuffer buffer;
+  std::string& echo = buffer.text;
   LineEditor editor(options, call.input_template, echo);
   call.input_template.clear();  // the editor holds it now
   // A call that ends in the middle of a text line (the carrier, the time limit, the idle
@@ -66,31 +124,19 @@ std::string input_line(const Prompt& prompt) {
   // text in runs, any other key by itself.
   bool full = false, acted = false;
   for (unsigned taken = 0;;) {
-    LineEditor::Outcome outcome = LineEditor::IGNORED;
-    const std::string_view arrived = editor.takes_runs() ? typed_run() : std::string_view();
-    std::size_t ran = editor.take_run(arrived, echo, outcome);
-    std::size_t length = 0;
-    if (ran > 0) {
-      take_typed_run(ran);
-    } else if (const uint32_t cp = typed_character(arrived, length)) {  // a whole one has arrived
-      take_typed_run(length);
-      outcome = editor.key(cp, echo);
-      ran = 1;
-    } else {
-      const uint32_t code = get_key();
-      if (code == 0) {  // the batch is over: its echo goes out, then the clocks are looked at
-        send_all(echo);
-        if (acted) call.last_activity = check_time_left();
-        acted = false;
-        if (idle_too_long()) break;
-        line_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
-        continue;
-      }
-      outcome = editor.key(code, echo);
+    LineEditor::Outcome outcome;
+    const std::size_t keys = take_keys(editor, echo, outcome);
+    if (keys == 0) {  // the batch is over: its echo goes out, then the clocks are looked at
+      send_all(echo);
+      if (acted) call.last_activity = check_time_left();
+      acted = false;
+      if (idle_too_long()) break;
+      line_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
+      continue;
     }
     // A flood that never pauses still meets the idle limit and the time checks.
     const unsigned before = taken;
-    taken += ran > 0 ? static_cast<unsigned>(ran) : 1u;
+    taken += static_cast<unsigned>(keys);
     if (taken / 256 != before / 256 && idle_too_long()) break;
     if (outcome == LineEditor::ENTER) break;
     if (outcome == LineEditor::FULL) {
@@ -102,20 +148,7 @@ std::string input_line(const Prompt& prompt) {
   }
   send_all(echo);
   if (acted) call.last_activity = check_time_left();
-
-  bool keep = true;
-  if (!full) {
-    if (idle_too_long() && !call.input_interrupted) {
-      local_print("\nUser time-out...\n");
-      end_program(EXIT_DROPPED);
-    }
-    if (call.input_interrupted) {
-      call.input_interrupted = false;
-      keep = false;
-    }
-  }
-  call.input_template.clear();
-  return keep ? editor.line() : std::string();
+  return prompt_result(editor, full);
 }
 
 char ask_key(uint8_t mode) {

@@ -300,29 +300,42 @@ std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outc
 }
 
 LineEditor::Outcome LineEditor::key(uint32_t code, std::string& echo) {
-  // Printable text at a text prompt, the bulk of every paste: taken as the general path below
-  // would take it (no shaping, always accepted, echoed as typed), without its detours.
-  if (plain_text_ && code >= 32 && code <= 126) {
-    if (cols_ > limit_ || bytes_ >= MAX_LINE_BYTES) return IGNORED;
-    const std::size_t pos = line_.size();
-    line_.push_back(code);
-    ++cols_;
-    ++bytes_;
-    if (pos < template_.size()) template_[pos] = code;
-    else if (template_.size() < INPUT_TEMPLATE_MAX) template_.push_back(code);
-    echo.push_back(static_cast<char>(code));
-    return after_edit();
-  }
+  if (plain_text_ && code >= 32 && code <= 126) return plain_key(static_cast<char>(code), echo);
   if (code > 0x10FFFF) return IGNORED;  // the full screen's own keys are no characters
-  const std::size_t len = line_.size();
-  const std::u32string& tmpl = template_;
   switch (code) {
     case KEY_ENTER: return ENTER;
     case KEY_TAB:
       for (int i = 0; i < 4 && room_for(' '); ++i) store(' ', echo);
       return after_edit();
-    // The template's characters come in as far as the line has room: a wide character typed
-    // over a narrow one leaves the template wider than the line.
+    case KEY_TEMPLATE_REST: case KEY_TEMPLATE_CHAR: case KEY_TEMPLATE_WORD: case KEY_TEMPLATE_SPACE:
+    case KEY_TEMPLATE_BACK:
+      return template_key(code, echo);
+    case KEY_ERASE_WORD: case KEY_ERASE_LINE: case KEY_BACKSPACE: case KEY_DELETE: return erase_key(code, echo);
+    default: return character(code, echo);
+  }
+}
+
+// Printable text at a text prompt, the bulk of every paste: taken as the general path would
+// take it (no shaping, always accepted, echoed as typed), without its detours.
+LineEditor::Outcome LineEditor::plain_key(char c, std::string& echo) {
+  if (cols_ > limit_ || bytes_ >= MAX_LINE_BYTES) return IGNORED;
+  const std::size_t pos = line_.size();
+  line_.push_back(static_cast<unsigned char>(c));
+  ++cols_;
+  ++bytes_;
+  if (pos < template_.size()) template_[pos] = static_cast<unsigned char>(c);
+  else if (template_.size() < INPUT_TEMPLATE_MAX) template_.push_back(static_cast<unsigned char>(c));
+  echo.push_back(c);
+  return after_edit();
+}
+
+// The template's keys: its characters come in as far as the line has room (a wide character
+// typed over a narrow one leaves the template wider than the line), a space goes into it, or
+// a character of it goes.
+LineEditor::Outcome LineEditor::template_key(uint32_t code, std::string& echo) {
+  const std::size_t len = line_.size();
+  const std::u32string& tmpl = template_;
+  switch (code) {
     case KEY_TEMPLATE_REST:
       if (tmpl.size() <= len) return IGNORED;
       for (std::size_t i = len; i < tmpl.size() && room_for(tmpl[i]); ++i) put(tmpl[i], echo);
@@ -331,16 +344,6 @@ LineEditor::Outcome LineEditor::key(uint32_t code, std::string& echo) {
       if (tmpl.size() <= len || !room_for(tmpl[len])) return IGNORED;
       put(tmpl[len], echo);
       return after_edit();
-    case KEY_ERASE_WORD: {  // the last word (or only the trailing spaces)
-      if (tmpl.size() < len) return IGNORED;
-      if (!line_.empty() && line_.back() == ' ') {
-        while (!line_.empty() && line_.back() == ' ') erase_last(echo);
-      } else {
-        while (!line_.empty() && line_.back() != ' ') erase_last(echo);
-        while (!line_.empty() && line_.back() == ' ') erase_last(echo);
-      }
-      return after_edit();
-    }
     case KEY_TEMPLATE_WORD: {  // with the spaces before it
       if (tmpl.size() <= len || tmpl.find(U' ', len) == std::u32string::npos) return IGNORED;
       std::size_t i = len;
@@ -348,23 +351,36 @@ LineEditor::Outcome LineEditor::key(uint32_t code, std::string& echo) {
       while (i < tmpl.size() && tmpl[i] != ' ' && room_for(tmpl[i])) put(tmpl[i], echo), ++i;
       return after_edit();
     }
-    case KEY_TEMPLATE_SPACE: {
+    case KEY_TEMPLATE_SPACE:
       if (tmpl.size() < len) return IGNORED;
       template_.insert(len, 1, U' ');
       if (limit_ < 0) template_.clear();
       else cut_to_columns(template_, limit_);
       return after_edit();
-    }
-    case KEY_TEMPLATE_BACK: {
+    default:  // KEY_TEMPLATE_BACK
       if (line_.empty() || tmpl.size() < len) return IGNORED;
       template_.erase(len - 1, 1);
       return after_edit();
-    }
+  }
+}
+
+// The erasing keys: the last word (or only the trailing spaces), the whole line, the last
+// character.
+LineEditor::Outcome LineEditor::erase_key(uint32_t code, std::string& echo) {
+  switch (code) {
+    case KEY_ERASE_WORD:
+      if (template_.size() < line_.size()) return IGNORED;
+      if (!line_.empty() && line_.back() == ' ') {
+        while (!line_.empty() && line_.back() == ' ') erase_last(echo);
+      } else {
+        while (!line_.empty() && line_.back() != ' ') erase_last(echo);
+        while (!line_.empty() && line_.back() == ' ') erase_last(echo);
+      }
+      return after_edit();
     case KEY_ERASE_LINE:
       while (!line_.empty()) erase_last(echo);
       return after_edit();
-    case KEY_BACKSPACE:
-    case KEY_DELETE: {
+    default: {  // Backspace, Del
       if (line_.empty()) return IGNORED;
       const std::size_t before = line_.size();
       erase_last(echo);
@@ -373,8 +389,11 @@ LineEditor::Outcome LineEditor::key(uint32_t code, std::string& echo) {
         echo += "\b \b";
       return IGNORED;  // backspace leaves the idle clock running
     }
-    default: break;
   }
+}
+
+// Any other key: a character, shaped and filtered by the mode.
+LineEditor::Outcome LineEditor::character(uint32_t code, std::string& echo) {
   uint32_t c = code;
   if (opt_.upper_case || upper_cased_mode(opt_.mode)) c = to_upper(c);
   if (!room_for(c) || !accept(c) || refused_key(c, opt_)) return IGNORED;

@@ -83,6 +83,10 @@ class LineEditor {
   int columns() const { return cols_; }
 
  private:
+  Outcome plain_key(char c, std::string& echo);
+  Outcome template_key(uint32_t code, std::string& echo);
+  Outcome erase_key(uint32_t code, std::string& echo);
+  Outcome character(uint32_t code, std::string& echo);
   Outcome after_edit();
   bool accept(uint32_t& c) const;
   bool room_for(uint32_t c) const;

@@ -2,6 +2,7 @@
 #include "fullscreen/editor.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,68 @@ void quote_window() {
 
 }  // namespace
 
+namespace {
+
+int text_columns_of_window(int width) { return std::max(20, width - 9); }
+
+// What was last seen of what, changed, means the whole screen drawn again: a time warning
+// written over it, the SysOp's chat or shell, a new window size.
+struct ScreenSeen {
+  uint16_t warned = call.time_warned;
+  uint8_t width = call.settings.width, length = call.settings.screen_length;
+};
+
+// The end of a batch of keys: the screen catches up, the window and the clocks are looked at,
+// and the editor waits for the next key; false when the caller has been idle too long.
+bool end_of_batch(ScreenSeen& seen) {
+  take_caller_window();
+  take_terminal_window();
+  if (call.time_warned != seen.warned || call.input_interrupted || call.settings.width != seen.width ||
+      call.settings.screen_length != seen.length) {
+    seen = ScreenSeen{};
+    call.input_interrupted = false;
+    full.model.detach();
+    full.model.attach(static_cast<std::size_t>(text_columns_of_window(seen.width)), call.settings.max_lines);
+    full.view.invalidate();
+  }
+  draw();
+  if (idle_too_long()) return false;
+  line_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
+  return true;
+}
+
+// One key carried out: an edit, a move, a window of the editor's, or the end it asks for.
+std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& rules) {
+  TextModel& m = full.model;
+  bool done = true;
+  if (!typing_key(code)) undo_record(call_undo, call.buffer);  // the typing before this key is one change
+  switch (code) {
+    case CTRL_U:  // the last change undone, the cursor kept where it can be
+      done = undo_last(call_undo, call.buffer);
+      m.attach(static_cast<std::size_t>(text_columns_of_window(call.settings.width)), call.settings.max_lines);
+      full.view.invalidate();
+      break;
+    case ESC: return FullScreenEnd::MENU;
+    case CTRL_Z: return FullScreenEnd::SAVE;
+    case CTRL_A: return FullScreenEnd::ABORT;
+    case CTRL_R: return FullScreenEnd::SPELL;
+    case CTRL_L: full.view.invalidate(); break;
+    case CTRL_K:
+    case FS_HELP: show_help(); break;
+    case CTRL_Q: quote_window(); break;
+    default:
+      if (m.apply_key(code, static_cast<std::size_t>(ScreenView::text_rows(screen_rows())), done)) break;
+      // A character, as the line editor would take it; control codes are keys here.
+      if (code >= 0x20 && code != 0x7F && code < 0x110000 && typed_text_takes(code, rules)) done = m.insert(code);
+      break;
+  }
+  if (!done) send_text("\a");  // no room: the line limit, or nothing to delete
+  if (local_key_buffered()) draw();  // what a SysOp key shows comes after this
+  return std::nullopt;
+}
+
+}  // namespace
+
 FullScreenEnd full_screen_edit() {
   call.full_screen_keys = true;
   call.paging_mode = PAGING_OFF;
@@ -181,13 +244,11 @@ FullScreenEnd full_screen_edit() {
   });
   take_terminal_window();
   probe_window();
-  const std::size_t columns = static_cast<std::size_t>(std::max(20, call.settings.width - 9));
   undo_record(call_undo, call.buffer);  // what the menu did is a change of its own
-  full.model.attach(columns, call.settings.max_lines);
+  full.model.attach(static_cast<std::size_t>(text_columns_of_window(call.settings.width)), call.settings.max_lines);
   full.view.invalidate();
   const LineEditorOptions rules = call_typing_rules();  // what typing may put in: the line editor's own rules
-  uint16_t warned = call.time_warned;
-  uint8_t width = call.settings.width, length = call.settings.screen_length;
+  ScreenSeen seen;
   call.last_activity = check_time_left();
   bool acted = false;
   for (unsigned taken = 1;; ++taken) {
@@ -204,51 +265,11 @@ FullScreenEnd full_screen_edit() {
     if (code == 0) {  // the batch is over: the screen catches up, then the clocks are looked at
       if (acted) call.last_activity = check_time_left();
       acted = false;
-      // What was written over the screen (a time warning, the SysOp's chat or shell) or a
-      // new window size: all of it drawn again.
-      take_caller_window();
-      take_terminal_window();
-      if (call.time_warned != warned || call.input_interrupted || call.settings.width != width ||
-          call.settings.screen_length != length) {
-        warned = call.time_warned;
-        call.input_interrupted = false;
-        width = call.settings.width;
-        length = call.settings.screen_length;
-        full.model.detach();
-        full.model.attach(static_cast<std::size_t>(std::max(20, width - 9)), call.settings.max_lines);
-        full.view.invalidate();
-      }
-      draw();
-      if (idle_too_long()) break;
-      line_wait(WaitFor::INPUT, sleep_until_due_ms(call.last_activity + INPUT_IDLE_LIMIT + 1));
+      if (!end_of_batch(seen)) break;
       continue;
     }
     acted = true;
-    TextModel& m = full.model;
-    bool done = true;
-    if (!typing_key(code)) undo_record(call_undo, call.buffer);  // the typing before this key is one change
-    switch (code) {
-      case CTRL_U:  // the last change undone, the cursor kept where it can be
-        done = undo_last(call_undo, call.buffer);
-        m.attach(static_cast<std::size_t>(std::max(20, call.settings.width - 9)), call.settings.max_lines);
-        full.view.invalidate();
-        break;
-      case ESC: return FullScreenEnd::MENU;
-      case CTRL_Z: return FullScreenEnd::SAVE;
-      case CTRL_A: return FullScreenEnd::ABORT;
-      case CTRL_R: return FullScreenEnd::SPELL;
-      case CTRL_L: full.view.invalidate(); break;
-      case CTRL_K:
-      case FS_HELP: show_help(); break;
-      case CTRL_Q: quote_window(); break;
-      default:
-        if (m.apply_key(code, static_cast<std::size_t>(ScreenView::text_rows(screen_rows())), done)) break;
-        // A character, as the line editor would take it; control codes are keys here.
-        if (code >= 0x20 && code != 0x7F && code < 0x110000 && typed_text_takes(code, rules)) done = m.insert(code);
-        break;
-    }
-    if (!done) send_text("\a");  // no room: the line limit, or nothing to delete
-    if (local_key_buffered()) draw();  // what a SysOp key shows comes after this
+    if (const std::optional<FullScreenEnd> end = carry_out(code, rules)) return *end;
   }
   if (!call.input_interrupted) {
     local_print("\nUser time-out...\n");

@@ -126,93 +126,57 @@ void TextModel::remove(LineNode* p) {
   --lines_;
 }
 
-// Re-breaks the paragraph from the line before `from` (a deletion may let words move up) to
-// where nothing changes any more; the cursor stays at the same place in the paragraph's text.
-void TextModel::reflow(LineNode* from) {
-  LineNode* first = (from->prev && soft_end(from->prev)) ? from->prev : from;
-  std::size_t flat = 0;  // the cursor as an offset into the paragraph's text from `first` on
-  bool tracked = false;
-  for (LineNode* q = first; q; q = q->next) {
+namespace {
+
+// What of the line after p may move up behind p's separator within the margin: all of it
+// (whole), or (at a word wrap) its words up to the last space standing alone that fits, in
+// columns and in bytes (piece: the bytes before that space); neither when nothing fits.
+struct PullPiece {
+  bool whole = false;
+  std::size_t piece = 0;
+};
+PullPiece piece_that_fits(const LineNode* p, std::size_t columns) {
+  PullPiece fits;
+  if (!soft_end(p) || !p->next) return fits;
+  const LineNode* n = p->next;
+  const std::string_view sep = separator(p);
+  const std::size_t used = text_columns(p->text) + sep.size();  // the separator takes its column too
+  if (used > columns) return fits;
+  const std::size_t room = columns - used;
+  const std::size_t bytes_room = MAX_LINE_BYTES - std::min(MAX_LINE_BYTES, p->text.size() + sep.size());
+  if (text_columns(n->text) <= room && n->text.size() <= bytes_room) {
+    fits.whole = true;
+    return fits;
+  }
+  std::size_t take = std::string_view::npos;  // the last space that ends a piece within the room
+  for (std::size_t i = 0, col = 0, cols = 0; i < n->text.size() && col <= room;) {
+    const std::size_t end = next_cluster(n->text, i, cols);
+    if (n->text[i] == ' ' && end == i + 1 && i > 0 && col <= room) take = i;  // a space alone, as find_break takes it
+    col += cols;
+    i = end;
+  }
+  if (take != std::string_view::npos && sep == " " && take <= bytes_room) fits.piece = take;
+  return fits;
+}
+
+}  // namespace
+
+// The cursor as an offset into the paragraph's text from first on; false when it is not there.
+bool TextModel::flat_cursor(const LineNode* first, std::size_t& flat) const {
+  flat = 0;
+  for (const LineNode* q = first; q; q = q->next) {
     if (q == cursor_.line) {
       flat += cursor_.at;
-      tracked = true;
-      break;
+      return true;
     }
     flat += q->text.size() + std::strlen(separator(q));
     if (!soft_end(q)) break;
   }
-  LineNode* p = first;
-  if (!rebroken_first_) rebroken_first_ = first;  // an edit that re-breaks twice (a split) checks both
-  bool past = p == from;  // never stop before the edited line has been looked at
-  std::string carry;      // text (with its separator) that now begins p
-  for (;;) {
-    std::string s = carry + p->text;
-    carry.clear();
-    if (s.size() > MAX_LINE_BYTES || text_columns(s) > columns_) {
-      std::size_t cut = 0;
-      bool at_space = false;
-      find_break(s, columns_, cut, at_space);
-      std::string rest = s.substr(cut + (at_space ? 1 : 0));
-      const std::string old_end(p->line_end.view());
-      const bool was_soft = soft_end(p) && p->next;
-      const std::string old_sep = separator(p);
-      if (!was_soft && !room_for_line()) {  // no line left for the rest: the line stays long
-        p->text = std::move(s);
-        rebroken_at_limit_ = true;
-        break;
-      }
-      p->text = s.substr(0, cut);
-      p->line_end.assign(at_space ? SOFT_END : "\x8d");
-      LineNode* next_line = p->next;
-      if (was_soft) {
-        carry = rest + old_sep;
-      } else {
-        next_line = add_after(p, std::move(rest), old_end.c_str());
-        if (!next_line) break;
-      }
-      if (p != first) join_after_cut_word(p);
-      p = next_line;
-      past = true;
-      continue;
-    }
-    p->text = std::move(s);
-    bool pulled = false;
-    const std::string sep = separator(p);
-    const std::size_t used = text_columns(p->text) + sep.size();  // the separator takes its column too
-    if (soft_end(p) && p->next && used <= columns_) {  // words from the next line that now fit here
-      LineNode* n = p->next;
-      const std::size_t room = columns_ - used;
-      const std::size_t bytes_room = MAX_LINE_BYTES - std::min(MAX_LINE_BYTES, p->text.size() + sep.size());
-      if (text_columns(n->text) <= room && n->text.size() <= bytes_room) {
-        p->text += sep + n->text;
-        p->line_end.assign(n->line_end.view());
-        if (cursor_.line == n) cursor_ = Cursor{};
-        remove(n);
-        continue;  // the same line may take more
-      }
-      std::size_t take = std::string_view::npos;  // the last space that ends a piece within the room
-      for (std::size_t i = 0, col = 0, cols = 0; i < n->text.size() && col <= room;) {
-        const std::size_t end = next_cluster(n->text, i, cols);
-        if (n->text[i] == ' ' && end == i + 1 && i > 0 && col <= room) take = i;  // a space alone, as find_break takes it
-        col += cols;
-        i = end;
-      }
-      if (take != std::string_view::npos && sep == " " && take <= bytes_room) {
-        p->text += sep + n->text.substr(0, take);
-        n->text.erase(0, take + 1);
-        pulled = true;
-      }
-    }
-    // Lines after this one change only when it gave them words or took some from them.
-    if (pulled || (!past && p->next == from)) {
-      p = p->next;
-      past = true;
-      continue;
-    }
-    break;
-  }
-  rebroken_last_ = p;
-  if (!tracked) return;
+  return false;
+}
+
+// The cursor back at that offset into the paragraph's text, as the lines now stand.
+void TextModel::place_flat_cursor(LineNode* first, std::size_t flat) {
   for (LineNode* q = first; q; q = q->next) {
     const std::size_t len = q->text.size();
     const std::size_t sep = std::strlen(separator(q));
@@ -225,29 +189,97 @@ void TextModel::reflow(LineNode* from) {
   }
 }
 
+// p, whose text s is too wide for the margin, broken at its last space within it (else its
+// word cut): the rest goes on at the start of the paragraph's next line (carry) or on a new
+// line. The line to go on with; null when there is none (no line left, no memory).
+LineNode* TextModel::break_line(LineNode* p, std::string s, std::string& carry, const LineNode* first) {
+  std::size_t cut = 0;
+  bool at_space = false;
+  find_break(s, columns_, cut, at_space);
+  std::string rest = s.substr(cut + (at_space ? 1 : 0));
+  const std::string old_end(p->line_end.view());
+  const bool was_soft = soft_end(p) && p->next;
+  if (!was_soft && !room_for_line()) {  // no line left for the rest: the line stays long
+    p->text = std::move(s);
+    rebroken_at_limit_ = true;
+    return nullptr;
+  }
+  const char* old_sep = separator(p);
+  p->text = s.substr(0, cut);
+  p->line_end.assign(at_space ? SOFT_END : "\x8d");
+  LineNode* next_line = p->next;
+  if (was_soft) {
+    carry = rest + old_sep;
+  } else {
+    next_line = add_after(p, std::move(rest), old_end.c_str());
+    if (!next_line) return nullptr;
+  }
+  if (p != first) join_after_cut_word(p);
+  return next_line;
+}
+
+// Words of the next line moved up onto p where they now fit: the whole line (p may take
+// more), a piece of it (the next line changes), or nothing.
+TextModel::PullUp TextModel::pull_up(LineNode* p) {
+  const PullPiece fits = piece_that_fits(p, columns_);
+  LineNode* n = p->next;
+  const std::string sep = separator(p);
+  if (fits.whole) {
+    p->text += sep + n->text;
+    p->line_end.assign(n->line_end.view());
+    if (cursor_.line == n) cursor_ = Cursor{};
+    remove(n);
+    return PullUp::JOINED;
+  }
+  if (fits.piece == 0) return PullUp::NOTHING;
+  p->text += sep + n->text.substr(0, fits.piece);
+  n->text.erase(0, fits.piece + 1);
+  return PullUp::PIECE;
+}
+
+// Re-breaks the paragraph from the line before `from` (a deletion may let words move up) to
+// where nothing changes any more; the cursor stays at the same place in the paragraph's text.
+void TextModel::reflow(LineNode* from) {
+  LineNode* first = (from->prev && soft_end(from->prev)) ? from->prev : from;
+  std::size_t flat = 0;
+  const bool tracked = flat_cursor(first, flat);
+  if (!rebroken_first_) rebroken_first_ = first;  // an edit that re-breaks twice (a split) checks both
+  LineNode* p = first;
+  bool past = p == from;  // never stop before the edited line has been looked at
+  std::string carry;      // text (with its separator) that now begins p
+  for (;;) {
+    std::string s = carry + p->text;
+    carry.clear();
+    if (s.size() > MAX_LINE_BYTES || text_columns(s) > columns_) {
+      LineNode* next_line = break_line(p, std::move(s), carry, first);
+      if (!next_line) break;
+      p = next_line;
+      past = true;
+      continue;
+    }
+    p->text = std::move(s);
+    const PullUp pulled = pull_up(p);
+    if (pulled == PullUp::JOINED) continue;  // the same line may take more
+    // Lines after this one change only when it gave them words or took some from them.
+    if (pulled == PullUp::PIECE || (!past && p->next == from)) {
+      p = p->next;
+      past = true;
+      continue;
+    }
+    break;
+  }
+  rebroken_last_ = p;
+  if (tracked) place_flat_cursor(first, flat);
+}
+
 namespace {
 
-// Whether the re-break would still move words of the next line up onto p: the whole next line
-// fits behind p's separator, or (at a word wrap) its words up to a space standing alone do, in
-// columns and in bytes. No line the re-break has finished with leaves such room; a next line
-// that is the start of a word cut at the margin is no whole word, and may stand on its own.
+// Whether the re-break would still move words of the next line up onto p. No line the
+// re-break has finished with leaves such room; a next line that is the start of a word cut at
+// the margin is no whole word, and may stand on its own.
 bool words_would_move_up(const LineNode* p, std::size_t columns) {
-  if (!soft_end(p) || !p->next) return false;
-  const LineNode* n = p->next;
-  const std::string_view sep = separator(p);
-  const std::size_t used = text_columns(p->text) + sep.size();
-  if (used > columns) return false;
-  const std::size_t room = columns - used;
-  const std::size_t bytes_room = MAX_LINE_BYTES - std::min(MAX_LINE_BYTES, p->text.size() + sep.size());
-  if (n->line_end.view() != "\x8d" && text_columns(n->text) <= room && n->text.size() <= bytes_room) return true;
-  std::size_t take = std::string_view::npos;
-  for (std::size_t i = 0, col = 0, cols = 0; i < n->text.size() && col <= room;) {
-    const std::size_t end = next_cluster(n->text, i, cols);
-    if (n->text[i] == ' ' && end == i + 1 && i > 0) take = i;
-    col += cols;
-    i = end;
-  }
-  return take != std::string_view::npos && sep == " " && take <= bytes_room;
+  const PullPiece fits = piece_that_fits(p, columns);
+  return fits.piece > 0 || (fits.whole && p->next->line_end.view() != "\x8d");
 }
 
 }  // namespace

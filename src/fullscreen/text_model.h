@@ -74,7 +74,12 @@ class TextModel {
   bool room_for_line() const { return lines_ < max_lines_; }
   LineNode* add_after(LineNode* p, std::string text, const char* end);
   void remove(LineNode* p);
+  enum class PullUp { NOTHING, JOINED, PIECE };
   void reflow(LineNode* from);
+  bool flat_cursor(const LineNode* first, std::size_t& flat) const;
+  void place_flat_cursor(LineNode* first, std::size_t flat);
+  LineNode* break_line(LineNode* p, std::string s, std::string& carry, const LineNode* first);
+  PullUp pull_up(LineNode* p);
   void join_after_cut_word(LineNode* p);
   void set_cursor(LineNode* line, std::size_t at);
   void begin_edit();

@@ -248,118 +248,156 @@ bool run_spy_shell(int fd, SpyTerminal& term, SpyReader& reader, const std::stri
   return true;
 }
 
-// Attached to one call until the SysOp detaches or the call ends.
-int watch(const std::string& path) {
+// Connected to a trusted console and attached: its descriptor, the node it describes and the
+// whole screen it answered with; -1 (said why) when it is no console to watch.
+int attach(const std::string& path, SpyReader& reader, NodeInfo& info, Frame& latest, bool& bell) {
   std::string why = why_not_trusted_socket(path);
   if (!why.empty()) {
     say("scrivo: will not watch " + path + ": " + why + "\n");
-    return 1;
+    return -1;
   }
   const int fd = connect_unix(path, 2000, why);
   if (fd < 0) {
     say("scrivo: cannot reach " + path + ": " + why + "\n");
-    return 1;
+    return -1;
   }
   if (!peer_is_trusted(fd)) {
     say("scrivo: will not watch " + path + ": the program listening there runs as another user\n");
     close(fd);
-    return 1;
+    return -1;
   }
-  SpyReader reader;
   char type = 0;
   std::string payload;
-  NodeInfo info;
   if (!read_message(fd, reader, type, payload, 2000) || type != SPY_INFO || !decode_info(payload, info)) {
     say("scrivo: " + path + " is not a Scrivo console\n");
     close(fd);
-    return 1;
+    return -1;
   }
   send_message(fd, SPY_ATTACH, "");
   // The answer is the whole screen, or a refusal (another spy is attached).
-  Frame latest;
-  bool bell = false;
   if (!read_message(fd, reader, type, payload, 5000) || type != SPY_FRAME || !decode_frame(payload, latest, bell)) {
     say(type == SPY_NOTICE ? terminal_safe_text(payload) + "\n" : "scrivo: no answer from " + path + "\n");
     close(fd);
-    return 1;
+    return -1;
   }
+  return fd;
+}
+
+// The node watched, as the SysOp knows it: its number, else what the socket's name says.
+std::string node_label(const std::string& path, const NodeInfo& info) {
   const std::string socket_name(base_name(path));
   const ConsoleSocketName named = parse_console_socket_name(socket_name);
-  const std::string node = info.node > 0 ? "node " + std::to_string(info.node) : named.console ? named.label() : socket_name;
-  SpyTerminal term;
-  term.raw();
-  const std::string title = "\x1b]2;Scrivo " + node + " (Ctrl-] q detaches)\x07";
-  if (term.is_tty()) write_all(1, title.data(), title.size());
-  term.draw(latest, bell);
-  DetachKey detach_key;
-  ShellRequests shells_asked;
-  bool keys_open = true;
-  std::string ending = "The call on " + node + " has ended.\r\n";
-  bool detached = false;
-  bool call_over = false;
-  int status = 0;
-  for (;;) {
-    if (asked_to_end) {
-      ending = "Detached from " + node + "; the call goes on.\r\n";
-      detached = true;
-      break;
+  return info.node > 0 ? "node " + std::to_string(info.node) : named.console ? named.label() : socket_name;
+}
+
+// One attached call watched: the messages drawn, the SysOp's keys sent, until he detaches or
+// the call ends.
+class Watch {
+ public:
+  Watch(int fd, SpyReader& reader, Frame& latest, std::string node)
+      : fd_(fd), reader_(reader), latest_(latest), node_(std::move(node)), ending_("The call on " + node_ + " has ended.\r\n") {}
+
+  int run(bool bell) {
+    term_.raw();
+    const std::string title = "\x1b]2;Scrivo " + node_ + " (Ctrl-] q detaches)\x07";
+    if (term_.is_tty()) write_all(1, title.data(), title.size());
+    term_.draw(latest_, bell);
+    for (;;) {
+      if (asked_to_end) {
+        detach();
+        break;
+      }
+      if (window_changed) {
+        window_changed = 0;
+        term_.forget_shown();
+        term_.draw(latest_, false);
+      }
+      if (!take_messages()) break;
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {0, POLLIN, 0}};
+      poll(fds, keys_open_ ? 2 : 1, -1);
+      // What arrived with the end is shown at the top of the loop first: the last screen.
+      if (fds[0].revents && !take_arrived(fd_, reader_)) call_over_ = true;
+      if (keys_open_ && fds[1].revents && !take_keys()) break;
     }
-    if (window_changed) {
-      window_changed = 0;
-      term.forget_shown();
-      term.draw(latest, false);
-    }
-    // Whatever has arrived whole, before waiting again (one read may bring several messages);
-    // of several frames only the last is drawn.
+    close(fd_);
+    if (term_.is_tty()) term_.leave(ending_, !detached_);
+    else write_all(1, ending_.data(), ending_.size());
+    return status_;
+  }
+
+ private:
+  void detach() {
+    ending_ = "Detached from " + node_ + "; the call goes on.\r\n";
+    detached_ = true;
+  }
+
+  // Whatever has arrived whole, before waiting again (one read may bring several messages);
+  // of several frames only the last is drawn. False when the watch is over.
+  bool take_messages() {
     bool call_goes_on = true, refused = false, redraw = false, ring = false;
-    while (call_goes_on && !refused && reader.next(type, payload)) {
+    char type = 0;
+    std::string payload;
+    while (call_goes_on && !refused && reader_.next(type, payload)) {
       bool bell = false;
-      if (type == SPY_FRAME && decode_frame(payload, latest, bell)) {
+      if (type == SPY_FRAME && decode_frame(payload, latest_, bell)) {
         redraw = true;
         ring = ring || bell;
       } else if (type == SPY_NOTICE) {
-        ending = terminal_safe_text(payload) + "\r\n";
+        ending_ = terminal_safe_text(payload) + "\r\n";
         refused = true;
       } else if (type == SPY_SHELL) {
-        if (redraw) term.draw(latest, ring);
+        if (redraw) term_.draw(latest_, ring);
         redraw = ring = false;
-        call_goes_on = run_spy_shell(fd, term, reader, payload, latest, shells_asked);
+        call_goes_on = run_spy_shell(fd_, term_, reader_, payload, latest_, shells_asked_);
       }
     }
-    if (redraw) term.draw(latest, ring);
-    if (refused) {
-      status = 1;
-      break;
-    }
-    if (!call_goes_on || call_over || reader.broken()) break;
-
-    pollfd fds[2] = {{fd, POLLIN, 0}, {0, POLLIN, 0}};
-    poll(fds, keys_open ? 2 : 1, -1);
-    // What arrived with the end is shown at the top of the loop first: the last screen.
-    if (fds[0].revents && !take_arrived(fd, reader)) call_over = true;
-    if (keys_open && fds[1].revents) {
-      char buf[512];
-      const ssize_t n = read(0, buf, sizeof buf);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-        keys_open = false;  // no more keys: the screen is still watched
-        continue;
-      }
-      const std::string keys = detach_key.pass(std::string_view(buf, static_cast<std::size_t>(n)));
-      if (!keys.empty()) {
-        shells_asked.sent(keys, clock_milliseconds());
-        send_message(fd, SPY_KEYS, keys);
-      }
-      if (detach_key.detached()) {
-        ending = "Detached from " + node + "; the call goes on.\r\n";
-        detached = true;
-        break;
-      }
-    }
+    if (redraw) term_.draw(latest_, ring);
+    if (refused) status_ = 1;
+    return !refused && call_goes_on && !call_over_ && !reader_.broken();
   }
-  close(fd);
-  if (term.is_tty()) term.leave(ending, !detached);
-  else write_all(1, ending.data(), ending.size());
-  return status;
+
+  // The SysOp's keys to the call, but the detach key. False when he detached.
+  bool take_keys() {
+    char buf[512];
+    const ssize_t n = read(0, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+      keys_open_ = false;  // no more keys: the screen is still watched
+      return true;
+    }
+    if (n < 0) return true;
+    const std::string keys = detach_key_.pass(std::string_view(buf, static_cast<std::size_t>(n)));
+    if (!keys.empty()) {
+      shells_asked_.sent(keys, clock_milliseconds());
+      send_message(fd_, SPY_KEYS, keys);
+    }
+    if (!detach_key_.detached()) return true;
+    detach();
+    return false;
+  }
+
+  const int fd_;
+  SpyReader& reader_;
+  Frame& latest_;
+  const std::string node_;
+  std::string ending_;
+  SpyTerminal term_;
+  DetachKey detach_key_;
+  ShellRequests shells_asked_;
+  bool keys_open_ = true;
+  bool detached_ = false;
+  bool call_over_ = false;
+  int status_ = 0;
+};
+
+// Attached to one call until the SysOp detaches or the call ends.
+int watch(const std::string& path) {
+  SpyReader reader;
+  NodeInfo info;
+  Frame latest;
+  bool bell = false;
+  const int fd = attach(path, reader, info, latest, bell);
+  if (fd < 0) return 1;
+  return Watch(fd, reader, latest, node_label(path, info)).run(bell);
 }
 
 }  // namespace
