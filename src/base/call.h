@@ -1,8 +1,8 @@
 // The call record: everything one call of the editor keeps, in one place, so that a fresh
 // call (a test's, or the program's) is one assignment. The devices (the link, the console,
-// the clock, the signal flags) are services of the platform layer and live there.
-// The short names after the record (settings, header, buffer, paging_mode, ...) are the
-// record's own fields under the names the rest of the editor uses.
+// the clock, the signal flags) are services of the platform layer and live there. The record
+// is `call`, named at every use (call.settings, call.header, call.buffer, ...); the cores
+// below the shell are handed what they work on instead.
 #pragma once
 
 #include <cstddef>

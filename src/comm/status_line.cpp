@@ -29,7 +29,9 @@ static void minutes_text(long minutes, char* out) {
 
 namespace {
 // The minutes the row shows, and on which grid: the time is drawn once a line and changes
-// once a minute. Only this module writes the status row.
+// once a minute. Only this module writes the status row. It needs no reset with the call:
+// every grid, in any call, has a number of its own, so nothing drawn on an old grid is ever
+// taken for drawn on the new one.
 struct DrawnTime {
   uint64_t grid = 0;  // none
   long minutes = 0;

@@ -43,9 +43,6 @@ std::size_t offset_of_column(std::string_view text, std::size_t col) {
   return i;
 }
 
-// Where a line of text too wide for columns is broken: at the last space that leaves the line
-// within the columns (the space becomes the soft end), else, for a word longer than a line,
-// after as much of it as fits.
 // Whether text has a place a line may break after its start: a space standing alone.
 bool breaks_inside(std::string_view text) {
   if (is_ascii(text)) return text.find(' ', 1) != std::string_view::npos;
@@ -57,6 +54,10 @@ bool breaks_inside(std::string_view text) {
   return false;
 }
 
+// Where a line of text too wide for columns (or for a line's bytes) is broken: at the last
+// space standing alone that leaves the line within both (cut is the space, which becomes the
+// soft end: at_space), else, for a word longer than a line, after as much of it as fits (one
+// cluster at least).
 void find_break(std::string_view s, std::size_t columns, std::size_t& cut, bool& at_space) {
   std::size_t i = 0, col = 0, cols = 0;
   std::size_t space = std::string_view::npos;
