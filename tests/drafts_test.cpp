@@ -445,3 +445,21 @@ TEST(Drafts, ADraftOfTheCodePage437FormStillReads) {
 }
 
 }  // namespace
+
+namespace {
+
+// A draft resumed on the full screen: typing goes on at its end, where the line editor goes
+// on, never in front of it.
+TEST(Drafts, ResumedOnTheFullScreenTypingGoesOnAtItsEnd) {
+  ScratchDir dir;
+  DraftFolder drafts(dir);
+  dir.write("ONLINE.ORV", "Bob Caller");
+  std::string error;
+  ASSERT_TRUE(write_draft(drafts.path, Draft{SimClock::START, "Bob Caller", {{"Dropped line one.", false}}}, error));
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", "-G1", "-F1", "-W80", "-L24"},
+                             {caller("Y"), caller(" Tail."), caller("\x1a"), caller("\r"), caller("Q"), caller("Y")});
+  s.run();
+  EXPECT_EQ(dir.read("NOTE.TXT"), "Dropped line one. Tail.\r\n");
+}
+
+}  // namespace

@@ -151,6 +151,7 @@ struct Call {
   // it, and the number it was to have (0: none was being typed).
   bool entry_started = false;
   bool text_saved = false;
+  bool draft_resumed = false;  // the full screen starts at the draft's end, where the line editor goes on
   bool caller_quit = false;
   std::vector<TextLine> draft_overflow;
   std::string unfinished_line;

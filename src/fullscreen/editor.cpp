@@ -246,6 +246,10 @@ FullScreenEnd full_screen_edit() {
   probe_window();
   undo_record(call_undo, call.buffer);  // what the menu did is a change of its own
   full.model.attach(static_cast<std::size_t>(text_columns_of_window(call.settings.width)), call.settings.max_lines);
+  if (call.draft_resumed) {  // typing goes on at the draft's end, as in the line editor
+    full.model.text_end();
+    call.draft_resumed = false;
+  }
   full.view.invalidate();
   const LineEditorOptions rules = call_typing_rules();  // what typing may put in: the line editor's own rules
   ScreenSeen seen;

@@ -54,6 +54,7 @@ void offer_draft(int64_t now) {
   }
   send_text("\n");
   send_color(COLOR_TEXT);
+  call.draft_resumed = true;
   // The draft is the whole text of the earlier call, the file it was opened on included.
   clear_buffer(call.buffer);
   uint16_t number = 0;
