@@ -440,3 +440,19 @@ TEST(TextModel, TheQuoteWindowsKeysPutInTheseLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The header's minutes and the SysOp's status row say the same at the same moment.
+TEST(FullScreen, TheHeaderAndTheStatusRowAgreeOnTheMinutes) {
+  ScratchDir dir;
+  std::string status;
+  Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1", "-T30"},
+                               {caller("x"), wait_seconds(61), caller("y"), look([&] { status = screen_row(24); }),
+                                caller("\x1a"), caller("\r"), caller("Q"), caller("Y")});
+  s.run();
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("28 min left"));  // 1739 s
+  EXPECT_THAT(status, testing::EndsWith("028 mins")) << status;
+}
+
+}  // namespace

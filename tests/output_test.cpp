@@ -191,7 +191,7 @@ TEST(StatusLine, IdentityTimeAndChatMark) {
   show_status_line(STATUS_IDENTITY);
   show_status_line(STATUS_TIME);
   EXPECT_EQ(screen_row(24).substr(0, identity.size() + 5), identity + " <C> ");
-  EXPECT_EQ(screen_row(24).substr(71), "000 mins");
+  EXPECT_EQ(screen_row(24).substr(71), "001 mins");  // under a minute, as every other place says it
   EXPECT_EQ(screen.cursor_col, 7);
   show_status_line(STATUS_CLEAR);
   EXPECT_EQ(screen_row(24), "");

@@ -100,3 +100,17 @@ TEST(Spelling, CtrlROnTheFullScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The suggestion rows fit the caller's width: a row ends between suggestions, never inside one.
+TEST(Spelling, SuggestionRowsBreakBetweenSuggestions) {
+  const std::vector<std::string> words = {"sentence", "sentences", "sentient", "seventeen", "sent", "scent"};
+  EXPECT_EQ(suggestion_rows(words, 79), "1 sentence  2 sentences  3 sentient  4 seventeen  5 sent  6 scent");
+  EXPECT_EQ(suggestion_rows(words, 40), "1 sentence  2 sentences  3 sentient\n4 seventeen  5 sent  6 scent");
+  EXPECT_EQ(suggestion_rows(words, 35), "1 sentence  2 sentences  3 sentient\n4 seventeen  5 sent  6 scent");
+  EXPECT_EQ(suggestion_rows(words, 34), "1 sentence  2 sentences\n3 sentient  4 seventeen  5 sent\n6 scent");
+  EXPECT_EQ(suggestion_rows({}, 79), "No suggestions.");
+}
+
+}  // namespace

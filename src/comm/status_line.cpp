@@ -1,6 +1,7 @@
 // Status line parts.
 #include "comm/status_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -16,6 +17,8 @@ static void blank_from(int from) {
 }
 
 // "%03ld mins", as the row has always read, without the formatter: it is drawn once a line.
+long minutes_shown(int64_t seconds_left) { return std::max<int32_t>(1, static_cast<int32_t>(seconds_left) / 60); }
+
 static void minutes_text(long minutes, char* out) {
   char digits[24];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, minutes < 0 ? -minutes : minutes);
@@ -43,7 +46,7 @@ void show_status_line(uint8_t part) {
   if (!screen_display().shown) return;  // nobody sees the grid
   if (part == STATUS_TIME) {  // once a line: drawn when the minutes change
     const int64_t now = clock_seconds();  // the clock, not the time check: drawing never ends the call
-    const auto minutes = static_cast<long>(static_cast<int32_t>(call.settings.end_time - now) / 60);
+    const long minutes = minutes_shown(call.settings.end_time - now);
     if (drawn_time.grid == screen.grid_number && drawn_time.minutes == minutes) return;
     char text[32];
     minutes_text(minutes, text);

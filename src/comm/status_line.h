@@ -11,3 +11,7 @@ constexpr uint8_t STATUS_ATTR = 0x70;
 void show_status_line(uint8_t part);
 // The whole line: the identity part, then the time.
 void redraw_status_line();
+
+// The whole minutes left of seconds_left, as every place that shows them shows them: at least
+// 1 while the call lasts (the status row, the full screen's header, the menu).
+long minutes_shown(int64_t seconds_left);

@@ -57,4 +57,4 @@ int64_t check_time_left() {
   return now;
 }
 
-long minutes_left() { return std::max<int32_t>(1, static_cast<int32_t>(call.settings.end_time - check_time_left()) / 60); }
+long minutes_left() { return minutes_shown(call.settings.end_time - check_time_left()); }

@@ -16,6 +16,7 @@
 #include "comm/cursor_report.h"
 #include "comm/keys.h"
 #include "comm/output.h"
+#include "comm/status_line.h"
 #include "comm/watchdog.h"
 #include "edit/input_line.h"
 #include "edit/line_editor.h"
@@ -109,6 +110,7 @@ void draw() {
   header.overwrite = full.model.overwrite;
   const std::string out = full.view.update(call.buffer, full.model.cursor(), header, call.settings.width, screen_rows());
   if (!out.empty()) send_text(out.c_str());
+  show_status_line(STATUS_TIME);  // the SysOp's row says what the header says (drawn only when it changes)
 }
 
 // One key of the caller's, waited for within the idle limit (for the help and the quote

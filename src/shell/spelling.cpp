@@ -45,6 +45,30 @@ bool typeable(const std::string& text) {
 
 enum class Answer { SKIP, STOP, REPLACED };
 
+}  // namespace
+
+std::string suggestion_rows(const std::vector<std::string>& suggestions, std::size_t columns) {
+  if (suggestions.empty()) return "No suggestions.";
+  std::string rows;
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < suggestions.size(); ++i) {
+    const std::string item = std::to_string(i + 1) + " " + suggestions[i];
+    const std::size_t width = text_columns(item);
+    if (used > 0 && used + 2 + width > columns) {  // the row is full: a new one, never a word broken
+      rows += "\n";
+      used = 0;
+    } else if (used > 0) {
+      rows += "  ";
+      used += 2;
+    }
+    rows += item;
+    used += width;
+  }
+  return rows;
+}
+
+namespace {
+
 // One unknown word: shown, and what the caller does with it.
 Answer ask_about(LineNode* line, const WordAt& w, Dictionary& dict, std::size_t& replaced_by) {
   const std::vector<std::string> suggestions = dict.suggest(w.word);
@@ -54,8 +78,7 @@ Answer ask_about(LineNode* line, const WordAt& w, Dictionary& dict, std::size_t&
   marks.append(std::max<std::size_t>(1, text_columns(w.word)), '^');
   send_text((marks + "\n").c_str());
   send_color(COLOR_PROMPT);
-  for (std::size_t i = 0; i < suggestions.size(); ++i) print_fmt("%s%u %s", i ? "  " : "", static_cast<unsigned>(i + 1), suggestions[i].c_str());
-  if (suggestions.empty()) send_text("No suggestions.");
+  send_text(suggestion_rows(suggestions, static_cast<std::size_t>(call.settings.width - 1)).c_str());
   send_text("\n[R]eplace, [S]kip, skip [A]ll, [Q]uit");
   if (!suggestions.empty()) print_fmt(", or 1-%u", static_cast<unsigned>(suggestions.size()));
   send_text(": ");

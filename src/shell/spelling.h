@@ -3,7 +3,14 @@
 // it everywhere for the call, or stop. Lines behind a quote prefix are not checked.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 // The dictionary: -D, else SCRIVO_DICT, else en_US. One that is missing is said, never fatal.
 void check_spelling();
+// The suggestions numbered, two spaces apart, in rows of at most columns: a row ends between
+// two suggestions, never inside one.
+std::string suggestion_rows(const std::vector<std::string>& suggestions, std::size_t columns);
 // Whether a line is quoted text (" AC> ", " > "): the spelling check leaves it alone.
 bool quoted_line(const char* text);
