@@ -456,3 +456,19 @@ TEST(FullScreen, TheHeaderAndTheStatusRowAgreeOnTheMinutes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-Z on an empty text says why nothing is saved, on the hints' row until the next key;
+// leaving the full screen for a question puts the cursor at the top, not mid-row.
+TEST(FullScreen, ASaveOfNothingIsSaidAndQuestionsStartAtARowsStart) {
+  ScratchDir dir;
+  Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"}, {caller("\x1a"), caller("x"), caller("\x1a"), caller("\r"),
+                                                            caller("Q"), caller("Y")});
+  s.run();
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("Nothing to save: the text is empty."));
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("\x1b[0m\x1b[2J\x1b[1;1HEnter filename: "));
+  EXPECT_EQ(dir.read("NOTE.TXT"), "x\r\n");
+}
+
+}  // namespace

@@ -60,6 +60,7 @@ bool typing_key(uint32_t code) {
 struct FullScreen {
   TextModel model{call.buffer};
   ScreenView view;
+  std::string notice;              // said on the hints' row until the next key
   int terminal_changes_seen = -1;  // the window-size signals looked at
   bool probed = false;             // the terminal was asked its size
 } full;
@@ -108,6 +109,7 @@ void draw() {
   header.subject = std::string(call.header.subject.view());
   header.minutes = minutes_left();
   header.overwrite = full.model.overwrite;
+  header.notice = full.notice;
   const std::string out = full.view.update(call.buffer, full.model.cursor(), header, call.settings.width, screen_rows());
   if (!out.empty()) send_text(out.c_str());
   show_status_line(STATUS_TIME);  // the SysOp's row says what the header says (drawn only when it changes)
@@ -209,6 +211,7 @@ bool end_of_batch(ScreenSeen& seen) {
 std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& rules) {
   TextModel& m = full.model;
   bool done = true;
+  full.notice.clear();
   if (!typing_key(code)) undo_record(call_undo, call.buffer);  // the typing before this key is one change
   switch (code) {
     case CTRL_U:  // the last change undone, the cursor kept where it can be
@@ -236,6 +239,8 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
 }
 
 }  // namespace
+
+void full_screen_notice(std::string text) { full.notice = std::move(text); }
 
 FullScreenEnd full_screen_edit() {
   call.full_screen_keys = true;

@@ -3,10 +3,14 @@
 // menu layer does (the menu, a save, an abort).
 #pragma once
 
+#include <string>
+
 enum class FullScreenEnd { MENU, SAVE, ABORT, SPELL };
 
 // Edits the buffer on the whole screen until ESC (the menu), Ctrl-Z (save) or Ctrl-A (abort);
 // a second call goes on where the first left the cursor.
 FullScreenEnd full_screen_edit();
+// A word for the caller on the hints' row, in their place until his next key.
+void full_screen_notice(std::string text);
 // The help screen's lines (the keys), for the help screen and the manual's reader.
 extern const char* const FULL_SCREEN_HELP[];

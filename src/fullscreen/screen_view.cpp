@@ -97,7 +97,7 @@ std::string ScreenView::update(const LineBuffer& buffer, const TextModel::Cursor
     put_row(FULL_SCREEN_HEADER_ROWS + r, p ? fitted(p->text, width, false) : std::string(), false, cols, out);
     if (p) p = p->next;
   }
-  put_row(rows - 1, bar(std::string(" ") + FULL_SCREEN_HINTS, "", width), true, cols, out);
+  put_row(rows - 1, bar(" " + (header.notice.empty() ? std::string(FULL_SCREEN_HINTS) : header.notice), "", width), true, cols, out);
   valid_ = true;
   const std::size_t column = cursor.line ? text_columns(std::string_view(cursor.line->text).substr(0, cursor.at)) : 0;
   const int cursor_col = static_cast<int>(std::min(column, width));

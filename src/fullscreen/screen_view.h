@@ -18,6 +18,7 @@ struct ScreenHeader {
   std::string subject;  // UTF-8
   long minutes = 0;
   bool overwrite = false;
+  std::string notice;  // said on the hints' row in their place, when not empty
 };
 
 class ScreenView {

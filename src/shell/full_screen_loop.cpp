@@ -35,9 +35,16 @@ bool full_screen_chosen() {
   }
 }
 
+// The screen cleared on leaving the full screen, the cursor at its top: a terminal that
+// clears without homing (xterm, PuTTY) would otherwise ask the next question mid-row.
+static void clear_after_full_screen() {
+  clear_screen();
+  if (call.settings.graphics) send_text("\x1b[1;1H");
+}
+
 // The menu, as the line editor has it, until C.
 static void menu_until_continue() {
-  clear_screen();
+  clear_after_full_screen();
   for (;;) {
     const char key = menu_prompt();
     send_text("\n");
@@ -53,13 +60,16 @@ void run_full_screen() {
       menu_until_continue();
       continue;
     }
-    clear_screen();
+    clear_after_full_screen();
     if (end == FullScreenEnd::SPELL) {
       check_spelling();
       continue;
     }
     if (end == FullScreenEnd::SAVE) {
-      if (line_count(call.buffer) == 0) continue;
+      if (line_count(call.buffer) == 0) {  // said, as the line editor says what it cannot do
+        full_screen_notice("Nothing to save: the text is empty.");
+        continue;
+      }
       save_command(false);  // a restricted save ends the call here
       if (call.text_saved) end_program(EXIT_OK);  // saved: the call is over, as after S and Q
       continue;  // not saved: the text is still here
