@@ -472,3 +472,45 @@ TEST(FullScreen, ASaveOfNothingIsSaidAndQuestionsStartAtARowsStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-Y: the cursor's line goes; a paragraph it ended ends on the line before, and no word is
+// glued to another.
+TEST(TextModel, DeletingALine) {
+  const struct {
+    const char* name;
+    std::vector<std::string> before, after;
+  } cases[] = {
+      {"a paragraph's middle line", {"one two~", "thr^ee four~", "five"}, {"one two~", "^five"}},
+      {"a paragraph's last line", {"one two~", "three ^four", "five"}, {"one two", "^five"}},
+      {"the last line", {"one", "tw^o"}, {"^one"}},
+      {"the only line", {"so^lo"}, {"^"}},
+      {"the rest of a cut word", {"abcdefghij+", "k^l~", "mn"}, {"abcdefghij~", "^mn"}},
+  };
+  for (const auto& c : cases) {
+    LineBuffer buffer;
+    build_text(buffer, c.before);
+    TextModel model(buffer);
+    model.attach(20, 65535);
+    place_cursor(model, c.before);
+    EXPECT_TRUE(model.delete_line()) << c.name;
+    EXPECT_EQ(text_rows_of(buffer, model), c.after) << c.name;
+    model.detach();
+    clear_buffer(buffer);
+  }
+}
+
+// Ctrl-Y on the full screen, and Ctrl-U bringing the line back: one change.
+TEST(FullScreen, CtrlYDeletesALineAndCtrlUBringsItBack) {
+  for (const bool undone : {false, true}) {
+    ScratchDir dir;
+    Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"},
+                                 {caller("first\rsecond\rthird"), caller("\x1b[A"), caller("\x19"), caller(undone ? "\x15" : ""),
+                                  caller("\x1a"), caller("\r"), caller("Q"), caller("Y")});
+    s.run();
+    EXPECT_EQ(dir.read("NOTE.TXT"), undone ? "first\r\nsecond\r\nthird\r\n" : "first\r\nthird\r\n") << undone;
+  }
+}
+
+}  // namespace

@@ -34,6 +34,7 @@ const char* const FULL_SCREEN_HELP[] = {
     "Enter        a new line (the end of a paragraph)",
     "Arrows, Home, End, PgUp, PgDn, Ctrl-Home, Ctrl-End   move",
     "Backspace, Del   delete; at a line's end they join the lines",
+    "Ctrl-Y       delete the line",
     "Ctrl-Z       save and end",
     "Ctrl-A       abort the message",
     "Ctrl-Q       quote: Space marks a line, A marks all, Enter puts them in",
@@ -47,7 +48,8 @@ const char* const FULL_SCREEN_HELP[] = {
 
 namespace {
 
-constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_Q = 17, CTRL_R = 18, CTRL_U = 21, CTRL_Z = 26, ESC = 27;
+constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_Q = 17, CTRL_R = 18, CTRL_U = 21, CTRL_Y = 25, CTRL_Z = 26,
+                   ESC = 27;
 
 // Keys that edit: a run of them is one change to undo, ended by any other key.
 bool typing_key(uint32_t code) {
@@ -227,6 +229,7 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
     case CTRL_K:
     case FS_HELP: show_help(); break;
     case CTRL_Q: quote_window(); break;
+    case CTRL_Y: done = m.delete_line(); break;  // one change for undo: no typing key
     default:
       if (m.apply_key(code, static_cast<std::size_t>(ScreenView::text_rows(screen_rows())), done)) break;
       // A character, as the line editor would take it; control codes are keys here.

@@ -452,6 +452,27 @@ bool TextModel::delete_forward() {
   return false;
 }
 
+bool TextModel::delete_line() {
+  begin_edit();
+  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
+  LineNode* line = cursor_.line;
+  if (!line->prev && !line->next) {
+    if (line->text.empty()) return false;
+    line->text.clear();
+    line->line_end.assign(HARD_END);
+    set_cursor(line, 0);
+    follow_ = true;
+    return true;
+  }
+  LineNode* prev = line->prev;
+  if (prev && soft_end(prev)) prev->line_end.assign(soft_end(line) ? SOFT_END : HARD_END);  // no word glued on
+  LineNode* next = line->next ? line->next : prev;
+  remove(line);
+  set_cursor(next, 0);
+  follow_ = true;
+  return true;
+}
+
 bool TextModel::insert_line_before(const std::string& text) {
   begin_edit();
   const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });

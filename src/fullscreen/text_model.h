@@ -41,6 +41,9 @@ class TextModel {
   bool split();            // Enter: a hard line end at the cursor
   bool backspace();        // the character before the cursor, or the line end before the line
   bool delete_forward();   // the character at the cursor, or the line end after the line
+  // The cursor's line removed (the only line is emptied), the cursor at the start of the line
+  // that takes its place; a paragraph it ended ends on the line before.
+  bool delete_line();
   // A whole line, at the cursor's line, before it (the quote window's lines).
   bool insert_line_before(const std::string& text);
 
