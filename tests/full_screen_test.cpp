@@ -514,3 +514,23 @@ TEST(FullScreen, CtrlYDeletesALineAndCtrlUBringsItBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a local call the SysOp is the caller: on the full screen his arrows and Ctrl-End move
+// (Up and Down are not the time keys there), in every form his terminal sends them.
+TEST(FullScreen, InALocalCallTheKeyboardsCursorKeysMove) {
+  for (const char* ctrl_end : {"\x1b[1;5F", "\x1b[4;5~", "\x1b[8^"}) {
+    ScratchDir dir;
+    Session s;
+    s.args = {"NOTE.TXT", "-S1", "-G1", "-F1", "-W80", "-L24"};
+    s.script = {local_keys("abc\rdef"), local_keys("\x1b[A"), local_keys("X"), local_keys(ctrl_end), local_keys("Y"),
+                local_keys("\x1bOA"), local_keys("\x1b[B"), local_keys("Z"), local_keys("\x1a"), local_keys("\r"),
+                local_keys("Q"), local_keys("Y")};
+    s.run();
+    EXPECT_EQ(dir.read("NOTE.TXT"), "abcX\r\ndefYZ\r\n") << ctrl_end;
+    EXPECT_EQ(occurrences(s.local, "31 min left") + occurrences(s.local, "29 min left"), 0) << ctrl_end;
+  }
+}
+
+}  // namespace

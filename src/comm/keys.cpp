@@ -44,6 +44,10 @@ static uint8_t acted_on() {
 // A cursor key as the line editor takes it, or as the full screen does.
 static uint32_t key_for(uint32_t full_screen, uint32_t line) { return call.full_screen_keys ? full_screen : line; }
 
+// In a local call the SysOp is the caller: on the full screen his Up, Down and PgDn move too,
+// in place of the time and memory keys, which stay his in a call with a remote caller.
+static bool sysop_is_the_caller() { return call.full_screen_keys && call.settings.baud == 0; }
+
 uint32_t handle_sysop_key(uint8_t scan) {
   const uint8_t saved_paging = call.paging_mode;
   call.paging_mode = PAGING_OFF;
@@ -64,6 +68,7 @@ uint32_t handle_sysop_key(uint8_t scan) {
       return '\r';
     case SCAN_HOME: return key_for(FS_HOME, KEY_ERASE_LINE);
     case SCAN_UP:
+      if (sysop_is_the_caller()) return FS_UP;
       call.settings.end_time += 60;
       show_status_line(STATUS_TIME);
       return acted_on();
@@ -71,11 +76,13 @@ uint32_t handle_sysop_key(uint8_t scan) {
     case SCAN_RIGHT: return key_for(FS_RIGHT, KEY_TEMPLATE_CHAR);
     case SCAN_END: return key_for(FS_END, KEY_TEMPLATE_REST);
     case SCAN_DOWN:
+      if (sysop_is_the_caller()) return FS_DOWN;
       check_time_left();
       call.settings.end_time -= 60;
       show_status_line(STATUS_TIME);
       return acted_on();
     case SCAN_PGDN:
+      if (sysop_is_the_caller()) return FS_PAGE_DOWN;
       print_fmt("\n%c%lu bytes free.\n", 4, static_cast<unsigned long>(bytes_free()));
       return acted_on();
     case SCAN_INS: return key_for(FS_INSERT, KEY_TEMPLATE_SPACE);
@@ -86,6 +93,8 @@ uint32_t handle_sysop_key(uint8_t scan) {
     case SCAN_F1:
       if (call.full_screen_keys) return FS_HELP;
       return acted_on();
+    case SCAN_CTRL_HOME: return key_for(FS_TEXT_START, KEY_ERASE_LINE);
+    case SCAN_CTRL_END: return key_for(FS_TEXT_END, KEY_TEMPLATE_REST);
     case SCAN_CTRL_LEFT: return KEY_ERASE_WORD;
     case SCAN_CTRL_RIGHT: return KEY_TEMPLATE_WORD;
     default: return acted_on();

@@ -7,13 +7,13 @@ namespace {
 
 constexpr DosKey ext(uint8_t scan) { return DosKey{0, scan}; }
 
-// The keys of "ESC [ n ~".
-uint8_t tilde_scan(int n) {
+// The keys of "ESC [ n ~" (ctrl: xterm's modifier says Ctrl, or rxvt's "ESC [ n ^").
+uint8_t tilde_scan(int n, bool ctrl) {
   switch (n) {
-    case 1: case 7: return SCAN_HOME;
+    case 1: case 7: return ctrl ? SCAN_CTRL_HOME : SCAN_HOME;
     case 2: return SCAN_INS;
     case 3: return SCAN_DEL;
-    case 4: case 8: return SCAN_END;
+    case 4: case 8: return ctrl ? SCAN_CTRL_END : SCAN_END;
     case 5: return SCAN_PGUP;
     case 6: return SCAN_PGDN;
     case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(SCAN_F1 + n - 11);
@@ -33,8 +33,8 @@ uint8_t letter_scan(uint8_t letter, bool ctrl, bool ss3) {
     case 'D': return ctrl ? SCAN_CTRL_LEFT : SCAN_LEFT;
     case 'c': return ss3 ? SCAN_CTRL_RIGHT : 0;  // rxvt's Ctrl-Right and Ctrl-Left
     case 'd': return ss3 ? SCAN_CTRL_LEFT : 0;
-    case 'H': return SCAN_HOME;
-    case 'F': return SCAN_END;
+    case 'H': return ctrl ? SCAN_CTRL_HOME : SCAN_HOME;
+    case 'F': return ctrl ? SCAN_CTRL_END : SCAN_END;
     case 'P': case 'Q': case 'R': case 'S': return static_cast<uint8_t>(SCAN_F1 + letter - 'P');
     default: return 0;
   }
@@ -53,12 +53,9 @@ uint8_t alt_scan_code(uint8_t letter) {
 void KeyDecoder::csi_final(uint8_t final, std::vector<DosKey>& out) {
   if (private_) return;  // "ESC [ ?" and the like are replies and reports, not keys
   uint8_t scan = 0;
-  if (final == '~') {
-    scan = tilde_scan(params_[0]);
-  } else {
-    const bool ctrl = nparams_ >= 2 && ((params_[1] - 1) & 4);  // "ESC [ 1 ; 5 D"
-    scan = letter_scan(final, ctrl, false);
-  }
+  const bool ctrl = nparams_ >= 2 && ((params_[1] - 1) & 4);  // "ESC [ 1 ; 5 D", "ESC [ 4 ; 5 ~"
+  if (final == '~' || final == '^') scan = tilde_scan(params_[0], ctrl || final == '^');
+  else scan = letter_scan(final, ctrl, false);
   if (scan) out.push_back(ext(scan));
 }
 

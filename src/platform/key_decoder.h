@@ -22,7 +22,7 @@ struct DosKey {
 enum : uint8_t {
   SCAN_HOME = 0x47, SCAN_UP = 0x48, SCAN_PGUP = 0x49, SCAN_LEFT = 0x4B, SCAN_RIGHT = 0x4D, SCAN_END = 0x4F,
   SCAN_DOWN = 0x50, SCAN_PGDN = 0x51, SCAN_INS = 0x52, SCAN_DEL = 0x53, SCAN_CTRL_LEFT = 0x73,
-  SCAN_CTRL_RIGHT = 0x74, SCAN_F1 = 0x3B,
+  SCAN_CTRL_RIGHT = 0x74, SCAN_CTRL_END = 0x75, SCAN_CTRL_HOME = 0x77, SCAN_F1 = 0x3B,
 };
 
 // The scan code of Alt and a letter (either case); 0 for anything else.

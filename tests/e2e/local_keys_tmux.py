@@ -1,5 +1,7 @@
 """A local call on a real terminal (tmux): the SysOp's cursor keys act as the editing keys,
-typed text wraps on the screen, and the terminal is given back with the last screen on it."""
+typed text wraps on the screen, and the terminal is given back with the last screen on it. On
+the full screen the SysOp is the caller: his arrows move (Up is not the time key there) and
+Ctrl-End goes to the text's end."""
 import os
 import sys
 
@@ -43,6 +45,25 @@ try:
         saved = f.read()
     expected = b"one two\r\n" + ("wrapping " * 7).strip().encode() + b"\r\noverflowing\r\n"
     if saved != expected:
+        fail("saved %r" % saved)
+finally:
+    tmux.close()
+
+work = workdir()
+tmux = Tmux(work, "cd %s && %s NOTE.TXT -S1 -G1 -F1" % (work, SCRIVO))
+try:
+    tmux.wait_for("Save")
+    tmux.keys("abc", "Enter", "def", "Up", "X", "C-End", "Y", "Up", "Home", "Z")
+    shown = tmux.wait_for("defY")
+    if "Zabc" not in shown or "30 min left" not in shown:
+        fail("the local keys on the full screen:\n" + shown)
+    tmux.keys("C-z")  # saved, and the call is over
+    tmux.wait_for("[NOTE.TXT]")
+    tmux.keys("Enter")
+    tmux.wait_for("[exit 0]")
+    with open(os.path.join(work, "NOTE.TXT"), "rb") as f:
+        saved = f.read()
+    if saved != b"ZabcX\r\ndefY\r\n":
         fail("saved %r" % saved)
     print("ok")
 finally:
