@@ -1,6 +1,7 @@
 // Random keys against the full screen's model and view: after every batch the screen the
 // view's bytes draw (the local console's ANSI interpreter stands for the caller's terminal)
-// shows exactly the model's text around the cursor, with the cursor where the model has it;
+// shows exactly the model's text around the cursor, each line in as many rows of the window as
+// it needs (the window as wide as the text or not), with the cursor where the model has it;
 // every line stays within its columns (or has no place to break, or was made when no line was
 // left), whole characters only, and
 // the buffer's links hold. Printable ASCII in a row goes in as the editor takes it, as runs
@@ -82,10 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   Rig rig;
   video_init(1, 0);
-  const int cols = 32 + data[0] % 49, rows = 24;
+  // The text's width, and a window as wide or narrower or wider (a caller who resized).
+  const int width = 32 + data[0] % 49, cols = 20 + (data[0] * 7) % 61, rows = 24;
   LineBuffer buffer;  // the model's own text, no call's
   TextModel model(buffer);
-  model.attach(static_cast<std::size_t>(cols - 9), 40);
+  model.attach(static_cast<std::size_t>(width - 9), 40);
   ScreenView view;
   ScreenHeader header{"Alice", "Fuzz", 30, false};
   bool at_limit = false;
@@ -94,21 +96,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (b == 0xFF) {  // the end of a batch: the screen catches up
       ansi_write(view.update(buffer, model.cursor(), header, cols, rows));
       const int text_rows = ScreenView::text_rows(rows);
-      // The rows as the model has them: the first shown is where the cursor is in sight.
-      std::size_t index = 0;
-      for (const LineNode* p = buffer.head; p != model.cursor().line; p = p->next) ++index;
+      // Every line in as many rows as it needs: the rows the screen shows are a run of them,
+      // with the cursor's row among them and the cursor on its column.
+      const std::size_t row_width = static_cast<std::size_t>(cols - 1);
+      std::vector<std::string> all;
+      std::size_t cursor_index = 0, cursor_column = 0;
+      for (const LineNode* p = buffer.head; p; p = p->next) {
+        const std::vector<std::size_t> starts = row_starts(p->text, row_width);
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+          const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : p->text.size();
+          FUZZ_CHECK(text_columns(std::string_view(p->text).substr(starts[k], end - starts[k])) <= row_width);
+          const bool here = p == model.cursor().line && starts[k] <= model.cursor().at &&
+                            (k + 1 == starts.size() || model.cursor().at < starts[k + 1]);
+          if (here) {
+            cursor_index = all.size();
+            cursor_column = text_columns(std::string_view(p->text).substr(starts[k], model.cursor().at - starts[k]));
+          }
+          all.push_back(trimmed(in_cells(p->text.substr(starts[k], end - starts[k]))));
+        }
+      }
       int16_t col = 0, row = 0;
       get_cursor(col, row);
       const int cursor_row = row - FULL_SCREEN_HEADER_ROWS;
       FUZZ_CHECK(cursor_row >= 0 && cursor_row < text_rows);
-      FUZZ_CHECK(static_cast<std::size_t>(col) == std::min(model.cursor_column(), static_cast<std::size_t>(cols - 1)));
-      const LineNode* p = buffer.head;
-      for (std::size_t k = 0; k + static_cast<std::size_t>(cursor_row) < index; ++k) p = p->next;
+      FUZZ_CHECK(static_cast<std::size_t>(col) == std::min(cursor_column, row_width));
+      FUZZ_CHECK(cursor_index >= static_cast<std::size_t>(cursor_row));
       for (int r = 0; r < text_rows; ++r) {
-        const std::string want =
-            p ? trimmed(in_cells(p->text.substr(0, prefix_within_columns(p->text, static_cast<std::size_t>(cols - 1))))) : "";
-        FUZZ_CHECK(screen_row_text(FULL_SCREEN_HEADER_ROWS + r) == want);
-        if (p) p = p->next;
+        const std::size_t i = cursor_index - static_cast<std::size_t>(cursor_row) + static_cast<std::size_t>(r);
+        FUZZ_CHECK(screen_row_text(FULL_SCREEN_HEADER_ROWS + r) == (i < all.size() ? all[i] : ""));
       }
       continue;
     }
@@ -138,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(*buffer_fault(buffer) == '\0');
   clear_buffer(buffer);
   TextModel by_keys(buffer);  // the same keys, a key at a time
-  by_keys.attach(static_cast<std::size_t>(cols - 9), 40);
+  by_keys.attach(static_cast<std::size_t>(width - 9), 40);
   for (size_t i = 1; i < size; ++i)
     if (data[i] != 0xFF) one_key(by_keys, key_of(data[i]));
   FUZZ_CHECK(text_of(buffer, by_keys) == with_runs);

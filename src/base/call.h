@@ -55,6 +55,10 @@ struct SessionSettings {
   // -D: the spelling dictionary's name (en_US); empty: SCRIVO_DICT, else en_US.
   TextField<32> dictionary;
   TextField<USER_NAME_MAX> user_name = TextField<USER_NAME_MAX>::of(UNKNOWN_CALLER);
+  // The caller's window as last told (0: not told), whatever -W and -L say: the full screen's
+  // size, while the text keeps its lines of the call's width.
+  uint8_t window_cols = 0;
+  uint8_t window_rows = 0;
   // The switches given on the command line, by letter: what they set, a drop file never does.
   uint32_t given = 0;
   bool was_given(char letter) const { return letter >= 'A' && letter <= 'Z' && (given >> (letter - 'A')) & 1u; }
@@ -70,7 +74,9 @@ enum class WindowSource : uint8_t {
 };
 // The one rule for the caller's window, whatever told it (cols or rows of 0 or less: not
 // told): the switches stand, their width outside 32..80 made 80; any other source is taken
-// only where -W or -L said nothing, its width held to 32..80 and its length to 255 rows.
+// only where -W or -L said nothing, its width held to 32..80 and its length to 255 rows. The
+// window itself (window_cols, window_rows) is always the last one told, held to 20..255
+// columns and 8..255 rows: a caller who resizes gets a screen of the new size.
 void take_window(SessionSettings& settings, WindowSource source, int cols, int rows);
 
 // The reply's header: the fields of the message being answered.

@@ -70,7 +70,13 @@ struct FullScreen {
 void reset_full_screen() { full = FullScreen{}; }
 const CallScoped full_screen_of_the_call{reset_full_screen};
 
-int screen_rows() { return call.settings.screen_length >= 8 ? call.settings.screen_length : 24; }
+// The screen's size: the caller's window as last told, else -W and -L (or what stood in
+// for them); the text keeps its lines of the call's width whatever the screen's.
+int screen_cols() { return call.settings.window_cols ? call.settings.window_cols : call.settings.width; }
+int screen_rows() {
+  if (call.settings.window_rows) return call.settings.window_rows;
+  return call.settings.screen_length >= 8 ? call.settings.screen_length : 24;
+}
 
 // The caller's terminal's own size, when the line is a terminal and it has changed (or not
 // been looked at): what -W and -L left unsaid.
@@ -112,7 +118,7 @@ void draw() {
   header.minutes = minutes_left();
   header.overwrite = full.model.overwrite;
   header.notice = full.notice;
-  const std::string out = full.view.update(call.buffer, full.model.cursor(), header, call.settings.width, screen_rows());
+  const std::string out = full.view.update(call.buffer, full.model.cursor(), header, screen_cols(), screen_rows());
   if (!out.empty()) send_text(out.c_str());
   show_status_line(STATUS_TIME);  // the SysOp's row says what the header says (drawn only when it changes)
 }
@@ -162,7 +168,7 @@ void quote_window() {
       std::snprintf(lead, sizeof lead, "\x1b[%d;1H%c", r + 3, picker.marked()[i] ? '*' : ' ');
       out += lead;
       const std::string& line = lines[i];
-      out += line.substr(0, prefix_within_columns(line, static_cast<std::size_t>(call.settings.width - 2)));
+      out += line.substr(0, prefix_within_columns(line, static_cast<std::size_t>(screen_cols() - 2)));
     }
     char cursor[32];
     std::snprintf(cursor, sizeof cursor, "\x1b[%d;1H", static_cast<int>(at - top) + 3);
@@ -187,20 +193,18 @@ int text_columns_of_window(int width) { return std::max(20, width - 9); }
 // written over it, the SysOp's chat or shell, a new window size.
 struct ScreenSeen {
   uint16_t warned = call.time_warned;
-  uint8_t width = call.settings.width, length = call.settings.screen_length;
+  int cols = screen_cols(), rows = screen_rows();
 };
 
 // The end of a batch of keys: the screen catches up, the window and the clocks are looked at,
-// and the editor waits for the next key; false when the caller has been idle too long.
+// and the editor waits for the next key; false when the caller has been idle too long. A
+// resize redraws the screen at its new size; the text's lines stay as they are.
 bool end_of_batch(ScreenSeen& seen) {
   take_caller_window();
   take_terminal_window();
-  if (call.time_warned != seen.warned || call.input_interrupted || call.settings.width != seen.width ||
-      call.settings.screen_length != seen.length) {
+  if (call.time_warned != seen.warned || call.input_interrupted || screen_cols() != seen.cols || screen_rows() != seen.rows) {
     seen = ScreenSeen{};
     call.input_interrupted = false;
-    full.model.detach();
-    full.model.attach(static_cast<std::size_t>(text_columns_of_window(seen.width)), call.settings.max_lines);
     full.view.invalidate();
   }
   draw();
@@ -218,7 +222,7 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
   switch (code) {
     case CTRL_U:  // the last change undone, the cursor kept where it can be
       done = undo_last(call_undo, call.buffer);
-      m.attach(static_cast<std::size_t>(text_columns_of_window(call.settings.width)), call.settings.max_lines);
+      m.attach(m.columns(), call.settings.max_lines);
       full.view.invalidate();
       break;
     case ESC: return FullScreenEnd::MENU;

@@ -68,6 +68,95 @@ void ScreenView::put_row(int row, const std::string& text, bool bar_row, int col
   old = text;
 }
 
+std::vector<std::size_t> row_starts(std::string_view text, std::size_t width) {
+  std::vector<std::size_t> starts{0};
+  if (text.size() <= width) return starts;  // no wider than its bytes: one row (the bulk of lines)
+  if (is_ascii(text)) {
+    for (std::size_t at = width; at < text.size(); at += width) starts.push_back(at);
+    return starts;
+  }
+  std::size_t used = 0, cols = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t end = next_cluster(text, i, cols);
+    if (used + cols > width && used > 0) {
+      starts.push_back(i);
+      used = 0;
+    }
+    used += cols;
+    i = end;
+  }
+  return starts;
+}
+
+namespace {
+
+// Where the cursor is among its line's rows: the row, and the column in it.
+struct RowPlace {
+  std::size_t piece = 0;
+  std::size_t column = 0;
+};
+RowPlace place_of(const TextModel::Cursor& cursor, std::size_t width) {
+  const std::string_view text = cursor.line->text;
+  const std::vector<std::size_t> starts = row_starts(text, width);
+  std::size_t piece = starts.size() - 1;
+  while (piece > 0 && starts[piece] > cursor.at) --piece;
+  return {piece, text_columns(text.substr(starts[piece], cursor.at - starts[piece]))};
+}
+
+std::size_t pieces_of(const LineNode* p, std::size_t width) { return row_starts(p->text, width).size(); }
+
+}  // namespace
+
+// The first row shown moved as little as it must for the cursor's row to be in sight. top_ is
+// looked for among the lines near the cursor's, never read itself: where it is not found (the
+// line went, or the cursor jumped), the cursor keeps the screen row it had.
+void ScreenView::follow_cursor(const TextModel::Cursor& cursor, std::size_t width, int text_rows) {
+  const std::size_t cursor_piece = place_of(cursor, width).piece;
+  const auto rows = static_cast<std::size_t>(text_rows);
+  // Above the cursor: how many rows lie between top_ and the cursor's row, if top_ is there.
+  std::size_t above = cursor_piece;
+  bool found = false;
+  if (top_ == cursor.line) {
+    found = top_piece_ <= cursor_piece;
+    above = cursor_piece - std::min(top_piece_, cursor_piece);
+  } else {
+    for (const LineNode* p = cursor.line->prev; p && above < rows; p = p->prev) {
+      const std::size_t pieces = pieces_of(p, width);
+      if (p == top_) {
+        found = true;
+        above += pieces - std::min(top_piece_, pieces - 1);
+        break;
+      }
+      above += pieces;
+    }
+  }
+  std::size_t keep_at;  // the text row the cursor is to stand on
+  if (found && above < rows) return;
+  if (found) keep_at = rows - 1;  // below the screen: it scrolls up to the last row
+  else if (top_ == cursor.line) keep_at = 0;  // above the screen's first row, in the same line
+  else {
+    bool below = false;  // top_ after the cursor: the cursor went up past the screen's top
+    std::size_t n = 0;
+    for (const LineNode* p = cursor.line->next; p && n < rows; p = p->next, ++n) below = below || p == top_;
+    keep_at = below ? 0 : static_cast<std::size_t>(std::clamp(at_row_ - FULL_SCREEN_HEADER_ROWS, 0, text_rows - 1));
+  }
+  // top_ is keep_at rows above the cursor's row (or the text's first row).
+  const LineNode* line = cursor.line;
+  std::size_t piece = cursor_piece;
+  for (std::size_t k = keep_at; k > 0; --k) {
+    if (piece > 0) {
+      --piece;
+    } else if (line->prev) {
+      line = line->prev;
+      piece = pieces_of(line, width) - 1;
+    } else {
+      break;
+    }
+  }
+  top_ = line;
+  top_piece_ = piece;
+}
+
 std::string ScreenView::update(const LineBuffer& buffer, const TextModel::Cursor& cursor, const ScreenHeader& header,
                                int cols, int rows) {
   std::string out;
@@ -82,26 +171,42 @@ std::string ScreenView::update(const LineBuffer& buffer, const TextModel::Cursor
     rows_ = rows;
   }
   const std::size_t width = static_cast<std::size_t>(cols - 1);  // the last column never written: no wrap
-  // Where the cursor's line is, and the first line shown: the cursor always in sight.
-  std::size_t index = 0;
-  for (const LineNode* p = buffer.head; p && p != cursor.line; p = p->next) ++index;
-  if (index < top_) top_ = index;
-  if (index >= top_ + static_cast<std::size_t>(text_rows_here)) top_ = index - static_cast<std::size_t>(text_rows_here) + 1;
+  const TextModel::Cursor at = cursor.line ? cursor : TextModel::Cursor{buffer.head, 0};
+  if (!at.line) return out;
+  follow_cursor(at, width, text_rows_here);
   char minutes[32];
   std::snprintf(minutes, sizeof minutes, "%ld min left ", header.minutes);
   put_row(0, bar(" To: " + header.to, minutes, width), true, cols, out);
   put_row(1, bar(" Subj: " + header.subject, header.overwrite ? "Ovr " : "Ins ", width), true, cols, out);
-  const LineNode* p = buffer.head;
-  for (std::size_t i = 0; p && i < top_; ++i) p = p->next;
+  // The rows from top_ down, each line in as many as it needs; where the cursor's row is.
+  const LineNode* p = nullptr;  // top_, reached from the cursor's line
+  for (const LineNode* q = at.line; q; q = q->prev)
+    if (q == top_) {
+      p = q;
+      break;
+    }
+  if (!p) p = at.line;
+  std::size_t piece = top_piece_;
+  const RowPlace place = place_of(at, width);
+  int cursor_row = 0;
   for (int r = 0; r < text_rows_here; ++r) {
-    put_row(FULL_SCREEN_HEADER_ROWS + r, p ? fitted(p->text, width, false) : std::string(), false, cols, out);
-    if (p) p = p->next;
+    std::string row;
+    if (p) {
+      const std::vector<std::size_t> starts = row_starts(p->text, width);
+      piece = std::min(piece, starts.size() - 1);
+      const std::size_t end = piece + 1 < starts.size() ? starts[piece + 1] : p->text.size();
+      row = p->text.substr(starts[piece], end - starts[piece]);
+      if (p == at.line && piece == place.piece) cursor_row = r;
+      if (++piece >= starts.size()) {
+        p = p->next;
+        piece = 0;
+      }
+    }
+    put_row(FULL_SCREEN_HEADER_ROWS + r, row, false, cols, out);
   }
   put_row(rows - 1, bar(" " + (header.notice.empty() ? std::string(FULL_SCREEN_HINTS) : header.notice), "", width), true, cols, out);
   valid_ = true;
-  const std::size_t column = cursor.line ? text_columns(std::string_view(cursor.line->text).substr(0, cursor.at)) : 0;
-  const int cursor_col = static_cast<int>(std::min(column, width));
-  move_to(FULL_SCREEN_HEADER_ROWS + static_cast<int>(index - top_), cursor_col, out);
+  move_to(FULL_SCREEN_HEADER_ROWS + cursor_row, static_cast<int>(std::min(place.column, width)), out);
   if (colour_ != 0) {  // typing goes out in the text's colour
     out += TEXT_COLOUR;
     colour_ = 0;

@@ -1,11 +1,14 @@
 // The caller's screen in full-screen mode, as the editor last drew it, and the bytes that
 // bring it to show the text as it now is: two header rows (who the message is to, the
-// subject, the minutes left), the text rows around the cursor, a row of key hints. Only what
-// changed is sent: a row from its first changed column on, a cursor move alone where only the
-// cursor moved. No I/O here.
+// subject, the minutes left), the text rows around the cursor, a row of key hints. A line of
+// the text wider than the window takes as many rows as it needs: every word is on the screen
+// whatever the window's width. Only what changed is sent: a row from its first changed column
+// on, a cursor move alone where only the cursor moved. Its work is the window's, never the
+// text's length: the rows are found from the cursor's line. No I/O here.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fullscreen/text_model.h"
@@ -21,6 +24,10 @@ struct ScreenHeader {
   std::string notice;  // said on the hints' row in their place, when not empty
 };
 
+// Where the pieces of a line of text begin when it is shown in rows of width columns (the
+// first at 0); a character is never split, and a wide one that does not fit begins a row.
+std::vector<std::size_t> row_starts(std::string_view text, std::size_t width);
+
 class ScreenView {
  public:
   // Nothing of what the caller sees is known: the next update draws it all.
@@ -35,9 +42,13 @@ class ScreenView {
  private:
   void put_row(int row, const std::string& text, bool bar, int cols, std::string& out);
   void move_to(int row, int col, std::string& out);
+  void follow_cursor(const TextModel::Cursor& cursor, std::size_t width, int text_rows);
 
   std::vector<std::string> shown_;  // each row as the caller's screen shows it
-  std::size_t top_ = 0;             // the index of the line in the first text row
+  // The first row shown: a piece of this line (never read through: only compared with lines
+  // reached from the cursor's, so a line gone since is never touched).
+  const LineNode* top_ = nullptr;
+  std::size_t top_piece_ = 0;
   int at_row_ = -1, at_col_ = -1;   // where the caller's cursor is (-1: not known)
   int colour_ = -1;                 // the colour last set: 1 the bars', 0 the text's, -1 not known
   int cols_ = 0, rows_ = 0;
