@@ -16,6 +16,7 @@
 #include "base/edit_keys.h"
 #include "base/utf8.h"
 #include "buffer/line_buffer.h"
+#include "buffer/undo.h"
 #include "console/ansi.h"
 #include "console/screen.h"
 #include "fullscreen/screen_view.h"
@@ -51,6 +52,12 @@ static std::string trimmed(std::string s) {
 }
 
 namespace {
+std::vector<std::string> lines_of(const LineBuffer& buffer) {
+  std::vector<std::string> lines;
+  for (const LineNode* p = buffer.head; p; p = p->next) lines.push_back(p->text + "|" + std::string(p->line_end.view()));
+  return lines;
+}
+
 struct Text {
   std::vector<std::string> lines;
   std::size_t cursor_line = 0, cursor_at = 0;
@@ -86,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The text's width, and a window as wide or narrower or wider (a caller who resized).
   const int width = 32 + data[0] % 49, cols = 20 + (data[0] * 7) % 61, rows = 24;
   LineBuffer buffer;  // the model's own text, no call's
+  UndoHistory history;  // each batch a change: undone at the end, back to every text between
+  undo_settle(history, buffer);
+  std::vector<std::vector<std::string>> states{lines_of(buffer)};
   TextModel model(buffer);
   model.attach(static_cast<std::size_t>(width - 9), 40);
   ScreenView view;
@@ -94,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 1; i < size; ++i) {
     const uint8_t b = data[i];
     if (b == 0xFF) {  // the end of a batch: the screen catches up
+      undo_record(history, buffer);
+      if (undo_depth(history) >= states.size()) states.push_back(lines_of(buffer));
       ansi_write(view.update(buffer, model.cursor(), header, cols, rows));
       const int text_rows = ScreenView::text_rows(rows);
       // Every line in as many rows as it needs: the rows the screen shows are a run of them,
@@ -151,6 +163,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Text with_runs = text_of(buffer, model);
   model.detach();
   FUZZ_CHECK(*buffer_fault(buffer) == '\0');
+  undo_record(history, buffer);
+  if (undo_depth(history) >= states.size()) states.push_back(lines_of(buffer));
+  FUZZ_CHECK(undo_depth(history) + 1 == states.size());
+  while (undo_last(history, buffer)) {  // each change undone leaves the text as it was before it
+    states.pop_back();
+    FUZZ_CHECK(lines_of(buffer) == states.back());
+    FUZZ_CHECK(*buffer_fault(buffer) == '\0');
+  }
+  FUZZ_CHECK(buffer.head == nullptr);
+  buffer.journal = nullptr;
   clear_buffer(buffer);
   TextModel by_keys(buffer);  // the same keys, a key at a time
   by_keys.attach(static_cast<std::size_t>(width - 9), 40);

@@ -1,11 +1,15 @@
-// The message text's list: its first and last line. The record holds the call's own; the
-// buffer layer's operations (buffer/line_buffer) are the only code that changes its links.
+// The message text's list: its first and last line, and who is told of each change to it. The
+// record holds the call's own; the buffer layer's operations (buffer/line_buffer) are the only
+// code that changes its links.
 #pragma once
 
 struct LineNode;
+class LineJournal;
 
 // The message text: a doubly linked list of numbered lines.
 struct LineBuffer {
   LineNode* tail = nullptr;
   LineNode* head = nullptr;
+  // Told of every change as it is made (undo's history), or nobody.
+  LineJournal* journal = nullptr;
 };

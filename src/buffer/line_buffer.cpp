@@ -43,6 +43,7 @@ void shift_line_numbers(LineBuffer& buffer, uint16_t first, int amount) {
 }
 
 LineNode* insert_line(LineBuffer& buffer, LineNode* node) {
+  if (buffer.journal) buffer.journal->linked(node);  // its links are made below
   if (!buffer.tail) {
     node->next = node->prev = nullptr;
     buffer.tail = node;
@@ -86,7 +87,8 @@ void unlink_line(LineBuffer& buffer, LineNode* p) {
     else
       p->next->prev = p->prev;
   }
-  free_line_node(p);
+  if (buffer.journal) buffer.journal->unlinked(p, before, true);  // the journal keeps it to undo
+  else free_line_node(p);
   SCRIVO_INVARIANT(links_fault(buffer, before));
   SCRIVO_INVARIANT(links_fault(buffer, after));
 }
@@ -120,10 +122,13 @@ void link_after(LineBuffer& buffer, LineNode* pos, LineNode* node) {
   else
     buffer.tail = node;
   pos->next = node;
+  if (buffer.journal) buffer.journal->linked(node);
   SCRIVO_INVARIANT(links_fault(buffer, node));
 }
 
 void unlink_block(LineBuffer& buffer, LineNode* a, LineNode* b) {
+  if (buffer.journal)  // the block comes back behind the line before it, a line at a time
+    for (LineNode* p = b; p; p = p == a ? nullptr : p->prev) buffer.journal->unlinked(p, p->prev, false);
   if (a->prev) a->prev->next = b->next;
   else buffer.head = b->next;
   if (b->next) b->next->prev = a->prev;
@@ -140,11 +145,16 @@ void link_block_before(LineBuffer& buffer, LineNode* a, LineNode* b, LineNode* p
   else buffer.head = a;
   if (p) p->prev = b;
   else buffer.tail = b;
+  if (buffer.journal)
+    for (LineNode* q = a; q; q = q == b ? nullptr : q->next) buffer.journal->linked(q);
   SCRIVO_INVARIANT(links_fault(buffer, a));
   SCRIVO_INVARIANT(links_fault(buffer, b));
 }
 
 void clear_buffer(LineBuffer& buffer) {
+  // Kept by a journal from the last line back: undone from the first on, each comes back at
+  // the head it then is.
+  while (buffer.journal && buffer.tail) unlink_line(buffer, buffer.tail);
   while (buffer.head) {
     LineNode* p = buffer.head;
     buffer.head = p->next;

@@ -26,9 +26,29 @@ struct LineNode {
   std::string text;               // UTF-8, whole characters; trailing spaces removed before storing
   TextField<2> line_end;          // written after the text in the BBS form of the file
   uint16_t number = 0;
+  uint32_t noted = 0;             // the journal's mark: its text kept already for the change being made
   LineNode* next = nullptr;
   LineNode* prev = nullptr;
 };
+
+// Told of each change to a buffer's lines as it is made, so that it can be undone: a line's
+// text about to change, a line unlinked (kept, not freed, when the journal takes it), a line
+// linked in (a new one, or one moved).
+class LineJournal {
+ public:
+  virtual void text_changing(LineNode* node) = 0;
+  virtual void unlinked(LineNode* node, LineNode* prev, bool taken) = 0;
+  virtual void linked(LineNode* node) = 0;
+
+ protected:
+  ~LineJournal() = default;
+};
+
+// Every change to a linked line's text or line end is announced first: a journal keeps what
+// the line held (once a change).
+inline void note_text_change(LineBuffer& buffer, LineNode* node) {
+  if (buffer.journal) buffer.journal->text_changing(node);
+}
 
 
 // A fresh node, or null when memory is exhausted (callers say "Out of memory").

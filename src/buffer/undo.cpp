@@ -1,53 +1,81 @@
-// The undo history: changes found by comparing the text with a kept copy.
+// The undo history: each change's steps kept as they are made, undone in the reverse order.
 #include "buffer/undo.h"
+
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
-using Line = UndoHistory::Line;
-using Change = UndoHistory::Change;
-
-bool same(const Line& line, const LineNode* node) { return line.text == node->text && line.end == node->line_end.view(); }
-
-std::size_t bytes_of(const std::vector<Line>& lines) {
-  std::size_t n = 0;
-  for (const Line& l : lines) n += sizeof(Line) + l.text.size();
+std::size_t bytes_of(const UndoHistory::Step& step) {
+  std::size_t n = sizeof step + step.text.capacity();
+  if (step.kind == UndoHistory::Step::UNLINKED && step.taken) n += sizeof(LineNode) + step.node->text.capacity();
   return n;
 }
 
 }  // namespace
 
-void undo_settle(UndoHistory& history, const LineBuffer& buffer) {
-  history = UndoHistory{};
-  for (const LineNode* p = buffer.head; p; p = p->next) history.copy_.push_back({p->text, std::string(p->line_end.view())});
+UndoHistory::~UndoHistory() { reset(); }
+
+void UndoHistory::drop(Change& change) {
+  for (Step& step : change.steps)
+    if (step.kind == Step::UNLINKED && step.taken) free_line_node(step.node);
+  change.steps.clear();
 }
 
-void undo_record(UndoHistory& history, const LineBuffer& buffer) {
-  std::vector<Line>& copy = history.copy_;
-  // The lines alike at the start, and then at the end (never overlapping the start).
-  std::size_t count = 0;
-  for (const LineNode* p = buffer.head; p; p = p->next) ++count;
-  std::size_t head = 0;
-  const LineNode* p = buffer.head;
-  while (p && head < copy.size() && same(copy[head], p)) ++head, p = p->next;
-  if (head == copy.size() && head == count) return;  // nothing changed
-  std::size_t tail = 0;
-  const LineNode* q = buffer.tail;
-  while (q && tail < copy.size() - head && tail < count - head && same(copy[copy.size() - 1 - tail], q)) ++tail, q = q->prev;
-  Change change;
-  change.at = head;
-  change.old.assign(copy.begin() + static_cast<std::ptrdiff_t>(head), copy.end() - static_cast<std::ptrdiff_t>(tail));
-  change.now = count - head - tail;
-  change.bytes = bytes_of(change.old) + sizeof(Change);
-  // The copy follows the text.
-  std::vector<Line> now;
-  now.reserve(change.now);
-  for (const LineNode* r = p; r && now.size() < change.now; r = r->next) now.push_back({r->text, std::string(r->line_end.view())});
-  copy.erase(copy.begin() + static_cast<std::ptrdiff_t>(head), copy.end() - static_cast<std::ptrdiff_t>(tail));
-  copy.insert(copy.begin() + static_cast<std::ptrdiff_t>(head), now.begin(), now.end());
-  history.bytes_ += change.bytes;
-  history.changes_.push_back(std::move(change));
+void UndoHistory::reset() {
+  drop(open_);
+  open_.bytes = 0;
+  for (Change& change : changes_) drop(change);
+  changes_.clear();
+  bytes_ = 0;
+  ++serial_;
+}
+
+void UndoHistory::text_changing(LineNode* node) {
+  if (node->noted == serial_) return;  // kept once a change: the first text is the one to go back to
+  node->noted = serial_;
+  Step step;
+  step.kind = Step::TEXT;
+  step.node = node;
+  step.text = node->text;
+  step.end.assign(node->line_end.view());
+  open_.bytes += bytes_of(step);
+  open_.steps.push_back(std::move(step));
+}
+
+void UndoHistory::unlinked(LineNode* node, LineNode* prev, bool taken) {
+  Step step;
+  step.kind = Step::UNLINKED;
+  step.taken = taken;
+  step.node = node;
+  step.prev = prev;
+  open_.bytes += bytes_of(step);
+  open_.steps.push_back(std::move(step));
+}
+
+void UndoHistory::linked(LineNode* node) {
+  Step step;
+  step.kind = Step::LINKED;
+  step.node = node;
+  open_.bytes += bytes_of(step);
+  open_.steps.push_back(std::move(step));
+}
+
+void undo_settle(UndoHistory& history, LineBuffer& buffer) {
+  history.reset();
+  buffer.journal = &history;
+}
+
+void undo_record(UndoHistory& history, LineBuffer& buffer) {
+  (void)buffer;
+  ++history.serial_;  // the lines noted so far belong to the change that ends here
+  if (history.open_.steps.empty()) return;
+  history.bytes_ += history.open_.bytes;
+  history.changes_.push_back(std::move(history.open_));
+  history.open_ = UndoHistory::Change{};
   while (history.bytes_ > UNDO_MEMORY_MAX && history.changes_.size() > 1) {  // the oldest go first
     history.bytes_ -= history.changes_.front().bytes;
+    UndoHistory::drop(history.changes_.front());
     history.changes_.pop_front();
   }
 }
@@ -55,30 +83,35 @@ void undo_record(UndoHistory& history, const LineBuffer& buffer) {
 bool undo_last(UndoHistory& history, LineBuffer& buffer) {
   undo_record(history, buffer);  // what is not yet recorded is the last change
   if (history.changes_.empty()) return false;
-  Change change = std::move(history.changes_.back());
+  UndoHistory::Change change = std::move(history.changes_.back());
   history.changes_.pop_back();
   history.bytes_ -= change.bytes;
-  // In the text: the lines that stand there now go, the old ones come back.
-  LineNode* p = buffer.head;
-  for (std::size_t i = 0; p && i < change.at; ++i) p = p->next;
-  for (std::size_t i = 0; p && i < change.now; ++i) {
-    LineNode* next = p->next;
-    unlink_line(buffer, p);
-    p = next;
+  // The steps backwards, told to nobody; a line a step takes out that no earlier step puts
+  // back was new in the change, and is freed.
+  LineJournal* const journal = std::exchange(buffer.journal, nullptr);
+  std::unordered_map<LineNode*, bool> in_text;  // the lines taken out or put back, and where they end
+  for (auto step = change.steps.rbegin(); step != change.steps.rend(); ++step) {
+    LineNode* node = step->node;
+    switch (step->kind) {
+      case UndoHistory::Step::TEXT:
+        node->text.swap(step->text);
+        node->line_end.assign(step->end.view());
+        break;
+      case UndoHistory::Step::LINKED:
+        unlink_block(buffer, node, node);
+        in_text[node] = false;
+        break;
+      case UndoHistory::Step::UNLINKED:
+        if (step->prev) link_after(buffer, step->prev, node);
+        else link_block_before(buffer, node, node, buffer.head);
+        in_text[node] = true;
+        break;
+    }
   }
-  for (const Line& line : change.old) {
-    LineNode* node = new_line_node();
-    if (!node) break;
-    node->text = line.text;
-    node->line_end.assign(line.end);
-    link_block_before(buffer, node, node, p);  // null: at the end
-  }
+  for (const auto& [node, in] : in_text)
+    if (!in) free_line_node(node);
+  buffer.journal = journal;
   line_count(buffer);
-  // And in the copy.
-  std::vector<Line>& copy = history.copy_;
-  copy.erase(copy.begin() + static_cast<std::ptrdiff_t>(change.at),
-             copy.begin() + static_cast<std::ptrdiff_t>(change.at + change.now));
-  copy.insert(copy.begin() + static_cast<std::ptrdiff_t>(change.at), change.old.begin(), change.old.end());
   return true;
 }
 

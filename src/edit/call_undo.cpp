@@ -5,5 +5,5 @@
 
 UndoHistory call_undo;
 
-static void reset_call_undo() { call_undo = UndoHistory{}; }
+static void reset_call_undo() { call_undo.reset(); }
 static const CallScoped undo_of_the_call{reset_call_undo};

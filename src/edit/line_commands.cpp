@@ -116,6 +116,7 @@ void alter_line(uint16_t n) {
     if (input_line({.max_len = 1, .mode = INPUT_YES_NO})[0] != 'Y') return;
   }
   const std::string altered = text.substr(0, at) + r + text.substr(at + s.size());
+  note_text_change(call.buffer, line);
   line->text.assign(altered, 0, line_fit(altered));
   print_fmt("\nLine #%03u now reads:\n%s", static_cast<unsigned>(n), line->text.c_str());
 }

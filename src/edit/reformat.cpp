@@ -18,6 +18,7 @@
 // word is lost.
 static LineNode* split_long_carry(LineNode* nxt, const std::string& carry) {
   const std::size_t fits = line_fit(carry);
+  note_text_change(call.buffer, nxt);
   nxt->text.assign(carry, 0, fits);
   if (fits >= carry.size()) return nxt;
   LineNode* extra = new_line_node();
@@ -78,6 +79,7 @@ void reformat_from(uint16_t start) {
     if (!split_after_long_word(joined, carry)) wrap_line(joined, carry, call.settings.width);
     trim_right(joined);
     if (joined.empty()) joined.push_back(' ');
+    note_text_change(call.buffer, cur);
     cur->text = std::move(joined);
     cur->line_end.assign(SOFT_END);
     if (!carry.empty()) {
@@ -87,6 +89,7 @@ void reformat_from(uint16_t start) {
     }
     nxt = cur->next;
   }
+  note_text_change(call.buffer, cur);
   cur->line_end.assign(HARD_END);
   line_count(call.buffer);
 }

@@ -233,6 +233,7 @@ TextModel::PullUp TextModel::pull_up(LineNode* p) {
     return PullUp::JOINED;
   }
   if (fits.piece == 0) return PullUp::NOTHING;
+  note_text_change(*buffer_, n);
   p->text += sep + n->text.substr(0, fits.piece);
   n->text.erase(0, fits.piece + 1);
   return PullUp::PIECE;
@@ -249,6 +250,7 @@ void TextModel::reflow(LineNode* from) {
   bool past = p == from;  // never stop before the edited line has been looked at
   std::string carry;      // text (with its separator) that now begins p
   for (;;) {
+    note_text_change(*buffer_, p);
     std::string s = carry + p->text;
     carry.clear();
     if (s.size() > MAX_LINE_BYTES || text_columns(s) > columns_) {
@@ -321,6 +323,7 @@ void TextModel::join_after_cut_word(LineNode* p) {
   if (!before || before->line_end.view() != "\x8d") return;
   if (text_columns(before->text) + text_columns(p->text) > columns_ || before->text.size() + p->text.size() > MAX_LINE_BYTES)
     return;
+  note_text_change(*buffer_, before);
   before->text += p->text;
   before->line_end.assign(p->line_end.view());
   remove(p);
@@ -329,6 +332,7 @@ void TextModel::join_after_cut_word(LineNode* p) {
 bool TextModel::insert(uint32_t cp) {
   begin_edit();
   const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
+  note_text_change(*buffer_, cursor_.line);
   std::string bytes;
   append_utf8(bytes, cp);
   std::string& text = cursor_.line->text;
@@ -378,6 +382,7 @@ std::size_t TextModel::append_run(std::string_view ascii) {
   const bool spaced = breaks_inside(text);
   std::size_t n = 0;
   while (n < plain && (spaced || room[n] != ' ')) ++n;
+  if (n > 0) note_text_change(*buffer_, cursor_.line);
   text.append(ascii.data(), n);
   cursor_.at += n;
   if (n > 0) follow_ = true;
@@ -392,6 +397,7 @@ bool TextModel::split() {
   const std::string end(line->line_end.view());
   LineNode* rest = add_after(line, line->text.substr(cursor_.at), end.c_str());
   if (!rest) return false;
+  note_text_change(*buffer_, line);
   line->text.resize(cursor_.at);
   line->line_end.assign(HARD_END);
   set_cursor(rest, 0);
@@ -408,6 +414,7 @@ bool TextModel::backspace() {
   LineNode* line = cursor_.line;
   if (cursor_.at > 0) {
     const std::size_t from = cluster_before(line->text, cursor_.at);
+    note_text_change(*buffer_, line);
     line->text.erase(from, cursor_.at - from);
     cursor_.at = from;
     reflow(line);
@@ -423,6 +430,7 @@ bool TextModel::backspace() {
     if (!room_for_line() && text_columns(prev->text) + text_columns(line->text) > columns_) return false;
     if (prev->text.size() + line->text.size() > MAX_LINE_BYTES) return false;  // no line holds it
     const std::size_t at = prev->text.size();  // the line end (or the space it stands for) goes
+    note_text_change(*buffer_, prev);
     prev->text += line->text;
     prev->line_end.assign(line->line_end.view());
     remove(line);
@@ -440,6 +448,7 @@ bool TextModel::delete_forward() {
   if (cursor_.at < line->text.size()) {
     std::size_t cols = 0;
     const std::size_t to = next_cluster(line->text, cursor_.at, cols);
+    note_text_change(*buffer_, line);
     line->text.erase(cursor_.at, to - cursor_.at);
     reflow(line);
     return true;
@@ -458,6 +467,7 @@ bool TextModel::delete_line() {
   LineNode* line = cursor_.line;
   if (!line->prev && !line->next) {
     if (line->text.empty()) return false;
+    note_text_change(*buffer_, line);
     line->text.clear();
     line->line_end.assign(HARD_END);
     set_cursor(line, 0);
@@ -465,7 +475,10 @@ bool TextModel::delete_line() {
     return true;
   }
   LineNode* prev = line->prev;
-  if (prev && soft_end(prev)) prev->line_end.assign(soft_end(line) ? SOFT_END : HARD_END);  // no word glued on
+  if (prev && soft_end(prev)) {  // no word glued on
+    note_text_change(*buffer_, prev);
+    prev->line_end.assign(soft_end(line) ? SOFT_END : HARD_END);
+  }
   LineNode* next = line->next ? line->next : prev;
   remove(line);
   set_cursor(next, 0);

@@ -106,6 +106,7 @@ Answer ask_about(LineNode* line, const WordAt& w, Dictionary& dict, std::size_t&
       send_text("\nThat word cannot be typed here.\n");
       return Answer::SKIP;
     }
+    note_text_change(call.buffer, line);
     line->text.replace(w.at, w.word.size(), replacement);
     replaced_by = replacement.size();
     return Answer::REPLACED;

@@ -60,7 +60,10 @@ static void install_hooks() {
 
 // A fresh call: the record and every module's state of the call in one reset, then the hooks.
 // A new call begins with no lines: those of the last one are freed before the record goes.
-static void free_the_calls_lines() { clear_buffer(call.buffer); }
+static void free_the_calls_lines() {
+  call.buffer.journal = nullptr;  // freed, not kept for undoing: the history goes with the call
+  clear_buffer(call.buffer);
+}
 static const CallScoped lines_of_the_call{free_the_calls_lines};
 
 void reset_program_state() {
