@@ -12,4 +12,10 @@ struct LineBuffer {
   LineNode* head = nullptr;
   // Told of every change as it is made (undo's history), or nobody.
   LineJournal* journal = nullptr;
+  // How many lines it holds; whether their numbers are 1..n (a change to the links leaves
+  // them to be numbered afresh when a number is next asked for, once, not at every change);
+  // and how often the links have changed (a line still linked while this stays the same).
+  unsigned lines = 0;
+  bool numbered = true;
+  unsigned long long link_changes = 0;
 };

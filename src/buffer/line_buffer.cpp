@@ -24,26 +24,44 @@ namespace {
 LineNode* new_line_node() { return new (std::nothrow) LineNode; }
 void free_line_node(LineNode* node) { delete node; }
 
-LineNode* line_at(const LineBuffer& buffer, uint16_t n) {
+// The links changed by one of the operations below: the lines counted, numbered afresh later.
+static void links_changed(LineBuffer& buffer, int added) {
+  buffer.lines = static_cast<unsigned>(static_cast<int>(buffer.lines) + added);
+  buffer.numbered = false;
+  ++buffer.link_changes;
+}
+
+// The numbers 1..n again, where a change to the links left them stale.
+static void number_lines(LineBuffer& buffer) {
+  if (buffer.numbered) return;
+  uint16_t n = 0;
+  for (LineNode* p = buffer.head; p; p = p->next) p->number = ++n;
+  buffer.numbered = true;
+}
+
+LineNode* line_at(LineBuffer& buffer, uint16_t n) {
+  number_lines(buffer);
   for (LineNode* p = buffer.head; p; p = p->next)
     if (p->number == n) return p;
   return nullptr;
 }
 
 uint16_t line_count(LineBuffer& buffer) {
-  uint16_t n = 0;
-  for (LineNode* p = buffer.head; p; p = p->next) p->number = ++n;
+  number_lines(buffer);
   SCRIVO_INVARIANT(buffer_fault(buffer));
-  return n;
+  return static_cast<uint16_t>(buffer.lines);
 }
 
 void shift_line_numbers(LineBuffer& buffer, uint16_t first, int amount) {
   for (LineNode* p = line_at(buffer, first); p; p = p->next)
     p->number = static_cast<uint16_t>(p->number + amount);
+  buffer.numbered = false;  // a gap or a double is left for the caller's line to fill
 }
 
 LineNode* insert_line(LineBuffer& buffer, LineNode* node) {
+  number_lines(buffer);  // placed by the numbers
   if (buffer.journal) buffer.journal->linked(node);  // its links are made below
+  links_changed(buffer, 1);
   if (!buffer.tail) {
     node->next = node->prev = nullptr;
     buffer.tail = node;
@@ -87,6 +105,7 @@ void unlink_line(LineBuffer& buffer, LineNode* p) {
     else
       p->next->prev = p->prev;
   }
+  links_changed(buffer, -1);
   if (buffer.journal) buffer.journal->unlinked(p, before, true);  // the journal keeps it to undo
   else free_line_node(p);
   SCRIVO_INVARIANT(links_fault(buffer, before));
@@ -96,8 +115,10 @@ void unlink_line(LineBuffer& buffer, LineNode* p) {
 void delete_line(LineBuffer& buffer, uint16_t n) {
   LineNode* p = line_at(buffer, n);
   if (!p) return;
+  LineNode* const after = p->next;
   unlink_line(buffer, p);
-  shift_line_numbers(buffer, static_cast<uint16_t>(n + 1), -1);
+  for (LineNode* q = after; q; q = q->next) --q->number;
+  buffer.numbered = true;
   SCRIVO_INVARIANT(buffer_fault(buffer));
 }
 
@@ -111,6 +132,7 @@ void delete_lines_from(LineBuffer& buffer, uint16_t n, uint32_t count) {
     ++removed;
   }
   for (; p; p = p->next) p->number = static_cast<uint16_t>(p->number - removed);
+  buffer.numbered = true;
   SCRIVO_INVARIANT(buffer_fault(buffer));
 }
 
@@ -122,6 +144,7 @@ void link_after(LineBuffer& buffer, LineNode* pos, LineNode* node) {
   else
     buffer.tail = node;
   pos->next = node;
+  links_changed(buffer, 1);
   if (buffer.journal) buffer.journal->linked(node);
   SCRIVO_INVARIANT(links_fault(buffer, node));
 }
@@ -129,6 +152,9 @@ void link_after(LineBuffer& buffer, LineNode* pos, LineNode* node) {
 void unlink_block(LineBuffer& buffer, LineNode* a, LineNode* b) {
   if (buffer.journal)  // the block comes back behind the line before it, a line at a time
     for (LineNode* p = b; p; p = p == a ? nullptr : p->prev) buffer.journal->unlinked(p, p->prev, false);
+  int count = 1;
+  for (const LineNode* p = a; p != b; p = p->next) ++count;
+  links_changed(buffer, -count);
   if (a->prev) a->prev->next = b->next;
   else buffer.head = b->next;
   if (b->next) b->next->prev = a->prev;
@@ -145,6 +171,9 @@ void link_block_before(LineBuffer& buffer, LineNode* a, LineNode* b, LineNode* p
   else buffer.head = a;
   if (p) p->prev = b;
   else buffer.tail = b;
+  int count = 1;
+  for (const LineNode* q = a; q != b; q = q->next) ++count;
+  links_changed(buffer, count);
   if (buffer.journal)
     for (LineNode* q = a; q; q = q == b ? nullptr : q->next) buffer.journal->linked(q);
   SCRIVO_INVARIANT(links_fault(buffer, a));
@@ -161,6 +190,9 @@ void clear_buffer(LineBuffer& buffer) {
     free_line_node(p);
   }
   buffer.tail = nullptr;
+  buffer.lines = 0;
+  buffer.numbered = true;
+  ++buffer.link_changes;
   SCRIVO_INVARIANT(buffer_fault(buffer));
 }
 
@@ -188,10 +220,11 @@ const char* buffer_fault(const LineBuffer& buffer) {
   for (const LineNode* p = buffer.head; p; p = p->next, ++expected) {
     if (expected > 65535) return "more than 65535 lines";
     if (p->prev != last) return "prev link does not match";
-    if (p->number != expected) return "numbers are not 1..n";
+    if (buffer.numbered && p->number != expected) return "numbers are not 1..n";
     if (p->text.size() > MAX_LINE_BYTES || text_columns(p->text) > MAX_LINE_TEXT) return "text over capacity";
     last = p;
   }
   if (last != buffer.tail) return "forward walk does not end at the tail";
+  if (expected - 1 != buffer.lines) return "the count of lines is not theirs";
   return "";
 }

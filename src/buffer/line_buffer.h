@@ -80,7 +80,7 @@ class PendingNode {
 
 // The operations on a buffer's list, the only code that changes its links. Each is handed the
 // buffer it works on (the call record's own, or a test's).
-LineNode* line_at(const LineBuffer& buffer, uint16_t n);
+LineNode* line_at(LineBuffer& buffer, uint16_t n);
 // Renumbers every line 1..n and returns n.
 uint16_t line_count(LineBuffer& buffer);
 // Places node by its number, before any line with the same or a higher number; returns the

@@ -82,7 +82,7 @@ void find_break(std::string_view s, std::size_t columns, std::size_t& cut, bool&
 void TextModel::attach(std::size_t columns, std::size_t max_lines) {
   columns_ = columns;
   max_lines_ = max_lines;
-  lines_ = ::line_count(*buffer_);
+  lines_ = buffer_->lines;  // counted, not numbered: the full screen needs no numbers
   if (!buffer_->head) {
     LineNode* node = new_line_node();
     node->line_end.assign(HARD_END);
@@ -90,16 +90,22 @@ void TextModel::attach(std::size_t columns, std::size_t max_lines) {
     lines_ = 1;
   }
   if (!cursor_.line) set_cursor(buffer_->head, 0);
-  bool found = false;  // the cursor is kept across a trip to the menu while its line is still there
+  // The cursor is kept across a trip to the menu while its line is still there: surely so
+  // when no link changed meanwhile, else as far as a look along the lines finds it.
+  bool found = cursor_.line && buffer_->link_changes == links_seen_;
   for (LineNode* p = buffer_->head; p && !found; p = p->next) found = p == cursor_.line;
   if (!found) set_cursor(buffer_->tail, buffer_->tail->text.size());
   if (cursor_.at > cursor_.line->text.size()) cursor_.at = cursor_.line->text.size();
+  while (cursor_.at > 0 && cursor_.at < cursor_.line->text.size() &&
+         is_continuation(static_cast<uint8_t>(cursor_.line->text[cursor_.at])))
+    --cursor_.at;  // the line's text changed at the menu: the cursor on a character's start
 }
 
 void TextModel::detach() {
   // The line editor never keeps an empty line at the end (an empty line ends its entry).
   while (buffer_->tail && buffer_->tail->text.empty()) remove(buffer_->tail);
-  lines_ = ::line_count(*buffer_);
+  lines_ = buffer_->lines;
+  links_seen_ = buffer_->link_changes;
 }
 
 std::size_t TextModel::cursor_column() const {

@@ -25,7 +25,8 @@ class TextModel {
   // Takes the buffer (an empty one gets one empty line); columns is what a line may hold, and
   // max_lines how many lines it may have.
   void attach(std::size_t columns, std::size_t max_lines);
-  // Gives the buffer back as the line editor keeps it: numbered, no empty lines at its end.
+  // Gives the buffer back as the line editor keeps it: no empty lines at its end (numbered
+  // afresh when the line editor next asks for a number).
   void detach();
 
   const Cursor& cursor() const { return cursor_; }
@@ -88,6 +89,7 @@ class TextModel {
   void begin_edit();
 
   LineBuffer* buffer_;
+  unsigned long long links_seen_ = ~0ull;  // the buffer's link changes when it was given back
   // The lines the last re-break went over, first to last, and whether it found no line left
   // to break onto (a line then stays as long as it is).
   const LineNode* rebroken_first_ = nullptr;
