@@ -72,6 +72,12 @@ const AnsiCase ANSI_CASES[] = {
     {"CupFullForm", {E + "[3;5Hq"}, 5, 2, {{2, "    q"}}},
     {"CupF", {E + "[2;2F"}, 1, 1, {}},
     {"CupExtraParametersIgnored", {E + "[2;3;9H"}, 2, 1, {}},
+    // Insert-line and delete-line move the window's rows from the cursor's down, never the
+    // status row; a count past the window is the window.
+    {"InsertLineOpensRows", {"a\nb\nc", E + "[2;3H" + E + "[2L"}, 0, 1, {{0, "a"}, {1, ""}, {2, ""}, {3, "b"}, {4, "c"}}},
+    {"InsertLinePushesTheLastRowOff", {E + "[24;1Hlast", E + "[23;1H" + E + "[L"}, 0, 22, {{22, ""}, {23, ""}}},
+    {"DeleteLineClosesRows", {"a\nb\nc\nd", E + "[2;1H" + E + "[2M"}, 0, 1, {{0, "a"}, {1, "d"}, {2, ""}, {3, ""}}},
+    {"DeleteLineCountCapped", {"a\nb", E + "[1;1H" + E + "[99999M"}, 0, 0, {{0, ""}, {1, ""}}},
     {"SgrEmptyKeeps", {E + "[1;33m" + E + "[m"}, 0, 0, {}, 0x0E},
     {"SgrZero", {E + "[1;33m" + E + "[0m"}, 0, 0, {}, 0x07},
     {"SgrEmptySecondFieldResets", {E + "[1;m"}, 0, 0, {}, 0x07},

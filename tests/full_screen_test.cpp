@@ -451,7 +451,7 @@ TEST(FullScreen, TheHeaderAndTheStatusRowAgreeOnTheMinutes) {
                                {caller("x"), wait_seconds(61), caller("y"), look([&] { status = screen_row(24); }),
                                 caller("\x1a"), caller("\r"), caller("Q"), caller("Y")});
   s.run();
-  EXPECT_THAT(s.to_caller, testing::HasSubstr("28 min left"));  // 1739 s
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("\x1b[1;68H\x1b[0;1;37;44m28"));  // 1739 s: "30 min left" made "28 min left"
   EXPECT_THAT(status, testing::EndsWith("028 mins")) << status;
 }
 

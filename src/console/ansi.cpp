@@ -176,6 +176,20 @@ void erase_line() {
   clear_area(console.cursor_col, console.cursor_row, right_edge(), console.cursor_row, console.text_attr);
 }
 
+// Insert-line and delete-line (as ANSI-BBS terminals and xterm have them): the window's rows
+// from the cursor's down move n rows down (blank ones opened at the cursor) or up (blank ones
+// at the bottom). The cursor goes to the row's start.
+void move_rows(const Params& p, bool insert) {
+  console.cursor_col = screen.window_left;
+  if (!console.drawing) return;
+  const int64_t rows = bottom_row() - console.cursor_row + 1;
+  const int n = static_cast<int>(std::clamp<int64_t>(number_at(p.view()), 1, std::max<int64_t>(1, rows)));  // capped: one window's worth
+  for (int i = 0; i < n; ++i) {
+    if (insert) scroll_down(screen.window_left, console.cursor_row, right_edge(), bottom_row(), console.text_attr);
+    else scroll_up(screen.window_left, console.cursor_row, right_edge(), bottom_row(), console.text_attr);
+  }
+}
+
 // PC colour of each ANSI colour 0..7.
 constexpr uint8_t PC_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -213,6 +227,8 @@ void final_byte(char f, const Params& p) {
     case 'D': cursor_move(p, console.cursor_col, -1, screen.window_left); break;
     case 'J': erase_window(); break;
     case 'K': erase_line(); break;
+    case 'L': move_rows(p, true); break;
+    case 'M': move_rows(p, false); break;
     case 'm': select_rendition(p); break;
     case 's':
       console.saved_col = console.cursor_col;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 constexpr int ANSI_PARAM_MAX = 127;
-constexpr const char* ANSI_FINALS = "HFABCDnsuJKmp";
+constexpr const char* ANSI_FINALS = "HFABCDnsuJKLMmp";  // L and M: insert and delete lines
 constexpr int TAB_WIDTH = 8;
 
 // State that lives for the whole run (the parse state lives for one call only).

@@ -145,6 +145,23 @@ void scroll_up(int left, int top, int right, int bottom, uint8_t attr) {
   ++screen.changes;
 }
 
+void scroll_down(int left, int top, int right, int bottom, uint8_t attr) {
+  if (!clip(left, top, right, bottom)) return;
+  const auto width = static_cast<std::size_t>(right - left + 1);
+  if (width == screen.screen_cols) {  // whole rows: the bottom one becomes the blank top one
+    std::rotate(screen.row_start.begin() + top, screen.row_start.begin() + bottom, screen.row_start.begin() + bottom + 1);
+  } else {
+    for (int row = bottom; row > top; --row) {
+      std::copy_n(&screen.narrow[cell_index(left, row - 1)], width, &screen.narrow[cell_index(left, row)]);
+      std::copy_n(&screen.wide[cell_index(left, row - 1)], width, &screen.wide[cell_index(left, row)]);
+      std::copy_n(&screen.attrs[cell_index(left, row - 1)], width, &screen.attrs[cell_index(left, row)]);
+    }
+  }
+  std::memset(&screen.narrow[cell_index(left, top)], ' ', width);
+  std::memset(&screen.attrs[cell_index(left, top)], attr, width);
+  ++screen.changes;
+}
+
 void clear_area(int left, int top, int right, int bottom, uint8_t attr) {
   if (!clip(left, top, right, bottom)) return;
   const auto width = static_cast<std::size_t>(right - left + 1);

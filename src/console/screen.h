@@ -59,6 +59,8 @@ void set_cursor(int col, int row);
 void get_cursor(int16_t& col, int16_t& row);
 void hide_cursor();
 void scroll_up(int left, int top, int right, int bottom, uint8_t attr);
+// The area's rows moved down one, its top row blank (an inserted line).
+void scroll_down(int left, int top, int right, int bottom, uint8_t attr);
 void clear_area(int left, int top, int right, int bottom, uint8_t attr);
 // UTF-8 text from col on (cut at the screen's edge); the columns it filled.
 int write_at(int col, int row, uint8_t attr, const char* text);

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* BAR_COLOUR = "\x1b[0;1;37;44m";  // bright white on blue
 constexpr const char* TEXT_COLOUR = "\x1b[0m";
+constexpr const char* UNKNOWN_ROW = "\x1b";  // no text row or bar ever holds an ESC
 
 // text cut to what fits in cols columns, padded with spaces to them when pad.
 std::string fitted(const std::string& text, std::size_t cols, bool pad) {
@@ -41,9 +42,10 @@ void ScreenView::put_row(int row, const std::string& text, bool bar_row, int col
   std::string& old = shown_[static_cast<std::size_t>(row)];
   if (valid_ && old == text) return;
   if (!valid_ && text.empty()) return;  // the screen was just cleared
+  const bool unknown = old == UNKNOWN_ROW;  // a row moved in from elsewhere: all of it again
   // From the first cluster that differs: the columns before it are the same on the screen.
   std::size_t same = 0;
-  if (valid_)
+  if (valid_ && !unknown)
     while (same < old.size() && same < text.size() && old[same] == text[same]) ++same;
   std::size_t start = 0, cols_used = 0;
   for (std::size_t i = 0, w = 0; i < text.size();) {
@@ -53,14 +55,21 @@ void ScreenView::put_row(int row, const std::string& text, bool bar_row, int col
     i = start = end;
   }
   if (start > same) start = same;
-  const std::size_t old_columns = valid_ ? text_columns(old) : 0;
+  const std::size_t old_columns = unknown ? static_cast<std::size_t>(cols) : valid_ ? text_columns(old) : 0;
   move_to(row, static_cast<int>(cols_used), out);
   const int colour = bar_row ? 1 : 0;
   if (colour_ != colour) {
     out += bar_row ? BAR_COLOUR : TEXT_COLOUR;
     colour_ = colour;
   }
-  const std::string_view rest = std::string_view(text).substr(start);
+  std::string_view rest = std::string_view(text).substr(start);
+  // A row of ASCII as long as the one shown: only up to its last difference (the columns after
+  // it are the same on the screen too).
+  if (valid_ && !unknown && old.size() == text.size() && is_ascii(old) && is_ascii(text)) {
+    std::size_t last = text.size();
+    while (last > start && old[last - 1] == text[last - 1]) --last;
+    rest = rest.substr(0, last - start);
+  }
   out += rest;
   const std::size_t now = cols_used + text_columns(rest);
   if (old_columns > text_columns(text)) out += "\x1b[K";
@@ -106,6 +115,52 @@ RowPlace place_of(const TextModel::Cursor& cursor, std::size_t width) {
 std::size_t pieces_of(const LineNode* p, std::size_t width) { return row_starts(p->text, width).size(); }
 
 }  // namespace
+
+// Where the text rows wanted are the rows shown with some put in or taken out at one place (a
+// line opened or deleted, the text scrolled), the terminal moves the rows below instead of
+// their being drawn again: insert-line or delete-line at that row. The rows below the text
+// move too, so the hints' row is drawn again.
+void ScreenView::shift_rows(const std::vector<std::string>& wanted, std::string& out) {
+  const std::size_t n = wanted.size();
+  const auto shown = [&](std::size_t r) -> const std::string& { return shown_[FULL_SCREEN_HEADER_ROWS + r]; };
+  std::size_t same = 0;  // the rows alike at the top
+  while (same < n && shown(same) == wanted[same]) ++same;
+  if (same + 2 > n) return;
+  const auto matches = [&](std::size_t from_shown, std::size_t from_wanted, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (shown(from_shown + i) != wanted[from_wanted + i] || wanted[from_wanted + i].empty()) return false;
+    return true;
+  };
+  for (std::size_t k = 1; same + k < n; ++k) {
+    const std::size_t kept = n - same - k;  // the rows that only move
+    if (kept < 2) break;                    // a move of fewer rows costs more than drawing them
+    const bool inserted = matches(same, same + k, kept);
+    const bool deleted = !inserted && matches(same + k, same, kept);
+    if (!inserted && !deleted) continue;
+    if (colour_ != 0) {  // the rows the terminal opens take the text's colour
+      out += TEXT_COLOUR;
+      colour_ = 0;
+    }
+    move_to(FULL_SCREEN_HEADER_ROWS + static_cast<int>(same), 0, out);
+    out += "\x1b[" + std::to_string(k) + (inserted ? "L" : "M");
+    // The rows shown as the terminal now has them: k blank ones opened at the row (the last k
+    // pushed off the screen), or k taken out there (k blank ones at the bottom). Where a row
+    // of another colour moved in (the hints' row up into the text, a text row down into the
+    // hints'), it is drawn again whole.
+    std::vector<std::string>& rows = shown_;
+    const std::size_t top = FULL_SCREEN_HEADER_ROWS + same, bottom = rows.size();
+    if (inserted) {
+      rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(top), k, std::string());
+      rows.resize(bottom);
+      rows[bottom - 1] = UNKNOWN_ROW;
+    } else {
+      rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(top), rows.begin() + static_cast<std::ptrdiff_t>(top + k));
+      rows.resize(bottom, std::string());
+      rows[bottom - 1 - k] = UNKNOWN_ROW;
+    }
+    return;
+  }
+}
 
 // The first row shown moved as little as it must for the cursor's row to be in sight. top_ is
 // looked for among the lines near the cursor's, never read itself: where it is not found (the
@@ -189,21 +244,21 @@ std::string ScreenView::update(const LineBuffer& buffer, const TextModel::Cursor
   std::size_t piece = top_piece_;
   const RowPlace place = place_of(at, width);
   int cursor_row = 0;
-  for (int r = 0; r < text_rows_here; ++r) {
-    std::string row;
-    if (p) {
-      const std::vector<std::size_t> starts = row_starts(p->text, width);
-      piece = std::min(piece, starts.size() - 1);
-      const std::size_t end = piece + 1 < starts.size() ? starts[piece + 1] : p->text.size();
-      row = p->text.substr(starts[piece], end - starts[piece]);
-      if (p == at.line && piece == place.piece) cursor_row = r;
-      if (++piece >= starts.size()) {
-        p = p->next;
-        piece = 0;
-      }
+  std::vector<std::string> wanted(static_cast<std::size_t>(text_rows_here));
+  for (int r = 0; r < text_rows_here && p; ++r) {
+    const std::vector<std::size_t> starts = row_starts(p->text, width);
+    piece = std::min(piece, starts.size() - 1);
+    const std::size_t end = piece + 1 < starts.size() ? starts[piece + 1] : p->text.size();
+    wanted[static_cast<std::size_t>(r)] = p->text.substr(starts[piece], end - starts[piece]);
+    if (p == at.line && piece == place.piece) cursor_row = r;
+    if (++piece >= starts.size()) {
+      p = p->next;
+      piece = 0;
     }
-    put_row(FULL_SCREEN_HEADER_ROWS + r, row, false, cols, out);
   }
+  if (valid_ && line_moves_) shift_rows(wanted, out);
+  for (int r = 0; r < text_rows_here; ++r)
+    put_row(FULL_SCREEN_HEADER_ROWS + r, wanted[static_cast<std::size_t>(r)], false, cols, out);
   put_row(rows - 1, bar(" " + (header.notice.empty() ? std::string(FULL_SCREEN_HINTS) : header.notice), "", width), true, cols, out);
   valid_ = true;
   move_to(FULL_SCREEN_HEADER_ROWS + cursor_row, static_cast<int>(std::min(place.column, width)), out);

@@ -30,6 +30,10 @@ std::vector<std::size_t> row_starts(std::string_view text, std::size_t width);
 
 class ScreenView {
  public:
+  // Whether the caller's terminal moves rows (insert-line and delete-line, as ANSI-BBS
+  // terminals and xterm do): the view then opens, deletes and scrolls rows with them.
+  ScreenView() = default;
+  explicit ScreenView(bool line_moves) : line_moves_(line_moves) {}
   // Nothing of what the caller sees is known: the next update draws it all.
   void invalidate() { valid_ = false; }
   // The bytes that turn the caller's screen, a window of cols by rows, into one showing the
@@ -43,6 +47,7 @@ class ScreenView {
   void put_row(int row, const std::string& text, bool bar, int cols, std::string& out);
   void move_to(int row, int col, std::string& out);
   void follow_cursor(const TextModel::Cursor& cursor, std::size_t width, int text_rows);
+  void shift_rows(const std::vector<std::string>& wanted, std::string& out);
 
   std::vector<std::string> shown_;  // each row as the caller's screen shows it
   // The first row shown: a piece of this line (never read through: only compared with lines
@@ -53,4 +58,5 @@ class ScreenView {
   int colour_ = -1;                 // the colour last set: 1 the bars', 0 the text's, -1 not known
   int cols_ = 0, rows_ = 0;
   bool valid_ = false;
+  bool line_moves_ = true;
 };
