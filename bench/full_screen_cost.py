@@ -29,7 +29,11 @@ def instructions(out_file):
 
 
 def settle(sock, seconds):
-    """Reads until the editor has been quiet for a while."""
+    """Reads the editor's answer to a key (waiting for it to begin, however slow valgrind is),
+    then until the editor has been quiet for a while: every key is a batch of its own."""
+    r, _, _ = select.select([sock], [], [], 30)
+    if not r or not sock.recv(1 << 16):
+        return
     while True:
         r, _, _ = select.select([sock], [], [], seconds)
         if not r or not sock.recv(1 << 16):
@@ -55,7 +59,7 @@ def run(lines, kind, count):
     for i in range(count):
         for key in pattern:
             sock.sendall(key)
-            settle(sock, 0.6 if key == b"\x1b" else 0.25)
+            settle(sock, 0.2)
     sock.close()
     proc.wait(timeout=600)
     return instructions(out)
