@@ -98,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::vector<std::string>> states{lines_of(buffer)};
   TextModel model(buffer);
   model.attach(static_cast<std::size_t>(width - 9), 40);
+  model.set_shown_width(static_cast<std::size_t>(cols - 1));
   ScreenView view;
   ScreenHeader header{"Alice", "Fuzz", 30, false};
   bool at_limit = false;
@@ -176,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clear_buffer(buffer);
   TextModel by_keys(buffer);  // the same keys, a key at a time
   by_keys.attach(static_cast<std::size_t>(width - 9), 40);
+  by_keys.set_shown_width(static_cast<std::size_t>(cols - 1));
   for (size_t i = 1; i < size; ++i)
     if (data[i] != 0xFF) one_key(by_keys, key_of(data[i]));
   FUZZ_CHECK(text_of(buffer, by_keys) == with_runs);

@@ -534,3 +534,31 @@ TEST(FullScreen, InALocalCallTheKeyboardsCursorKeysMove) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line wider than the window is shown in several rows: Up and Down go a row as shown at a
+// time, at the column aimed at on it.
+TEST(TextModel, UpAndDownGoARowAsShown) {
+  LineBuffer buffer;
+  build_text(buffer, {"first", "abcdefghij klmnopqrst uvwx^yz", "last"});
+  TextModel model(buffer);
+  model.attach(40, 65535);
+  place_cursor(model, {"first", "abcdefghij klmnopqrst uvwx^yz", "last"});
+  model.set_shown_width(12);  // rows of the long line: "abcdefghij k", "lmnopqrst uv", "wxyz"
+  const char* const after_each[] = {"abcdefghij klm^nopqrst uvwxyz", "ab^cdefghij klmnopqrst uvwxyz",
+                                    "fi^rst", "ab^cdefghij klmnopqrst uvwxyz", "abcdefghij klm^nopqrst uvwxyz",
+                                    "abcdefghij klmnopqrst uvwx^yz", "la^st"};
+  const bool ups[] = {true, true, true, false, false, false, false};
+  for (std::size_t i = 0; i < std::size(ups); ++i) {
+    if (ups[i]) model.up();
+    else model.down();
+    std::string row = model.cursor().line->text;
+    row.insert(model.cursor().at, "^");
+    EXPECT_EQ(row, after_each[i]) << i;
+  }
+  model.detach();
+  clear_buffer(buffer);
+}
+
+}  // namespace

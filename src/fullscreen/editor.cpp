@@ -247,6 +247,7 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
       break;
     default:
       full.edited = full.edited || typing_key(code);
+      m.set_shown_width(static_cast<std::size_t>(screen_cols() - 1));  // as the view shows the lines
       if (m.apply_key(code, static_cast<std::size_t>(ScreenView::text_rows(screen_rows())), done)) break;
       // A character, as the line editor would take it; control codes are keys here.
       if (code >= 0x20 && code != 0x7F && code < 0x110000 && typed_text_takes(code, rules)) done = m.insert(code);

@@ -24,10 +24,6 @@ struct ScreenHeader {
   std::string notice;  // said on the hints' row in their place, when not empty
 };
 
-// Where the pieces of a line of text begin when it is shown in rows of width columns (the
-// first at 0); a character is never split, and a wide one that does not fit begins a row.
-std::vector<std::size_t> row_starts(std::string_view text, std::size_t width);
-
 class ScreenView {
  public:
   // Whether the caller's terminal moves rows (insert-line and delete-line, as ANSI-BBS

@@ -521,22 +521,67 @@ void TextModel::right() {
   follow_ = true;
 }
 
-// Up and down aim at the column the cursor was in when it last moved sideways or typed.
+// Up and down aim at the column the cursor was in, on its row as shown, when it last moved
+// sideways or typed; they go a row as shown at a time (a line wider than the window is shown in
+// several), into the row before or after.
+namespace {
+
+struct ShownRow {
+  std::vector<std::size_t> starts;  // the line's rows
+  std::size_t piece = 0;            // the one the cursor is on
+};
+ShownRow shown_row(const std::string& text, std::size_t at, std::size_t width) {
+  ShownRow row{width ? row_starts(text, width) : std::vector<std::size_t>{0}, 0};
+  row.piece = row.starts.size() - 1;
+  while (row.piece > 0 && row.starts[row.piece] > at) --row.piece;
+  return row;
+}
+
+// The byte in row piece of text that stands at column col (or the row's end; a row that goes
+// on below keeps the cursor on itself).
+std::size_t offset_in_row(const std::string& text, const std::vector<std::size_t>& starts, std::size_t piece, std::size_t col) {
+  const std::size_t begin = starts[piece];
+  const std::size_t end = piece + 1 < starts.size() ? starts[piece + 1] : text.size();
+  const std::string_view row = std::string_view(text).substr(begin, end - begin);
+  std::size_t at = offset_of_column(row, col);
+  if (at == row.size() && piece + 1 < starts.size() && at > 0) at = cluster_before(row, at);
+  return begin + at;
+}
+
+}  // namespace
+
 void TextModel::aim() {
-  if (follow_) wanted_column_ = cursor_column();
+  if (follow_) {
+    const ShownRow row = shown_row(cursor_.line->text, cursor_.at, shown_width_);
+    wanted_column_ = text_columns(std::string_view(cursor_.line->text).substr(row.starts[row.piece], cursor_.at - row.starts[row.piece]));
+  }
   follow_ = false;
 }
 
 void TextModel::up() {
-  if (!cursor_.line->prev) return;
+  const ShownRow row = shown_row(cursor_.line->text, cursor_.at, shown_width_);
+  if (row.piece == 0 && !cursor_.line->prev) return;
   aim();
-  set_cursor(cursor_.line->prev, offset_of_column(cursor_.line->prev->text, wanted_column_));
+  if (row.piece > 0) {
+    set_cursor(cursor_.line, offset_in_row(cursor_.line->text, row.starts, row.piece - 1, wanted_column_));
+    return;
+  }
+  LineNode* prev = cursor_.line->prev;
+  const ShownRow above = shown_row(prev->text, prev->text.size(), shown_width_);
+  set_cursor(prev, offset_in_row(prev->text, above.starts, above.starts.size() - 1, wanted_column_));
 }
 
 void TextModel::down() {
-  if (!cursor_.line->next) return;
+  const ShownRow row = shown_row(cursor_.line->text, cursor_.at, shown_width_);
+  if (row.piece + 1 >= row.starts.size() && !cursor_.line->next) return;
   aim();
-  set_cursor(cursor_.line->next, offset_of_column(cursor_.line->next->text, wanted_column_));
+  if (row.piece + 1 < row.starts.size()) {
+    set_cursor(cursor_.line, offset_in_row(cursor_.line->text, row.starts, row.piece + 1, wanted_column_));
+    return;
+  }
+  LineNode* next = cursor_.line->next;
+  const ShownRow below = shown_row(next->text, 0, shown_width_);
+  set_cursor(next, offset_in_row(next->text, below.starts, 0, wanted_column_));
 }
 
 void TextModel::home() {

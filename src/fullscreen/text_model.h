@@ -30,6 +30,9 @@ class TextModel {
   void detach();
 
   const Cursor& cursor() const { return cursor_; }
+  // The columns of the window's rows a line is shown in (0: each line on a row of its own):
+  // up and down go a row as shown at a time.
+  void set_shown_width(std::size_t width) { shown_width_ = width; }
   std::size_t cursor_column() const;
   bool overwrite = false;
 
@@ -97,7 +100,8 @@ class TextModel {
   bool rebroken_at_limit_ = false;
   Cursor cursor_;
   void aim();
-  std::size_t wanted_column_ = 0;  // where up and down aim
+  std::size_t wanted_column_ = 0;  // where up and down aim, on a row as shown
+  std::size_t shown_width_ = 0;
   bool follow_ = true;             // the aim is the cursor's column (worked out when needed)
   std::size_t columns_ = 71;
   std::size_t max_lines_ = 65535;

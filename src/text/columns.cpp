@@ -108,3 +108,22 @@ bool printable_char(uint32_t cp) {
   }
 }
 
+std::vector<std::size_t> row_starts(std::string_view text, std::size_t width) {
+  std::vector<std::size_t> starts{0};
+  if (text.size() <= width) return starts;  // no wider than its bytes: one row (the bulk of lines)
+  if (is_ascii(text)) {
+    for (std::size_t at = width; at < text.size(); at += width) starts.push_back(at);
+    return starts;
+  }
+  std::size_t used = 0, cols = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t end = next_cluster(text, i, cols);
+    if (used + cols > width && used > 0) {
+      starts.push_back(i);
+      used = 0;
+    }
+    used += cols;
+    i = end;
+  }
+  return starts;
+}

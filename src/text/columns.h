@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/utf8.h"  // append_utf8, the one encoder
 
@@ -26,5 +27,8 @@ std::size_t prefix_within_bytes(std::string_view text, std::size_t max_bytes);
 // Whether cp is a character a text line can hold that is neither a control nor a space
 // other than " ": letters, marks, digits, punctuation and symbols, assigned and not private.
 bool printable_char(uint32_t cp);
+// Where the pieces of a line of text begin when it is shown in rows of width columns (the
+// first at 0); a character is never split, and a wide one that does not fit begins a row.
+std::vector<std::size_t> row_starts(std::string_view text, std::size_t width);
 // Whether every byte is ASCII.
 bool is_ascii(std::string_view text);
