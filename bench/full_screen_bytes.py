@@ -3,7 +3,9 @@ full screen against GNU nano, in one run: opening two lines at the top, deleting
 down, and typing a line in the middle of the text. Each figure is what the program wrote to the
 terminal for those keys alone, the screen settled before and after.
 
-    python3 bench/full_screen_bytes.py build/scrivo
+    python3 bench/full_screen_bytes.py build/scrivo [--check]
+
+With --check it fails when the edits together take more bytes than nano's.
 """
 import fcntl
 import os
@@ -17,6 +19,7 @@ import termios
 import time
 
 SCRIVO = os.path.abspath(sys.argv[1])
+CHECK = "--check" in sys.argv
 TEXT = b"".join(b"Line %03d of the text, with some words on it to make it look like prose.\r\n" % i for i in range(1, 101))
 STEPS = [("opening two lines at the top", [b"\x1b[1;5H", b"\r", b"\r"]),
          ("deleting a line", None),  # the program's own key
@@ -103,3 +106,5 @@ for (label, a), (_, b) in zip(ours, theirs):
     print("%s: %d bytes; nano %d (%.2f x)" % (label, a, b, a / b if b else float("inf")))
 print("all of them: %d bytes; nano %d (%.2f x)" % (sum(a for _, a in ours), sum(b for _, b in theirs),
                                                    sum(a for _, a in ours) / max(1, sum(b for _, b in theirs))))
+if CHECK and sum(a for _, a in ours) >= sum(b for _, b in theirs):
+    sys.exit("more bytes than nano for the same edits")

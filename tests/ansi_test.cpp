@@ -77,6 +77,8 @@ const AnsiCase ANSI_CASES[] = {
     {"InsertLineOpensRows", {"a\nb\nc", E + "[2;3H" + E + "[2L"}, 0, 1, {{0, "a"}, {1, ""}, {2, ""}, {3, "b"}, {4, "c"}}},
     {"InsertLinePushesTheLastRowOff", {E + "[24;1Hlast", E + "[23;1H" + E + "[L"}, 0, 22, {{22, ""}, {23, ""}}},
     {"DeleteLineClosesRows", {"a\nb\nc\nd", E + "[2;1H" + E + "[2M"}, 0, 1, {{0, "a"}, {1, "d"}, {2, ""}, {3, ""}}},
+    {"LinesMoveWithinTheRegion", {"a\nb\nc\nd", E + "[2;3r" + E + "[2;1H" + E + "[L" + E + "[r"}, 0, 0,
+     {{0, "a"}, {1, ""}, {2, "b"}, {3, "d"}}},
     {"DeleteLineCountCapped", {"a\nb", E + "[1;1H" + E + "[99999M"}, 0, 0, {{0, ""}, {1, ""}}},
     {"SgrEmptyKeeps", {E + "[1;33m" + E + "[m"}, 0, 0, {}, 0x0E},
     {"SgrZero", {E + "[1;33m" + E + "[0m"}, 0, 0, {}, 0x07},

@@ -562,3 +562,34 @@ TEST(TextModel, UpAndDownGoARowAsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line opened at the top moves the rows below by the terminal's own insert-line: within a
+// scrolling region for a UTF-8 caller (a terminal of today), the rows below the text moving too
+// (and the hints drawn again) for a code page 437 one, whose ANSI-BBS terminal may lack regions.
+TEST(FullScreen, AnOpenedLineMovesTheRowsBelowByTheTerminal) {
+  for (const bool utf8 : {false, true}) {
+    ScratchDir dir;
+    dir.write("NOTE.TXT", "one\r\ntwo\r\nthree\r\nfour\r\n");
+    Marks marks;
+    std::vector<std::string> args = {"NOTE.TXT", "-S1", "-F1"};
+    if (utf8) args.push_back("-U1");
+    Session s = full_screen_call(args, {marks.mark(), caller("\r"), marks.mark()});
+    marks.session = &s;
+    s.run();
+    ASSERT_EQ(marks.at.size(), 2u);
+    const std::string opened = marks.between(0);
+    if (utf8) {
+      EXPECT_THAT(opened, testing::HasSubstr("\x1b[3;23r")) << opened;
+      EXPECT_THAT(opened, testing::HasSubstr("\x1b[1L\x1b[r")) << opened;
+      EXPECT_EQ(opened.find("Help"), std::string::npos) << opened;  // the hints stay where they are
+    } else {
+      EXPECT_THAT(opened, testing::HasSubstr("\x1b[1L")) << opened;
+      EXPECT_EQ(opened.find("r\x1b"), std::string::npos) << opened;
+      EXPECT_THAT(opened, testing::HasSubstr("F1 Help")) << opened;  // moved off: drawn again
+    }
+  }
+}
+
+}  // namespace

@@ -182,12 +182,37 @@ void erase_line() {
 void move_rows(const Params& p, bool insert) {
   console.cursor_col = screen.window_left;
   if (!console.drawing) return;
-  const int64_t rows = bottom_row() - console.cursor_row + 1;
+  const bool in_region = console.region_bottom >= 0 && console.cursor_row >= console.region_top &&
+                         console.cursor_row <= console.region_bottom;
+  const int last = in_region ? console.region_bottom : bottom_row();
+  const int64_t rows = last - console.cursor_row + 1;
   const int n = static_cast<int>(std::clamp<int64_t>(number_at(p.view()), 1, std::max<int64_t>(1, rows)));  // capped: one window's worth
   for (int i = 0; i < n; ++i) {
-    if (insert) scroll_down(screen.window_left, console.cursor_row, right_edge(), bottom_row(), console.text_attr);
-    else scroll_up(screen.window_left, console.cursor_row, right_edge(), bottom_row(), console.text_attr);
+    if (insert) scroll_down(screen.window_left, console.cursor_row, right_edge(), last, console.text_attr);
+    else scroll_up(screen.window_left, console.cursor_row, right_edge(), last, console.text_attr);
   }
+}
+
+// DECSTBM: the rows (1-based, in the window) that inserted and deleted lines stay within;
+// none given, the whole window. The cursor goes home, as a VT100's does.
+void set_region(const Params& p) {
+  const std::string_view v = p.view();
+  const std::size_t semi = v.find(';');
+  const int64_t top = number_at(v.substr(0, semi));
+  const int64_t bottom = semi == std::string_view::npos ? 0 : number_at(v.substr(semi + 1));
+  const int first = screen.window_top, last = bottom_row();
+  if (top <= 0 && bottom <= 0) {
+    console.region_top = console.region_bottom = -1;
+  } else {
+    const int t = static_cast<int>(std::clamp<int64_t>(top <= 0 ? 1 : top, 1, last - first + 1)) + first - 1;
+    const int b = static_cast<int>(std::clamp<int64_t>(bottom <= 0 ? last - first + 1 : bottom, 1, last - first + 1)) + first - 1;
+    if (t < b) {
+      console.region_top = static_cast<int16_t>(t);
+      console.region_bottom = static_cast<int16_t>(b);
+    }
+  }
+  console.cursor_col = screen.window_left;
+  console.cursor_row = screen.window_top;
 }
 
 // PC colour of each ANSI colour 0..7.
@@ -229,6 +254,7 @@ void final_byte(char f, const Params& p) {
     case 'K': erase_line(); break;
     case 'L': move_rows(p, true); break;
     case 'M': move_rows(p, false); break;
+    case 'r': set_region(p); break;
     case 'm': select_rendition(p); break;
     case 's':
       console.saved_col = console.cursor_col;

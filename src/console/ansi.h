@@ -6,7 +6,7 @@
 #include <string_view>
 
 constexpr int ANSI_PARAM_MAX = 127;
-constexpr const char* ANSI_FINALS = "HFABCDnsuJKLMmp";  // L and M: insert and delete lines
+constexpr const char* ANSI_FINALS = "HFABCDnsuJKLMmpr";  // L, M: insert and delete lines; r: their region
 constexpr int TAB_WIDTH = 8;
 
 // State that lives for the whole run (the parse state lives for one call only).
@@ -15,6 +15,9 @@ struct ConsoleState {
   int16_t cursor_col = 0, cursor_row = 0;
   int16_t saved_col = 0, saved_row = 0;
   bool cursor_saved = false;
+  // The scrolling region's last row (DECSTBM) that inserted and deleted lines stop at; -1: the
+  // window's.
+  int16_t region_top = -1, region_bottom = -1;
   // False while the console shows nothing (none): the cursor is still followed, for the time
   // warning's column, but no cell is drawn and nothing scrolls.
   bool drawing = true;

@@ -279,6 +279,9 @@ FullScreenEnd full_screen_edit() {
     call.draft_resumed = false;
   }
   full.view.invalidate();
+  // A UTF-8 caller's terminal is a terminal of today (xterm's kind), with scrolling regions; a
+  // code page 437 caller's may be an ANSI-BBS one, which has insert-line and delete-line.
+  full.view.set_row_moves(call.settings.charset == 1 ? ScreenView::RowMoves::REGION : ScreenView::RowMoves::LINES);
   const LineEditorOptions rules = call_typing_rules();  // what typing may put in: the line editor's own rules
   ScreenSeen seen;
   call.last_activity = check_time_left();

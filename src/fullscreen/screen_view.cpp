@@ -106,29 +106,50 @@ void ScreenView::shift_rows(const std::vector<std::string>& wanted, std::string&
   std::size_t same = 0;  // the rows alike at the top
   while (same < n && shown(same) == wanted[same]) ++same;
   if (same + 2 > n) return;
-  const auto matches = [&](std::size_t from_shown, std::size_t from_wanted, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-      if (shown(from_shown + i) != wanted[from_wanted + i] || wanted[from_wanted + i].empty()) return false;
+  // Whether count rows match, and how many of them have text (blank ones cost nothing to draw).
+  const auto matches = [&](std::size_t from_shown, std::size_t from_wanted, std::size_t count, std::size_t& with_text) {
+    with_text = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (shown(from_shown + i) != wanted[from_wanted + i]) return false;
+      with_text += !wanted[from_wanted + i].empty();
+    }
     return true;
   };
   for (std::size_t k = 1; same + k < n; ++k) {
     const std::size_t kept = n - same - k;  // the rows that only move
-    if (kept < 2) break;                    // a move of fewer rows costs more than drawing them
-    const bool inserted = matches(same, same + k, kept);
-    const bool deleted = !inserted && matches(same + k, same, kept);
+    std::size_t with_text = 0;
+    const bool inserted = matches(same, same + k, kept, with_text);
+    const bool deleted = !inserted && matches(same + k, same, kept, with_text);
     if (!inserted && !deleted) continue;
+    if (with_text < 2) return;  // a move of fewer rows of text costs more than drawing them
     if (colour_ != 0) {  // the rows the terminal opens take the text's colour
       out += TEXT_COLOUR;
       colour_ = 0;
     }
-    move_to(FULL_SCREEN_HEADER_ROWS + static_cast<int>(same), 0, out);
+    const std::size_t top = FULL_SCREEN_HEADER_ROWS + same, bottom = shown_.size();
+    if (moves_ == RowMoves::REGION) {  // the text's rows alone, the region given back at once
+      out += "\x1b[" + std::to_string(FULL_SCREEN_HEADER_ROWS + 1) + ";" + std::to_string(FULL_SCREEN_HEADER_ROWS + n) + "r";
+      at_row_ = at_col_ = -1;  // the region sends the cursor home
+      move_to(static_cast<int>(top), 0, out);
+      out += "\x1b[" + std::to_string(k) + (inserted ? "L" : "M") + "\x1b[r";
+      at_row_ = at_col_ = -1;
+      const auto region_end = shown_.begin() + static_cast<std::ptrdiff_t>(FULL_SCREEN_HEADER_ROWS + n);
+      if (inserted) {
+        shown_.erase(region_end - static_cast<std::ptrdiff_t>(k), region_end);
+        shown_.insert(shown_.begin() + static_cast<std::ptrdiff_t>(top), k, std::string());
+      } else {
+        shown_.insert(region_end, k, std::string());
+        shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(top), shown_.begin() + static_cast<std::ptrdiff_t>(top + k));
+      }
+      return;
+    }
+    move_to(static_cast<int>(top), 0, out);
     out += "\x1b[" + std::to_string(k) + (inserted ? "L" : "M");
     // The rows shown as the terminal now has them: k blank ones opened at the row (the last k
     // pushed off the screen), or k taken out there (k blank ones at the bottom). Where a row
     // of another colour moved in (the hints' row up into the text, a text row down into the
     // hints'), it is drawn again whole.
     std::vector<std::string>& rows = shown_;
-    const std::size_t top = FULL_SCREEN_HEADER_ROWS + same, bottom = rows.size();
     if (inserted) {
       rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(top), k, std::string());
       rows.resize(bottom);
@@ -236,7 +257,7 @@ std::string ScreenView::update(const LineBuffer& buffer, const TextModel::Cursor
       piece = 0;
     }
   }
-  if (valid_ && line_moves_) shift_rows(wanted, out);
+  if (valid_ && moves_ != RowMoves::NONE) shift_rows(wanted, out);
   for (int r = 0; r < text_rows_here; ++r)
     put_row(FULL_SCREEN_HEADER_ROWS + r, wanted[static_cast<std::size_t>(r)], false, cols, out);
   put_row(rows - 1, bar(" " + (header.notice.empty() ? std::string(FULL_SCREEN_HINTS) : header.notice), "", width), true, cols, out);

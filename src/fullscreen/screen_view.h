@@ -7,6 +7,7 @@
 // text's length: the rows are found from the cursor's line. No I/O here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +27,13 @@ struct ScreenHeader {
 
 class ScreenView {
  public:
-  // Whether the caller's terminal moves rows (insert-line and delete-line, as ANSI-BBS
-  // terminals and xterm do): the view then opens, deletes and scrolls rows with them.
+  // How the caller's terminal can move rows: not at all; with insert-line and delete-line (as
+  // ANSI-BBS terminals and xterm do), the rows below the text moving too; or within a
+  // scrolling region (DECSTBM, which ANSI.SYS lacks), the hints' row left where it is.
+  enum class RowMoves : uint8_t { NONE, LINES, REGION };
   ScreenView() = default;
-  explicit ScreenView(bool line_moves) : line_moves_(line_moves) {}
+  explicit ScreenView(RowMoves moves) : moves_(moves) {}
+  void set_row_moves(RowMoves moves) { moves_ = moves; }
   // Nothing of what the caller sees is known: the next update draws it all.
   void invalidate() { valid_ = false; }
   // The bytes that turn the caller's screen, a window of cols by rows, into one showing the
@@ -54,5 +58,5 @@ class ScreenView {
   int colour_ = -1;                 // the colour last set: 1 the bars', 0 the text's, -1 not known
   int cols_ = 0, rows_ = 0;
   bool valid_ = false;
-  bool line_moves_ = true;
+  RowMoves moves_ = RowMoves::LINES;
 };
