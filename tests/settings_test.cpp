@@ -2,6 +2,8 @@
 // the local screen captured byte for byte.
 #include "support/test_text.h"
 
+#include <algorithm>
+
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "support/session.h"
@@ -179,6 +181,10 @@ TEST(WindowRule, EverySourceGoesThroughIt) {
     take_window(s, c.source, c.cols, c.rows);
     EXPECT_EQ(s.width, c.width_after) << c.name;
     EXPECT_EQ(s.screen_length, c.length_after) << c.name;
+    // The window as reported, whatever the switches say; a switch or a drop file is no report.
+    const bool report = c.source != WindowSource::SWITCHES && c.source != WindowSource::DROP_FILE;
+    EXPECT_EQ(s.window_cols, report && c.cols > 0 ? std::clamp(c.cols, 20, 255) : 0) << c.name;
+    EXPECT_EQ(s.window_rows, report && c.rows > 0 ? std::clamp(c.rows, 8, 255) : 0) << c.name;
   }
 }
 

@@ -22,8 +22,10 @@ void take_window(SessionSettings& settings, WindowSource source, int cols, int r
     settings.screen_length = static_cast<uint8_t>(rows);
     return;
   }
-  if (cols > 0) settings.window_cols = static_cast<uint8_t>(std::clamp(cols, 20, 255));
-  if (rows > 0) settings.window_rows = static_cast<uint8_t>(std::clamp(rows, 8, 255));
+  if (source != WindowSource::DROP_FILE) {  // a report of the window itself, not a setting
+    if (cols > 0) settings.window_cols = static_cast<uint8_t>(std::clamp(cols, 20, 255));
+    if (rows > 0) settings.window_rows = static_cast<uint8_t>(std::clamp(rows, 8, 255));
+  }
   if (cols > 0 && !settings.was_given('W')) settings.width = static_cast<uint8_t>(std::clamp(cols, 32, 80));
   if (rows > 0 && !settings.was_given('L')) settings.screen_length = static_cast<uint8_t>(std::min(rows, 255));
 }

@@ -75,8 +75,9 @@ enum class WindowSource : uint8_t {
 // The one rule for the caller's window, whatever told it (cols or rows of 0 or less: not
 // told): the switches stand, their width outside 32..80 made 80; any other source is taken
 // only where -W or -L said nothing, its width held to 32..80 and its length to 255 rows. The
-// window itself (window_cols, window_rows) is always the last one told, held to 20..255
-// columns and 8..255 rows: a caller who resizes gets a screen of the new size.
+// window itself (window_cols, window_rows) is the last one a report told (the client, the
+// line's terminal, the cursor report; not a switch or a drop file, which are settings), held
+// to 20..255 columns and 8..255 rows: a caller who resizes gets a screen of the new size.
 void take_window(SessionSettings& settings, WindowSource source, int cols, int rows);
 
 // The reply's header: the fields of the message being answered.
