@@ -54,3 +54,12 @@ def cat_to_socket(path):
         pass
     cat.wait()
     return time.perf_counter() - start
+
+
+def callgrind_total(out_file):
+    """The instructions callgrind counted in its output file."""
+    with open(out_file) as f:
+        for line in f:
+            if line.startswith("summary:") or line.startswith("totals:"):
+                return int(line.split()[1])
+    sys.exit("no totals in " + out_file)

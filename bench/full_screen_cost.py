@@ -13,19 +13,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from benchlib import read_until, start_call  # noqa: E402
+from benchlib import callgrind_total as instructions, read_until, start_call  # noqa: E402
 
 SCRIVO = os.path.abspath(sys.argv[1])
 CHECK = "--check" in sys.argv
 KEYS = {"a typed character": [b"x"], "a cursor key": [b"\x1b[A", b"\x1b[B"], "a menu prompt": [b"\x1b", b"C"]}
-
-
-def instructions(out_file):
-    with open(out_file) as f:
-        for line in f:
-            if line.startswith("summary:") or line.startswith("totals:"):
-                return int(line.split()[1])
-    sys.exit("no totals in " + out_file)
 
 
 def settle(sock, seconds):

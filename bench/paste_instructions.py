@@ -16,7 +16,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(__file__))
-from benchlib import converse, read_until, start_call  # noqa: E402
+from benchlib import callgrind_total as instructions, converse, read_until, start_call  # noqa: E402
 
 SCRIVO = os.path.abspath(sys.argv[1])
 LARGE_KB = float(sys.argv[2]) if len(sys.argv) > 2 else 1024
@@ -32,14 +32,6 @@ def text_of(kb):
         lines.append(line)
         total += len(line) + 1
     return lines, "".join(l + "\r" for l in lines).encode()
-
-
-def instructions(out_file):
-    with open(out_file) as f:
-        for line in f:
-            if line.startswith("summary:") or line.startswith("totals:"):
-                return int(line.split()[1])
-    sys.exit("no totals in " + out_file)
 
 
 def run(command, args, kb, console="none", save=False):

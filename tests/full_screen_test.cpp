@@ -343,6 +343,23 @@ std::vector<std::string> text_rows_of(const LineBuffer& buffer, const TextModel&
   return rows;
 }
 
+// A model of its own text (no call's), laid out from rows as build_text reads them, the cursor
+// where "^" stands; the text freed at the end.
+struct ModelOf {
+  LineBuffer buffer;
+  TextModel model{buffer};
+  ModelOf(const std::vector<std::string>& rows, std::size_t columns) {
+    build_text(buffer, rows);
+    model.attach(columns, 65535);
+    place_cursor(model, rows);
+  }
+  ~ModelOf() {
+    model.detach();
+    clear_buffer(buffer);
+  }
+  std::vector<std::string> rows() const { return text_rows_of(buffer, model); }
+};
+
 constexpr uint32_t BS = KEY_BACKSPACE, ENTER = KEY_ENTER, DEL = FS_DELETE, INS = FS_INSERT;
 
 // The model's edits as tables: a text and the keys in, the lines and the cursor out. Each
@@ -389,19 +406,13 @@ TEST(TextModel, EachEditGivesTheseLinesAndThisCursor) {
       {"Tab is four spaces", 20, {"a^b"}, {KEY_TAB}, {"a    ^b"}},
   };
   for (const auto& c : cases) {
-    LineBuffer buffer;
-    build_text(buffer, c.before);
-    TextModel model(buffer);
-    model.attach(c.columns, 65535);
-    place_cursor(model, c.before);
+    ModelOf m(c.before, c.columns);
     for (const uint32_t key : c.keys) {
       bool done = true;
-      if (!model.apply_key(key, 5, done)) model.insert(key);
-      EXPECT_STREQ(model.model_fault(), "") << c.name;
+      if (!m.model.apply_key(key, 5, done)) m.model.insert(key);
+      EXPECT_STREQ(m.model.model_fault(), "") << c.name;
     }
-    EXPECT_EQ(text_rows_of(buffer, model), c.after) << c.name;
-    model.detach();
-    clear_buffer(buffer);
+    EXPECT_EQ(m.rows(), c.after) << c.name;
   }
 }
 
@@ -422,20 +433,14 @@ TEST(TextModel, TheQuoteWindowsKeysPutInTheseLines) {
       {"Space at the last line stays there", {"^x"}, {FS_DOWN, FS_DOWN, FS_DOWN, ' ', ' ', '\r'}, {"^x"}},
   };
   for (const auto& c : cases) {
-    LineBuffer buffer;
-    build_text(buffer, c.before);
-    TextModel model(buffer);
-    model.attach(20, 65535);
-    place_cursor(model, c.before);
+    ModelOf m(c.before, 20);
     QuotePicker picker(quotes.size());
     for (const uint32_t key : c.keys) {
       const QuotePicker::Outcome outcome = picker.key(key);
-      if (outcome == QuotePicker::PUT_IN) put_in_quotes(model, quotes, picker.marked());
+      if (outcome == QuotePicker::PUT_IN) put_in_quotes(m.model, quotes, picker.marked());
       if (outcome != QuotePicker::CHOOSING) break;
     }
-    EXPECT_EQ(text_rows_of(buffer, model), c.after) << c.name;
-    model.detach();
-    clear_buffer(buffer);
+    EXPECT_EQ(m.rows(), c.after) << c.name;
   }
 }
 
@@ -489,15 +494,9 @@ TEST(TextModel, DeletingALine) {
       {"the rest of a cut word", {"abcdefghij+", "k^l~", "mn"}, {"abcdefghij~", "^mn"}},
   };
   for (const auto& c : cases) {
-    LineBuffer buffer;
-    build_text(buffer, c.before);
-    TextModel model(buffer);
-    model.attach(20, 65535);
-    place_cursor(model, c.before);
-    EXPECT_TRUE(model.delete_line()) << c.name;
-    EXPECT_EQ(text_rows_of(buffer, model), c.after) << c.name;
-    model.detach();
-    clear_buffer(buffer);
+    ModelOf m(c.before, 20);
+    EXPECT_TRUE(m.model.delete_line()) << c.name;
+    EXPECT_EQ(m.rows(), c.after) << c.name;
   }
 }
 
@@ -540,11 +539,8 @@ namespace {
 // A line wider than the window is shown in several rows: Up and Down go a row as shown at a
 // time, at the column aimed at on it.
 TEST(TextModel, UpAndDownGoARowAsShown) {
-  LineBuffer buffer;
-  build_text(buffer, {"first", "abcdefghij klmnopqrst uvwx^yz", "last"});
-  TextModel model(buffer);
-  model.attach(40, 65535);
-  place_cursor(model, {"first", "abcdefghij klmnopqrst uvwx^yz", "last"});
+  ModelOf m({"first", "abcdefghij klmnopqrst uvwx^yz", "last"}, 40);
+  TextModel& model = m.model;
   model.set_shown_width(12);  // rows of the long line: "abcdefghij k", "lmnopqrst uv", "wxyz"
   const char* const after_each[] = {"abcdefghij klm^nopqrst uvwxyz", "ab^cdefghij klmnopqrst uvwxyz",
                                     "fi^rst", "ab^cdefghij klmnopqrst uvwxyz", "abcdefghij klm^nopqrst uvwxyz",
@@ -557,8 +553,6 @@ TEST(TextModel, UpAndDownGoARowAsShown) {
     row.insert(model.cursor().at, "^");
     EXPECT_EQ(row, after_each[i]) << i;
   }
-  model.detach();
-  clear_buffer(buffer);
 }
 
 }  // namespace

@@ -136,16 +136,26 @@ TEST(UploadText, TheVerdictOnATransfer) {
   for (const auto& c : cases) EXPECT_EQ(upload_verdict(c.result), c.verdict) << c.name;
 }
 
-// An uploaded file put escape sequences into the saved message, and R sent them raw: its
-// text now passes the typing rules of the call, and what they refuse is counted.
-TEST(UploadText, EscapeSequencesAndControlsNeverReachTheText) {
+// The typing rules of an open call, and of a restricted one (the family's reply: no
+// character beyond ASCII, MSGTMP's Ctrl-A refused).
+LineEditorOptions open_call_rules() {
   LineEditorOptions open;
   open.mode = INPUT_TEXT;
   open.high_characters = true;
-  LineEditorOptions family_reply = open;
-  family_reply.restricted = true;
-  family_reply.msgtmp = true;
-  family_reply.high_characters = false;
+  return open;
+}
+LineEditorOptions restricted_rules(bool family_reply) {
+  LineEditorOptions rules = open_call_rules();
+  rules.restricted = true;
+  rules.msgtmp = family_reply;
+  rules.high_characters = !family_reply;
+  return rules;
+}
+
+// An uploaded file put escape sequences into the saved message, and R sent them raw: its
+// text now passes the typing rules of the call, and what they refuse is counted.
+TEST(UploadText, EscapeSequencesAndControlsNeverReachTheText) {
+  const LineEditorOptions open = open_call_rules(), family_reply = restricted_rules(true);
   const struct {
     const char* name;
     std::string bytes;
@@ -195,12 +205,7 @@ TEST(UnsafeCharacters, ControlsOverridesTagsAndNoncharactersOnly) {
 // isolates, separators, tags and noncharacters are refused as keys, in open and restricted
 // calls alike; the marks right-to-left writers need are taken in both.
 TEST(UnsafeCharacters, TypingRefusesThemAndKeepsTheMarks) {
-  LineEditorOptions open;
-  open.mode = INPUT_TEXT;
-  open.high_characters = true;
-  LineEditorOptions restricted = open;
-  restricted.restricted = true;
-  for (const LineEditorOptions& rules : {open, restricted}) {
+  for (const LineEditorOptions& rules : {open_call_rules(), restricted_rules(false)}) {
     for (const uint32_t c : {0x202Eu, 0x2067u, 0x2028u, 0xE0041u, 0xFFFFu, 0x9Bu})
       EXPECT_FALSE(typed_text_takes(c, rules)) << std::hex << c << " restricted " << rules.restricted;
     for (const uint32_t c : {0x200Eu, 0x200Fu, 0x061Cu, 0x5D0u})
