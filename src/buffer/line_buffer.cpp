@@ -150,10 +150,9 @@ void link_after(LineBuffer& buffer, LineNode* pos, LineNode* node) {
 }
 
 void unlink_block(LineBuffer& buffer, LineNode* a, LineNode* b) {
-  if (buffer.journal)  // the block comes back behind the line before it, a line at a time
-    for (LineNode* p = b; p; p = p == a ? nullptr : p->prev) buffer.journal->unlinked(p, p->prev, false);
-  int count = 1;
-  for (const LineNode* p = a; p != b; p = p->next) ++count;
+  int count = 0;  // the block comes back behind the line before it, a line at a time
+  for (LineNode* p = b; p; p = p == a ? nullptr : p->prev, ++count)
+    if (buffer.journal) buffer.journal->unlinked(p, p->prev, false);
   links_changed(buffer, -count);
   if (a->prev) a->prev->next = b->next;
   else buffer.head = b->next;
@@ -171,11 +170,10 @@ void link_block_before(LineBuffer& buffer, LineNode* a, LineNode* b, LineNode* p
   else buffer.head = a;
   if (p) p->prev = b;
   else buffer.tail = b;
-  int count = 1;
-  for (const LineNode* q = a; q != b; q = q->next) ++count;
+  int count = 0;
+  for (LineNode* q = a; q; q = q == b ? nullptr : q->next, ++count)
+    if (buffer.journal) buffer.journal->linked(q);
   links_changed(buffer, count);
-  if (buffer.journal)
-    for (LineNode* q = a; q; q = q == b ? nullptr : q->next) buffer.journal->linked(q);
   SCRIVO_INVARIANT(links_fault(buffer, a));
   SCRIVO_INVARIANT(links_fault(buffer, b));
 }

@@ -63,8 +63,6 @@ struct FullScreen {
   TextModel model{call.buffer};
   ScreenView view;
   std::string notice;              // said on the hints' row until the next key
-  bool edited = false;             // the text changed since undo last looked: a key that is no
-                                   // typing (a cursor key) asks undo to look only then
   int terminal_changes_seen = -1;  // the window-size signals looked at
   bool probed = false;             // the terminal was asked its size
 } full;
@@ -220,13 +218,10 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
   TextModel& m = full.model;
   bool done = true;
   full.notice.clear();
-  if (!typing_key(code) && full.edited) {  // the typing before this key is one change
-    undo_record(call_undo, call.buffer);
-    full.edited = false;
-  }
+  if (!typing_key(code)) undo_record(call_undo, call.buffer);  // the typing before this key is one change
   switch (code) {
     case CTRL_U:  // the last change undone, the cursor kept where it can be
-      done = undo_last(call_undo, call.buffer);  // the text is undo's copy again: nothing edited
+      done = undo_last(call_undo, call.buffer);
       m.attach(m.columns(), call.settings.max_lines);
       full.view.invalidate();
       break;
@@ -237,16 +232,9 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
     case CTRL_L: full.view.invalidate(); break;
     case CTRL_K:
     case FS_HELP: show_help(); break;
-    case CTRL_Q:
-      quote_window();
-      full.edited = true;
-      break;
-    case CTRL_Y:  // one change for undo: no typing key
-      done = m.delete_line();
-      full.edited = true;
-      break;
+    case CTRL_Q: quote_window(); break;
+    case CTRL_Y: done = m.delete_line(); break;  // one change for undo: no typing key
     default:
-      full.edited = full.edited || typing_key(code);
       m.set_shown_width(static_cast<std::size_t>(screen_cols() - 1));  // as the view shows the lines
       if (m.apply_key(code, static_cast<std::size_t>(ScreenView::text_rows(screen_rows())), done)) break;
       // A character, as the line editor would take it; control codes are keys here.
@@ -272,7 +260,6 @@ FullScreenEnd full_screen_edit() {
   take_terminal_window();
   probe_window();
   undo_record(call_undo, call.buffer);  // what the menu did is a change of its own
-  full.edited = false;
   full.model.attach(static_cast<std::size_t>(text_columns_of_window(call.settings.width)), call.settings.max_lines);
   if (call.draft_resumed) {  // typing goes on at the draft's end, as in the line editor
     full.model.text_end();
@@ -291,7 +278,6 @@ FullScreenEnd full_screen_edit() {
     if (const std::size_t ran = full.model.append_run(typed_run())) {
       take_typed_run(ran);
       acted = true;
-      full.edited = true;
       if ((taken + ran) / 256 != taken / 256 && idle_too_long()) break;
       taken += static_cast<unsigned>(ran) - 1;
       continue;

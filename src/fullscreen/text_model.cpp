@@ -82,12 +82,10 @@ void find_break(std::string_view s, std::size_t columns, std::size_t& cut, bool&
 void TextModel::attach(std::size_t columns, std::size_t max_lines) {
   columns_ = columns;
   max_lines_ = max_lines;
-  lines_ = buffer_->lines;  // counted, not numbered: the full screen needs no numbers
   if (!buffer_->head) {
     LineNode* node = new_line_node();
     node->line_end.assign(HARD_END);
     link_block_before(*buffer_, node, node, nullptr);
-    lines_ = 1;
   }
   if (!cursor_.line) set_cursor(buffer_->head, 0);
   // The cursor is kept across a trip to the menu while its line is still there: surely so
@@ -104,7 +102,6 @@ void TextModel::attach(std::size_t columns, std::size_t max_lines) {
 void TextModel::detach() {
   // The line editor never keeps an empty line at the end (an empty line ends its entry).
   while (buffer_->tail && buffer_->tail->text.empty()) remove(buffer_->tail);
-  lines_ = buffer_->lines;
   links_seen_ = buffer_->link_changes;
 }
 
@@ -123,14 +120,12 @@ LineNode* TextModel::add_after(LineNode* p, std::string text, const char* end) {
   node->text = std::move(text);
   node->line_end.assign(end);
   link_after(*buffer_, p, node);
-  ++lines_;
   return node;
 }
 
 void TextModel::remove(LineNode* p) {
   if (cursor_.line == p) cursor_ = Cursor{};
   unlink_line(*buffer_, p);
-  --lines_;
 }
 
 namespace {
@@ -501,7 +496,6 @@ bool TextModel::insert_line_before(const std::string& text) {
   node->text = text;
   node->line_end.assign(HARD_END);
   link_block_before(*buffer_, node, node, cursor_.line);
-  ++lines_;
   return true;
 }
 

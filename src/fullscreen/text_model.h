@@ -65,7 +65,7 @@ class TextModel {
   // carried out; false for any other key. done is false when its edit could not be made.
   bool apply_key(uint32_t key, std::size_t page_rows, bool& done);
 
-  std::size_t line_count() const { return lines_; }
+  std::size_t line_count() const { return buffer_->lines; }  // the buffer counts its lines
   std::size_t columns() const { return columns_; }
 
   // Empty while the model is consistent; otherwise what is wrong. The lines the last edit
@@ -78,7 +78,7 @@ class TextModel {
 
  private:
   bool at_paragraph_end() const;
-  bool room_for_line() const { return lines_ < max_lines_; }
+  bool room_for_line() const { return buffer_->lines < max_lines_; }
   LineNode* add_after(LineNode* p, std::string text, const char* end);
   void remove(LineNode* p);
   enum class PullUp { NOTHING, JOINED, PIECE };
@@ -105,7 +105,6 @@ class TextModel {
   bool follow_ = true;             // the aim is the cursor's column (worked out when needed)
   std::size_t columns_ = 71;
   std::size_t max_lines_ = 65535;
-  std::size_t lines_ = 0;
 };
 
 // Whether a line end joins its line to the next one in the same paragraph, and what stands

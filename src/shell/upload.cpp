@@ -240,8 +240,7 @@ void upload_message() {
   const PrivateFolder::Files got = folder->files();
   result.received = !got.one.empty();
   result.bytes = static_cast<std::size_t>(got.bytes);
-  const bool transferred = upload_verdict(result) != UploadVerdict::INCOMPLETE;
-  if (!transferred || result.over_limit) {
+  if (result.over_limit || upload_verdict(result) == UploadVerdict::INCOMPLETE) {
     // However it ended (given up here, or rz refusing a name), the sender may still be
     // sending: it is told to stop, and nothing it still sends is taken for keys.
     line_write(std::string(8, '\x18') + std::string(10, '\b'));
