@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   model.attach(static_cast<std::size_t>(width - 9), 40);
   model.set_shown_width(static_cast<std::size_t>(cols - 1));
   ScreenView view(data[0] & 1 ? ScreenView::RowMoves::REGION : ScreenView::RowMoves::LINES);
-  ScreenHeader header{"Alice", "Fuzz", 30, false};
+  ScreenHeader header{"Alice", "Fuzz", 30, false, ""};
   bool at_limit = false;
   for (size_t i = 1; i < size; ++i) {
     const uint8_t b = data[i];

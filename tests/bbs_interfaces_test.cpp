@@ -6,13 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "base/call.h"
+#include "base/text_ops.h"
+#include "buffer/line_buffer.h"
 #include "handover/quote_text.h"
 #include "handover/door_files.h"
 #include "handover/editor_info.h"
 #include "support/door_log_capture.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
+#include "text/columns.h"
 
 namespace {
 
@@ -286,6 +292,55 @@ TEST(QuoteText, PrefixesAndCleaning) {
   const EditorInfo sbbs = parse_editor_inf("Subj\r\nTo Whom\r\n1\r\nFrom Me\r\nReal\r\n10\r\n");
   EXPECT_EQ(sbbs.to, "To Whom");
   EXPECT_EQ(sbbs.from, "From Me");
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every line of a quote is cut into pieces of at least a character (or a byte that is none),
+// within a buffer line behind its prefix, and nothing but the spaces it is cut at is lost:
+// text that is not UTF-8, clusters wider than a line and the fuzzer's finds alike.
+TEST(QuoteText, EveryLineEndsInPiecesThatFit) {
+  const std::string zwj_chain = [] {
+    std::string s = "\xf0\x9f\x91\xa8";
+    for (int i = 0; i < 60; ++i) s += "\xe2\x80\x8d\xf0\x9f\x91\xa9";  // 121 columns, one cluster
+    return s;
+  }();
+  std::string marks = "e";
+  for (int i = 0; i < 400; ++i) marks += "\xcc\x81";  // 801 bytes, one column
+  std::string hearts;  // a heart code before each letter beyond ASCII, its code a letter too
+  for (int i = 0; i < 300; ++i) hearts += "\x03\xc3\xa9\xc3\xa9";
+  const std::string corpus = std::string(SCRIVO_SOURCE_DIR) + "/fuzz/corpus/header/";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"stray continuation bytes", std::string(300, '\x95')},
+      {"a lead byte at every place", std::string(500, '\xe2')},
+      {"a cluster of 121 columns", zwj_chain},
+      {"a letter with 400 marks", marks},
+      {"a heart code before each letter", hearts},
+      {"the fuzzer's find", file_text(corpus + "hang-stray-continuations-1.bin")},
+      {"the fuzzer's find as found", file_text(corpus + "hang-stray-continuations-2.bin")},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.text.empty()) << c.name;
+    std::string author;
+    const std::vector<std::string> lines = clean_quotes(c.text, false, author);
+    const std::string quote = prefixed_quote(lines, " > ");
+    std::string kept, given;
+    for (const std::string& line : lines)
+      for (const char ch : line) if (ch != ' ') given += ch;
+    for (const std::string& line : text_lines(quote)) {
+      ASSERT_EQ(line.compare(0, 3, " > "), 0) << c.name;
+      EXPECT_LE(text_columns(line), MAX_LINE_TEXT + 3) << c.name;
+      EXPECT_LE(line.size(), MAX_LINE_BYTES + 3) << c.name;
+      for (const char ch : line.substr(3)) if (ch != ' ') kept += ch;
+    }
+    EXPECT_EQ(kept, given) << c.name;
+  }
 }
 
 }  // namespace

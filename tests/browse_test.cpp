@@ -90,6 +90,22 @@ TEST(Viewer, PreviousOverMoreAndStop) {
   EXPECT_THAT(rig.local, testing::Not(testing::HasSubstr("[Enter] to continue")));
 }
 
+// A character broken off where its line or the file ends is shown as the "?" it is; the
+// viewer once read such a line again and again.
+TEST(Viewer, ACharacterBrokenOffAtALinesEndIsShownNotReadAgain) {
+  for (const std::string& tail : {std::string("\xe2\x82\nafter\n"), std::string("\xe2\x82")}) {
+    ScratchDir dir;
+    Rig rig;
+    dir.write("F.TXT", "caf\xc3\xa9\n" + tail);
+    answers(rig, {"\r"});
+    view_file("F.TXT");
+    EXPECT_THAT(rig.local, testing::HasSubstr("[Enter] to continue..."));
+    if (tail.size() > 2) {
+      EXPECT_THAT(rig.local, testing::HasSubstr("after\n"));
+    }
+  }
+}
+
 TEST(Viewer, MissingEmptyOrDirectory) {
   ScratchDir dir;
   Rig rig;

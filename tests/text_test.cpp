@@ -65,6 +65,40 @@ TEST(Columns, ClustersAreNeverSplit) {
   EXPECT_EQ(prefix_within_bytes(WIDE + WIDE, 4), 3u);
 }
 
+// Every cut takes at least a character (a byte that is none counts as one), whatever the
+// bytes: a loop that cuts a line with these always ends. A cluster wider than the room is cut
+// between its characters, and no row is shown wider than the window.
+TEST(Columns, EveryCutTakesAtLeastACharacter) {
+  std::string chain = "\xf0\x9f\x91\xa8";
+  for (int i = 0; i < 60; ++i) chain += ZWJ + "\xf0\x9f\x91\xa9";  // one cluster of 121 columns
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t bytes_at_320;   // prefix_within_bytes(text, 320)
+    std::size_t within_10_columns;
+  } cases[] = {
+      {"stray continuation bytes", std::string(400, '\x95'), 320, 10},
+      {"a lead byte with nothing after it", std::string(400, '\xe2'), 320, 10},
+      {"a character across the cut", std::string(319, 'a') + WIDE, 319, 10},
+      {"a character that ends at the cut", std::string(317, 'a') + WIDE + "b", 320, 10},
+      {"a four-byte character after stray bytes", std::string(318, '\x95') + EMOJI, 318, 10},
+      {"a cluster wider than the room", chain, 319, 4 + 4 * 7 + 3},  // five emoji and a joiner
+      {"a letter under 400 marks", "e" + [] { std::string m; for (int i = 0; i < 400; ++i) m += ACUTE; return m; }(), 319, 801},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(prefix_within_bytes(c.text, 320), c.bytes_at_320) << c.name;
+    EXPECT_EQ(prefix_within_columns(c.text, 10), c.within_10_columns) << c.name;
+    EXPECT_GT(prefix_within_columns(c.text, 1), 0u) << c.name;
+    EXPECT_EQ(prefix_within_bytes(c.text, 0), 0u) << c.name;
+    const std::vector<std::size_t> starts = row_starts(c.text, 20);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : c.text.size();
+      EXPECT_LT(starts[k], end) << c.name;
+      EXPECT_LE(text_columns(std::string_view(c.text).substr(starts[k], end - starts[k])), 20u) << c.name;
+    }
+  }
+}
+
 // What a UTF-8 caller types is what he sees and what is saved, whatever the character; a
 // code page 437 caller is shown the closest form of each.
 TEST(Utf8Caller, EveryKindOfCharacterIsKept) {

@@ -37,16 +37,19 @@ bool TextFileLines::next(std::string& out, std::size_t max_columns) {
   }
   const int64_t start = file_.tell();
   char line[4 * 256 + 1];
-  const std::size_t n = file_.get_line(line, std::min(sizeof line, 4 * max_columns + 1));
+  const std::size_t room = std::min(sizeof line, 4 * max_columns + 1);
+  const std::size_t n = file_.get_line(line, room);
   if (n == 0) return false;
   const std::string_view bytes(line, n);
   const bool ended = bytes.back() == '\n';
   const std::string_view body = bytes.substr(0, n - ended);
-  // A character the read cut off at the end of the room is left for the next line.
+  // A character the read cut off at the end of the room is left for the next line; one that
+  // is broken off where the line or the file ends is shown as what it is.
   std::size_t whole = body.size();
   std::size_t lead = whole;
   while (lead > 0 && whole - lead < 4 && is_continuation(static_cast<uint8_t>(body[lead - 1]))) --lead;
-  if (lead > 0 && static_cast<uint8_t>(body[lead - 1]) >= 0x80 && !is_continuation(static_cast<uint8_t>(body[lead - 1]))) {
+  if (n + 1 == room && !ended && lead > 1 && static_cast<uint8_t>(body[lead - 1]) >= 0x80 &&
+      !is_continuation(static_cast<uint8_t>(body[lead - 1]))) {
     std::size_t i = lead - 1;
     uint32_t cp = 0;
     if (!next_utf8_char(body, i, cp)) whole = lead - 1;

@@ -141,11 +141,8 @@ static bool load_text(const std::string& text, bool append, const char* name, bo
 // A hand-over's quote: the text being answered, cleaned and behind its prefix, listed as any
 // quote is (code page 437 text decoded first).
 static void quote_handover() {
-  std::string raw = read_file_text(call.quote_source, QUOTE_FILE_MAX);
-  // Every character of the text being answered is kept, whatever the message is saved in.
-  if (!is_ascii(raw) && !is_utf8_text(raw)) raw = cp437_to_utf8(raw);
-  std::string author;
-  const std::string text = prefixed_quote(clean_quotes(raw, call.quote_wwiv_header, author), call.quote_prefix);
+  const std::string text =
+      quote_of_file(read_file_text(call.quote_source, QUOTE_FILE_MAX), call.quote_wwiv_header, call.quote_prefix);
   call.quoting = true;
   if (!load_text(text, true, "Quotes", true)) send_text("\nNo quotes available\n");
   call.quoting = false;
@@ -155,10 +152,8 @@ std::vector<std::string> quote_lines() {
   std::vector<std::string> lines;
   if (call.handover != HANDOVER_FAMILY) {
     if (call.quote_source.empty()) return lines;
-    std::string raw = read_file_text(call.quote_source, QUOTE_FILE_MAX);
-    if (!is_ascii(raw) && !is_utf8_text(raw)) raw = cp437_to_utf8(raw);
-    std::string author;
-    for (std::string& line : text_lines(prefixed_quote(clean_quotes(raw, call.quote_wwiv_header, author), call.quote_prefix)))
+    const std::string raw = read_file_text(call.quote_source, QUOTE_FILE_MAX);
+    for (std::string& line : text_lines(quote_of_file(raw, call.quote_wwiv_header, call.quote_prefix)))
       lines.push_back(std::move(line));
     return lines;
   }

@@ -5,13 +5,10 @@
 #include <vector>
 
 #include "base/text_ops.h"
+#include "base/utf8.h"
 #include "buffer/line_buffer.h"
 #include "text/columns.h"
-
-namespace {
-
-
-}  // namespace
+#include "text/cp437.h"
 
 std::string plain_name(std::string_view name) {
   std::string out;
@@ -30,8 +27,11 @@ std::vector<std::string> clean_quotes(std::string_view text, bool wwiv_header, s
     if (!line.empty() && line[0] == '\x04') continue;  // a control line
     std::string clean;
     for (std::size_t k = 0; k < line.size(); ++k) {
-      if (line[k] == '\x03') {  // Ctrl-C and its colour digit
-        ++k;
+      if (line[k] == '\x03') {  // Ctrl-C and its colour digit: a whole character, never half of one
+        std::size_t next = k + 1;
+        uint32_t cp = 0;
+        next_utf8_char(line, next, cp);
+        k = next - 1;
         continue;
       }
       if (static_cast<unsigned char>(line[k]) >= 32 || line[k] == '\t') clean += line[k];
@@ -83,3 +83,9 @@ std::string prefixed_quote(const std::vector<std::string>& lines, const std::str
   return out;
 }
 
+
+std::string quote_of_file(std::string_view bytes, bool wwiv_header, const std::string& prefix) {
+  // Every character of the text being answered is kept, whatever the message is saved in.
+  std::string author;
+  return prefixed_quote(clean_quotes(decoded_text(bytes), wwiv_header, author), prefix);
+}

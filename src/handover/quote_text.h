@@ -18,3 +18,7 @@ std::string quote_prefix(std::string_view author);
 // The quoted lines (UTF-8) as CR LF text, each behind the prefix, paragraphs broken between
 // words; the room is counted in columns, and a line is never cut inside a character.
 std::string prefixed_quote(const std::vector<std::string>& lines, const std::string& prefix);
+// A quote file's bytes as the caller is given them: decoded (ASCII and well-formed UTF-8 as
+// they are, anything else as code page 437), cleaned, and behind the prefix. Every function
+// here takes any bytes and ends.
+std::string quote_of_file(std::string_view bytes, bool wwiv_header, const std::string& prefix);

@@ -69,6 +69,22 @@ std::size_t next_cluster(std::string_view text, std::size_t i, std::size_t& cols
   }
 }
 
+namespace {
+
+// The end of the piece that begins at text[i] when pieces are cut within cols columns: its
+// cluster, or, when that cluster alone is wider than cols (a long chain of joined emoji), its
+// first character (a malformed byte stands alone). Every piece is at least a byte long.
+std::size_t next_piece(std::string_view text, std::size_t i, std::size_t cols, std::size_t& w) {
+  const std::size_t end = next_cluster(text, i, w);
+  if (w <= cols) return end;
+  std::size_t j = i;
+  uint32_t cp = 0;
+  w = next_utf8_char(text, j, cp) ? static_cast<std::size_t>(char_columns(cp)) : 1;
+  return j;
+}
+
+}  // namespace
+
 std::size_t prefix_within_columns(std::string_view text, std::size_t cols) {
   // Printable ASCII is a column a byte; its last byte is left to the clusters below, as a
   // mark after it would join it.
@@ -77,8 +93,8 @@ std::size_t prefix_within_columns(std::string_view text, std::size_t cols) {
   std::size_t i = plain > 0 ? plain - 1 : 0, used = i;
   while (i < text.size()) {
     std::size_t w = 0;
-    const std::size_t end = next_cluster(text, i, w);
-    if (used + w > cols) break;
+    const std::size_t end = next_piece(text, i, cols, w);
+    if (used + w > cols && !(i == 0 && cols > 0)) break;  // the first piece is taken whatever it is
     used += w;
     i = end;
   }
@@ -87,9 +103,15 @@ std::size_t prefix_within_columns(std::string_view text, std::size_t cols) {
 
 std::size_t prefix_within_bytes(std::string_view text, std::size_t max_bytes) {
   if (text.size() <= max_bytes) return text.size();
+  // Back to the start of the character the cut would fall in: only over the continuation
+  // bytes a lead byte before them asks for. A continuation byte that continues nothing is a
+  // piece of its own, so a run of them is cut where max_bytes says.
   std::size_t n = max_bytes;
-  while (n > 0 && is_continuation(static_cast<uint8_t>(text[n]))) --n;  // not inside a character
-  return n;
+  while (n > 0 && max_bytes - n < 3 && is_continuation(static_cast<uint8_t>(text[n]))) --n;
+  if (n == max_bytes || is_continuation(static_cast<uint8_t>(text[n]))) return max_bytes;
+  const auto length = static_cast<std::size_t>(lead_length(static_cast<uint8_t>(text[n])));
+  if (length <= max_bytes - n) return max_bytes;  // the character ends before the cut: stray bytes follow
+  return n > 0 ? n : max_bytes;  // a character longer than max_bytes (a cut of under 4 bytes) is cut
 }
 
 bool printable_char(uint32_t cp) {
@@ -117,7 +139,7 @@ std::vector<std::size_t> row_starts(std::string_view text, std::size_t width) {
   }
   std::size_t used = 0, cols = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t end = next_cluster(text, i, cols);
+    const std::size_t end = next_piece(text, i, width, cols);
     if (used + cols > width && used > 0) {
       starts.push_back(i);
       used = 0;

@@ -20,15 +20,22 @@ std::size_t text_columns(std::string_view text);
 // The end of the grapheme cluster that begins at text[i] (a character and the marks and
 // joiners that belong to it; a malformed byte stands alone); cols is set to its columns.
 std::size_t next_cluster(std::string_view text, std::size_t i, std::size_t& cols);
-// The bytes of the longest start of text that is whole clusters within cols columns.
+// These take any bytes (a malformed byte is a character of one column, "?") and always make
+// progress: a loop that cuts text with them ends.
+// The bytes of the longest start of text that is whole clusters within cols columns; a
+// cluster wider than cols on its own is cut between its characters, and the first character
+// is taken whatever its width, so that text that is not empty gives at least one when cols > 0.
 std::size_t prefix_within_columns(std::string_view text, std::size_t cols);
-// The bytes of the longest start of text that is whole characters within max_bytes bytes.
+// The bytes of the longest start of text that is whole characters within max_bytes bytes; a
+// continuation byte that continues nothing is a character of its own, so a cut of 4 bytes or
+// more always keeps at least one.
 std::size_t prefix_within_bytes(std::string_view text, std::size_t max_bytes);
 // Whether cp is a character a text line can hold that is neither a control nor a space
 // other than " ": letters, marks, digits, punctuation and symbols, assigned and not private.
 bool printable_char(uint32_t cp);
 // Where the pieces of a line of text begin when it is shown in rows of width columns (the
-// first at 0); a character is never split, and a wide one that does not fit begins a row.
+// first at 0); a character is never split, and a wide one that does not fit begins a row. A
+// cluster wider than a row is shown a character at a time.
 std::vector<std::size_t> row_starts(std::string_view text, std::size_t width);
 // Whether every byte is ASCII.
 bool is_ascii(std::string_view text);
