@@ -2,7 +2,8 @@
 # Runs every fuzz target for SECONDS each (default 20) from the committed seeds, the targets
 # side by side (as many at once as there are cores), each in a scratch corpus so the committed
 # one stays small. A crash, a broken invariant, or one input that runs longer than
-# FUZZ_TIMEOUT seconds (default 10: a hang) fails the run, and the input is shown.
+# FUZZ_TIMEOUT seconds (default 10: a hang) fails the run; the input is shown and kept in
+# BUILD/fuzz-finds/.
 #   fuzz/run.sh build-fuzz 20        # as CI runs it
 #   fuzz/run.sh build-fuzz 600       # before resolving work on code a target covers
 set -eu
@@ -11,6 +12,8 @@ SECONDS_EACH=${2:-20}
 TIMEOUT=${FUZZ_TIMEOUT:-10}
 SEEDS=$(cd "$(dirname "$0")/corpus" && pwd)
 WORK=$(mktemp -d /tmp/scrivo-fuzz-XXXXXX)
+FINDS="$BUILD/fuzz-finds"
+mkdir -p "$FINDS"
 trap 'rm -rf "$WORK"' EXIT
 export TMPDIR=${FUZZ_TMPDIR:-/dev/shm}
 [ -w "$TMPDIR" ] || export TMPDIR=/tmp
@@ -35,7 +38,9 @@ run_one() {
       echo "fuzz_$target: FAILED"
       grep -E 'invariant|ERROR|SUMMARY|timeout' "$WORK/$target.log" | head -5
       for f in "$WORK"/crash-"$target"-*; do
-        [ -e "$f" ] && od -c "$f" | head -5
+        [ -e "$f" ] || continue
+        od -c "$f" | head -5
+        cp "$f" "$FINDS/" && echo "kept as $FINDS/$(basename "$f")"
       done
     } >"$WORK/$target.verdict.failed"
   fi

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/colour_form.h"
 #include "base/line_list.h"
 #include "base/text_field.h"
 #include "base/utf8.h"
@@ -50,6 +51,9 @@ struct SessionSettings {
   uint8_t charset = 0;
   // -F: 0 the line editor, 1 the full screen for a caller with ANSI, 2 ask the caller.
   uint8_t full_screen = 0;
+  // -K: the colour codes' form, whatever the hand-over says (given: the switch was there).
+  bool colour_given = false;
+  ColourForm colour_switch = ColourForm::NONE;
   // -E1: the commands beyond the Parts' menu (K, Z, U) shown on it as a third line.
   bool show_more_commands = false;
   // -D: the spelling dictionary's name (en_US); empty: SCRIVO_DICT, else en_US.
@@ -172,6 +176,11 @@ struct Call {
   std::string quote_prefix;
   std::string info_folder;
   bool quote_wwiv_header = false;
+
+  // Colour codes: the form the hand-over's BBS stores them in (the quote's), and the form the
+  // call's text is in (-K, else the BBS's).
+  ColourForm bbs_codes = ColourForm::NONE;
+  ColourForm colour_form = ColourForm::NONE;
 };
 
 extern Call call;

@@ -200,6 +200,15 @@ char* trim_right(char* text) {
   return text;
 }
 
+Paint paint_at_line(const LineNode* line, ColourForm form) {
+  if (form == ColourForm::NONE || !line) return Paint{};
+  const LineNode* first = line;
+  while (first->prev && first->prev->line_end.view() != HARD_END) first = first->prev;
+  Paint paint;
+  for (const LineNode* p = first; p != line; p = p->next) paint = paint_after(p->text, form, paint);
+  return paint;
+}
+
 std::size_t line_fit(std::string_view text) {
   return prefix_within_columns(text.substr(0, prefix_within_bytes(text, MAX_LINE_BYTES)), MAX_LINE_TEXT);
 }

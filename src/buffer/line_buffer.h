@@ -9,6 +9,7 @@
 
 #include "base/line_list.h"
 #include "base/text_field.h"
+#include "text/colour_codes.h"
 
 // A line holds at most 80 columns of text (a wide character fills two, a combining mark
 // none), in UTF-8, and never more than MAX_LINE_BYTES bytes: marks piled on a letter take
@@ -30,6 +31,10 @@ struct LineNode {
   LineNode* next = nullptr;
   LineNode* prev = nullptr;
 };
+
+// The colour a line begins in, its text's codes in form: a paragraph's codes colour it to its
+// end (the lines a wrap made), and each paragraph begins in the text's own colour.
+Paint paint_at_line(const LineNode* line, ColourForm form);
 
 // Told of each change to a buffer's lines as it is made, so that it can be undone: a line's
 // text about to change, a line unlinked (kept, not freed, when the journal takes it), a line

@@ -147,6 +147,20 @@ void append_line_number(std::string& text, unsigned number) {
   text += ": ";
 }
 
+std::string shown_line(std::string_view text, Paint paint) {
+  const ColourForm form = call.colour_form;
+  const bool colour = call.settings.graphics != 0;
+  std::string out;
+  if (colour && !(paint == Paint{})) out += paint_sgr(paint, COLOR_TEXT);
+  if (!may_hold_codes(text, form)) {
+    out += text;
+  } else {
+    out += shown_text(text, form, colour, paint, COLOR_TEXT);
+  }
+  if (colour && !(paint == Paint{})) out += COLOR_TEXT;
+  return out;
+}
+
 void clear_screen() {
   call.lines_sent = 0;
   if (call.settings.baud != 0) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/call.h"
+#include "text/colour_codes.h"
 
 // paging_mode (the call record's): PAGING_OFF (each text resets lines_sent), PAGING_LINES (each
 // text counts a line), PAGING_TIME_CHECK (neither counts nor resets).
@@ -37,6 +38,9 @@ void append_color(std::string& text, const char* sequence);
 // A line's number as the listings show it, "%03u: ", put together without the formatter:
 // it goes out once a line.
 void append_line_number(std::string& text, unsigned number);
+// A line of the message as the caller is shown it: its colour codes as their colours (left
+// out without graphics), then the text's colour again; paint is the colour it begins in.
+std::string shown_line(std::string_view text, Paint paint = {});
 void clear_screen();
 // Formats (cut to 512 characters) and passes the text to the local screen only.
 void local_print(const char* format, ...) __attribute__((format(printf, 1, 2)));

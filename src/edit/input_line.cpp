@@ -27,7 +27,9 @@ LineEditorOptions call_typing_rules() {
   LineEditorOptions rules;
   rules.mode = INPUT_TEXT;
   rules.restricted = call.settings.restricted;
-  rules.msgtmp = reply_mode();
+  rules.codes = call.colour_form;
+  // Ctrl-A marks the family's MSGTMP; where it is the colour form (Synchronet's MSGTMP) it is taken.
+  rules.msgtmp = reply_mode() && rules.codes != ColourForm::CTRL_A;
   rules.high_characters = !family_form();
   return rules;
 }
@@ -106,6 +108,12 @@ std::string input_line(const Prompt& prompt) {
   call.paging_mode = PAGING_OFF;
   LineEditorOptions options{prompt.max_len, prompt.masked, prompt.upper_case, prompt.auto_return, mode,
                             call.settings.restricted, reply_mode(), !family_form()};
+  if (mode == INPUT_TEXT && prompt.codes) {  // the message's lines: its colour codes, in colour
+    const LineEditorOptions rules = call_typing_rules();
+    options.msgtmp = rules.msgtmp;
+    options.codes = rules.codes;
+    options.colour_echo = call.settings.graphics != 0;
+  }
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked
   EchoBuffer buffer;
   std::string& echo = buffer.text;

@@ -19,6 +19,7 @@ struct Prompt {
   bool upper_case = false;
   bool auto_return = false;  // the line returns by itself once it is full
   bool masked = false;
+  bool codes = false;  // a line of the message: the call's colour codes are taken, and shown
 };
 
 // What typing may store in this call: the restricted rules, the family's MSGTMP markers, and

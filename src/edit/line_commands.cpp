@@ -94,7 +94,7 @@ void alter_line(uint16_t n) {
   if (!line) return;
   const int w = call.settings.width;
   send_text("\nString to alter? ");
-  const std::string s = input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT});
+  const std::string s = input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT, .codes = true});
   if (s.empty()) return;
   const std::string text(line->text);
   const std::size_t at = text.find(s);
@@ -102,7 +102,8 @@ void alter_line(uint16_t n) {
     send_text("\nString not found.\n");
     return;
   }
-  print_fmt("\n%s\n", text.c_str());
+  const Paint paint = paint_at_line(line, call.colour_form);
+  send_text(("\n" + shown_line(text, paint) + "\n").c_str());
   // The marks under the string, column by column.
   const std::size_t before = text_columns(std::string_view(text).substr(0, at)), marked = text_columns(s);
   for (std::size_t i = 0; i < before; ++i) send_text(" ");
@@ -110,7 +111,8 @@ void alter_line(uint16_t n) {
   send_text("\nText to replace string? ");
   const int bound = (w - 7) - static_cast<int>(text_columns(text) - marked);
   // No character can be typed when nothing fits (a line longer than a typed one).
-  const std::string r = input_line({.max_len = static_cast<uint8_t>(bound > 0 ? bound : 0), .mode = INPUT_TEXT});
+  const std::string r =
+      input_line({.max_len = static_cast<uint8_t>(bound > 0 ? bound : 0), .mode = INPUT_TEXT, .codes = true});
   if (r.empty()) {
     send_text("\nDelete string from line? (y-N) ");
     if (input_line({.max_len = 1, .mode = INPUT_YES_NO})[0] != 'Y') return;
@@ -118,5 +120,6 @@ void alter_line(uint16_t n) {
   const std::string altered = text.substr(0, at) + r + text.substr(at + s.size());
   note_text_change(call.buffer, line);
   line->text.assign(altered, 0, line_fit(altered));
-  print_fmt("\nLine #%03u now reads:\n%s", static_cast<unsigned>(n), line->text.c_str());
+  print_fmt("\nLine #%03u now reads:\n", static_cast<unsigned>(n));
+  send_text(shown_line(line->text, paint).c_str());
 }

@@ -6,6 +6,8 @@
 #include "buffer/line_buffer.h"
 #include "text/columns.h"
 #include "base/utf8.h"
+#include "comm/output.h"
+#include "text/colour_codes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +29,7 @@ constexpr uint32_t REFUSED_KEYS[] = {0, 3, 11, 17, 19};
 // peer's bytes 80h..9Fh are letters; the bidirectional controls, tags and noncharacters), and
 // Ctrl-A where the family's MSGTMP form takes it for a marker.
 bool refused_key(uint32_t c, const LineEditorOptions& opt) {
+  if (c < 0x20 && c == static_cast<uint32_t>(code_lead(opt.codes))) return false;  // a colour code's first byte
   if (c == 1 && opt.msgtmp) return true;
   if (c >= 0x80 && unsafe_char(c)) return true;
   return std::find(std::begin(REFUSED_KEYS), std::end(REFUSED_KEYS), c) != std::end(REFUSED_KEYS);
@@ -37,6 +40,7 @@ bool refused_key(uint32_t c, const LineEditorOptions& opt) {
 // every character beyond ASCII is refused: 8Dh is one of them there).
 bool text_mode_takes(uint32_t c, const LineEditorOptions& opt) {
   if (!opt.restricted || (c >= 32 && c <= 126)) return true;
+  if (c < 0x20 && c == static_cast<uint32_t>(code_lead(opt.codes))) return true;  // colour is no escape
   return opt.high_characters && c >= 0x80 && printable_char(c);
 }
 
@@ -127,7 +131,19 @@ LineEditor::LineEditor(const LineEditorOptions& options, std::string_view prefil
   line_.clear();
   line_.reserve(MAX_LINE_TEXT + 1);
   template_.reserve(MAX_LINE_TEXT + 1);
-  if (!prefill.empty()) {
+  if (!prefill.empty() && opt_.codes != ColourForm::NONE && may_hold_codes(prefill, opt_.codes)) {
+    // Text with colour codes, which take no column: cut and counted as shown, echoed in colour.
+    std::string text(prefill.substr(0, prefix_within_bytes(prefill, INPUT_TEMPLATE_MAX)));
+    const int held = std::min(static_cast<int>(text_columns(text)), static_cast<int>(MAX_LINE_TEXT));
+    const int cap = opt_.mode == INPUT_TEXT ? std::max<int>(opt_.max_len, held) : opt_.max_len;
+    text.resize(prefix_within_columns(text, static_cast<std::size_t>(cap)));
+    template_ = line_ = decoded(text);
+    cols_ = static_cast<int>(text_columns(text));
+    bytes_ = text.size();
+    Paint paint;
+    echo += shown_text(text, opt_.codes, opt_.colour_echo, paint, COLOR_TEXT);
+    limit_ = cap;
+  } else if (!prefill.empty()) {
     template_ = decoded(prefill.substr(0, prefix_within_bytes(prefill, INPUT_TEMPLATE_MAX)));
     // A line of text given back to be retyped is never cut: the limit grows to hold it (up to
     // a buffer line), or accepting it unchanged would lose its end.
@@ -244,6 +260,31 @@ void LineEditor::store(uint32_t c, std::string& echo) {
 // The last character goes, with the marks that rest on it; the caller's screen loses the
 // columns it filled.
 void LineEditor::erase_last(std::string& echo) {
+  if (trailing_code() > 0) {
+    // The character before the codes goes and they stay: they still colour what comes next.
+    // With only codes before the cursor, the last of them goes and the colour before it is back.
+    const std::u32string whole = line_;
+    for (std::size_t k; (k = trailing_code()) > 0;) line_.resize(line_.size() - k);
+    const std::size_t codes_at = line_.size();
+    line_ = whole;
+    if (codes_at == 0) {
+      std::size_t k = trailing_code();
+      line_.resize(line_.size() - k);
+      bytes_ -= k;
+      echo_paint(echo);
+      return;
+    }
+    std::u32string codes = line_.substr(codes_at);
+    line_.resize(codes_at);
+    erase_shown(echo);
+    line_ += codes;
+    return;
+  }
+  erase_shown(echo);
+}
+
+// The last character goes, with the marks that rest on it (never a code's half).
+void LineEditor::erase_shown(std::string& echo) {
   int gone = 0;
   while (!line_.empty()) {
     const char32_t c = line_.back();
@@ -252,10 +293,92 @@ void LineEditor::erase_last(std::string& echo) {
     cols_ -= w;
     bytes_ -= utf8_length(c);
     gone += w;
-    if (w > 0 || opt_.masked) break;
+    if (w > 0 || opt_.masked || trailing_code() > 0) break;
   }
   if (opt_.masked) gone = 1;
   for (int i = 0; i < gone; ++i) echo += "\b \b";
+}
+
+// The bytes of the code the line ends with (0: it ends with a character).
+std::size_t LineEditor::trailing_code() const {
+  const std::size_t n = line_.size();
+  switch (opt_.codes) {
+    case ColourForm::CTRL_A:
+    case ColourForm::HEART:
+      return n >= 2 && line_[n - 2] == static_cast<char32_t>(code_lead(opt_.codes)) ? 2 : 0;
+    case ColourForm::PIPE:
+      return n >= 3 && line_[n - 3] == U'|' && is_digit(line_[n - 2]) && is_digit(line_[n - 1]) &&
+                     (line_[n - 2] - U'0') * 10 + (line_[n - 1] - U'0') <= 23
+                 ? 3
+                 : 0;
+    default: return 0;
+  }
+}
+
+// The last character shown (0 for none): what the erasing keys look at, the codes aside.
+uint32_t LineEditor::last_shown() const {
+  if (trailing_code() == 0) return line_.empty() ? 0 : line_.back();
+  std::string text = encoded(line_);
+  uint32_t last = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const CodeAt code = code_at(text, i, opt_.codes); code.length > 0) {
+      i += code.length;
+      continue;
+    }
+    uint32_t cp = 0;
+    if (next_utf8_char(text, i, cp)) last = cp;
+  }
+  return last;
+}
+
+// The colour the line is in at its end, as the echo's sequence (nothing without colour).
+void LineEditor::echo_paint(std::string& echo) const {
+  if (!opt_.colour_echo) return;
+  echo += paint_sgr(paint_after(encoded(line_), opt_.codes, Paint{}), COLOR_TEXT);
+}
+
+void LineEditor::store_code(const std::u32string& code, std::string& echo) {
+  const std::size_t pos = line_.size();
+  line_ += code;
+  bytes_ += code.size();
+  for (std::size_t k = 0; k < code.size(); ++k) {
+    if (pos + k < template_.size()) template_[pos + k] = code[k];
+    else if (template_.size() < INPUT_TEMPLATE_MAX) template_.push_back(code[k]);
+  }
+  echo_paint(echo);
+}
+
+// A key that makes or ends a colour code; taken is false when the key is none of that.
+LineEditor::Outcome LineEditor::code_key(uint32_t code, std::string& echo, bool& taken) {
+  taken = true;
+  constexpr uint32_t CTRL_P = 16;
+  if (code_pending_) {
+    code_pending_ = false;
+    const bool valid = code < 0x80 && (opt_.codes == ColourForm::CTRL_A
+                                           ? code_at(std::string{'\x01', static_cast<char>(code)}, 0, opt_.codes).valid
+                                           : is_digit(code));
+    if (!valid || bytes_ + 2 > MAX_LINE_BYTES) return IGNORED;
+    store_code({static_cast<char32_t>(code_lead(opt_.codes)), static_cast<char32_t>(code)}, echo);
+    return ACTED;
+  }
+  if ((opt_.codes == ColourForm::CTRL_A && code == 1) || (opt_.codes == ColourForm::HEART && code == CTRL_P)) {
+    code_pending_ = true;
+    return IGNORED;
+  }
+  // |, a digit and the digit that makes a code: the two shown go, the colour comes.
+  const std::size_t n = line_.size();
+  if (opt_.codes == ColourForm::PIPE && is_digit(code) && n >= 2 && line_[n - 2] == U'|' && is_digit(line_[n - 1]) &&
+      (line_[n - 1] - U'0') * 10 + (code - U'0') <= 23 && (n < 3 || trailing_code() == 0)) {
+    const char32_t tens = line_[n - 1];
+    cols_ -= 2;
+    line_.resize(n - 2);
+    bytes_ -= 2;
+    echo += "\b\b  \b\b";
+    store_code({U'|', tens, static_cast<char32_t>(code)}, echo);
+    return ACTED;
+  }
+  taken = false;
+  return IGNORED;
 }
 
 LineEditor::Outcome LineEditor::after_edit() {
@@ -265,8 +388,13 @@ LineEditor::Outcome LineEditor::after_edit() {
 
 std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outcome& outcome) {
   outcome = IGNORED;
-  if (!plain_text_) return 0;
-  const std::size_t n = printable_ascii_run(bytes);
+  if (!plain_text_ || code_pending_) return 0;
+  std::size_t n = printable_ascii_run(bytes);
+  if (opt_.codes == ColourForm::PIPE) {  // a pipe and its digits one at a time: they may make a code
+    const std::size_t k = line_.size();
+    if ((k >= 1 && line_[k - 1] == U'|') || (k >= 2 && line_[k - 2] == U'|')) return 0;
+    n = std::min(n, bytes.substr(0, n).find('|'));
+  }
   if (n == 0) return 0;
   // key() stores a character while the line fills at most limit_ columns and has a byte left,
   // a column and a byte each here; with auto_return the one that reaches the limit ends it.
@@ -300,6 +428,11 @@ std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outc
 }
 
 LineEditor::Outcome LineEditor::key(uint32_t code, std::string& echo) {
+  if (opt_.codes != ColourForm::NONE && opt_.mode == INPUT_TEXT) {
+    bool taken = false;
+    const Outcome outcome = code_key(code, echo, taken);
+    if (taken) return outcome;
+  }
   if (plain_text_ && code >= 32 && code <= 126) return plain_key(static_cast<char>(code), echo);
   if (code > 0x10FFFF) return IGNORED;  // the full screen's own keys are no characters
   switch (code) {
@@ -370,11 +503,11 @@ LineEditor::Outcome LineEditor::erase_key(uint32_t code, std::string& echo) {
   switch (code) {
     case KEY_ERASE_WORD:
       if (template_.size() < line_.size()) return IGNORED;
-      if (!line_.empty() && line_.back() == ' ') {
-        while (!line_.empty() && line_.back() == ' ') erase_last(echo);
+      if (!line_.empty() && last_shown() == ' ') {
+        while (!line_.empty() && last_shown() == ' ') erase_last(echo);
       } else {
-        while (!line_.empty() && line_.back() != ' ') erase_last(echo);
-        while (!line_.empty() && line_.back() == ' ') erase_last(echo);
+        while (!line_.empty() && last_shown() != ' ') erase_last(echo);
+        while (!line_.empty() && last_shown() == ' ') erase_last(echo);
       }
       return after_edit();
     case KEY_ERASE_LINE:

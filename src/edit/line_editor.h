@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/call.h"
+#include "base/colour_form.h"
 
 
 enum InputMode : uint8_t {
@@ -42,6 +43,11 @@ struct LineEditorOptions {
   // prompt takes the code page's printable characters 128..254 too; in the family's BBS form,
   // where 8Dh ends a line softly, it does not.
   bool high_characters = false;
+  // The colour codes of the call's form a text prompt takes (Ctrl-A and a letter, Ctrl-P and
+  // a digit stored as WWIV's Ctrl-C and the digit, or |NN) and, with colour_echo, echoes as
+  // their colours; a restricted call takes them too. None: Ctrl-A and Ctrl-P are keys as ever.
+  ColourForm codes = ColourForm::NONE;
+  bool colour_echo = false;
 };
 
 // Whether a character could have been typed into a text line under these options: the rule
@@ -88,11 +94,17 @@ class LineEditor {
   Outcome erase_key(uint32_t code, std::string& echo);
   Outcome character(uint32_t code, std::string& echo);
   Outcome after_edit();
+  Outcome code_key(uint32_t code, std::string& echo, bool& taken);
+  void store_code(const std::u32string& code, std::string& echo);
+  void echo_paint(std::string& echo) const;
+  std::size_t trailing_code() const;
+  uint32_t last_shown() const;
   bool accept(uint32_t& c) const;
   bool room_for(uint32_t c) const;
   void store(uint32_t c, std::string& echo);
   void put(uint32_t c, std::string& echo);
   void erase_last(std::string& echo);
+  void erase_shown(std::string& echo);
 
   LineEditorOptions opt_;
   // The template and the line by characters: the template keys count characters, and a
@@ -103,6 +115,7 @@ class LineEditor {
   int cols_ = 0;           // the columns the line fills
   std::size_t bytes_ = 0;  // its length in UTF-8
   int limit_;
+  bool code_pending_ = false;  // Ctrl-A or Ctrl-P typed: the next key says which colour
 };
 
 // The random echo of a masked prompt: one of the ten characters "!" to "*".

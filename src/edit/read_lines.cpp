@@ -38,14 +38,21 @@ uint16_t read_lines() {
   const uint16_t start = call.settings.screen_length < n ? ask_start_line(n) : 1;
   uint16_t reached = 0;
   std::string line;
-  for (LineNode* p = line_at(call.buffer, start); p; p = p->next) {
+  LineNode* first = line_at(call.buffer, start);
+  Paint paint = paint_at_line(first, call.colour_form);  // the colour codes' colour, line to line
+  for (LineNode* p = first; p; p = p->next) {
     reached = p->number;
     call.paging_mode = PAGING_TIME_CHECK;
     line.clear();  // the number and the text in their colours, as one text
     append_color(line, COLOR_LINE_NUMBER);
     append_line_number(line, p->number);
     append_color(line, COLOR_TEXT);
-    line += p->text;
+    if (call.colour_form == ColourForm::NONE) {
+      line += p->text;
+    } else {
+      line += shown_line(p->text, paint);
+      paint = p->line_end.view() == HARD_END ? Paint{} : paint_after(p->text, call.colour_form, paint);
+    }
     send_text(line.c_str());
     if (static_cast<int>(text_columns(p->text)) > call.settings.width - 6) ++call.lines_sent;
     call.paging_mode = PAGING_LINES;

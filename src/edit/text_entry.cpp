@@ -36,7 +36,7 @@ std::size_t wrap_line(std::string& text, std::string& carry, int width) {
   carry.clear();
   trim_right(text);
   if (text.empty()) text.push_back(' ');
-  const bool ascii = is_ascii(text);
+  const bool ascii = one_column_a_byte(text);
   std::size_t len = ascii ? text.size() : text_columns(text);
   if (len < threshold || text.find(' ') == std::string::npos) return 0;
   std::size_t erased = 0;
@@ -105,6 +105,9 @@ uint16_t text_entry(uint16_t first) {
     prompt += '\n';
     append_line_number(prompt, n);
     append_color(prompt, COLOR_TEXT);
+    // A wrapped paragraph goes on in the colour its codes left it in.
+    if (call.colour_form != ColourForm::NONE && call.settings.graphics && before && before->line_end.view() != HARD_END)
+      prompt += paint_sgr(paint_after(before->text, call.colour_form, paint_at_line(before, call.colour_form)), COLOR_TEXT);
     send_text(prompt.c_str());
     if (!carry.empty()) call.input_template = carry;
     carry.clear();

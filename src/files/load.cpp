@@ -19,6 +19,7 @@
 #include "buffer/line_buffer.h"
 #include "comm/keys.h"
 #include "comm/output.h"
+#include "text/colour_codes.h"
 #include "text/columns.h"
 #include "text/cp437.h"
 #include "handover/quote_text.h"
@@ -138,11 +139,15 @@ static bool load_text(const std::string& text, bool append, const char* name, bo
   return true;
 }
 
+// The colour codes a quote keeps: the BBS's, when the call's text is in them too (-K0 or
+// another form strips them).
+static ColourForm quote_codes() { return call.colour_form == call.bbs_codes ? call.colour_form : ColourForm::NONE; }
+
 // A hand-over's quote: the text being answered, cleaned and behind its prefix, listed as any
 // quote is (code page 437 text decoded first).
 static void quote_handover() {
   const std::string text =
-      quote_of_file(read_file_text(call.quote_source, QUOTE_FILE_MAX), call.quote_wwiv_header, call.quote_prefix);
+      quote_of_file(read_file_text(call.quote_source, QUOTE_FILE_MAX), call.quote_wwiv_header, call.quote_prefix, quote_codes());
   call.quoting = true;
   if (!load_text(text, true, "Quotes", true)) send_text("\nNo quotes available\n");
   call.quoting = false;
@@ -153,7 +158,7 @@ std::vector<std::string> quote_lines() {
   if (call.handover != HANDOVER_FAMILY) {
     if (call.quote_source.empty()) return lines;
     const std::string raw = read_file_text(call.quote_source, QUOTE_FILE_MAX);
-    for (std::string& line : text_lines(quote_of_file(raw, call.quote_wwiv_header, call.quote_prefix)))
+    for (std::string& line : text_lines(quote_of_file(raw, call.quote_wwiv_header, call.quote_prefix, quote_codes())))
       lines.push_back(std::move(line));
     return lines;
   }
@@ -162,7 +167,8 @@ std::vector<std::string> quote_lines() {
     return lines;
   LineReader reader(file, family_form(), false);
   LineNode node;
-  while (lines.size() < call.settings.max_lines && reader.next(node)) lines.push_back(without_controls(node.text));
+  while (lines.size() < call.settings.max_lines && reader.next(node))
+    lines.push_back(without_controls_but_codes(node.text, call.colour_form));
   return lines;
 }
 
@@ -256,10 +262,14 @@ void load_stream(DosStream& file, bool append, const char* name, bool bbs_form, 
     if (call.quoting) {  // the BBS's text: shown to the caller, and only as text
       const std::string_view text = node->text;
       if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
-        node->text = without_controls(text);
+        node->text = without_controls_but_codes(text, call.colour_form);
       node->line_end.assign(HARD_END);
       if (static_cast<int>(text_columns(node->text)) > call.settings.width - 5) ++call.lines_sent;
-      if (print_fmt("%03u: %s\n", static_cast<unsigned>(node->number), node->text.c_str()) == 1) break;
+      std::string listed;  // one text: paging counts it as the line it is
+      append_line_number(listed, node->number);
+      listed += shown_line(node->text);
+      listed += '\n';
+      if (send_text(listed.c_str()) == 1) break;
     }
     ++number;
     LineNode* added = node.release();

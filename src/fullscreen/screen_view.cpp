@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "text/colour_codes.h"
 #include "text/columns.h"
 
 namespace {
@@ -64,13 +65,21 @@ void ScreenView::put_row(int row, const std::string& text, bool bar_row, int col
   }
   std::string_view rest = std::string_view(text).substr(start);
   // A row of ASCII as long as the one shown: only up to its last difference (the columns after
-  // it are the same on the screen too).
-  if (valid_ && !unknown && old.size() == text.size() && is_ascii(old) && is_ascii(text)) {
+  // it are the same on the screen too, and so are their colours: a row with codes goes whole).
+  if (valid_ && !unknown && old.size() == text.size() && one_column_a_byte(old) && one_column_a_byte(text)) {
     std::size_t last = text.size();
     while (last > start && old[last - 1] == text[last - 1]) --last;
     rest = rest.substr(0, last - start);
   }
-  out += rest;
+  const ColourForm form = text_codes();
+  if (!bar_row && may_hold_codes(text, form)) {  // the codes as their colours, from the one in force here
+    Paint paint = paint_after(std::string_view(text).substr(0, start), form, Paint{});
+    if (!(paint == Paint{})) out += paint_sgr(paint, TEXT_COLOUR);
+    out += shown_text(rest, form, true, paint, TEXT_COLOUR);
+    if (!(paint == Paint{})) out += TEXT_COLOUR;  // the rest of the row, and the next, in the text's colour
+  } else {
+    out += rest;
+  }
   const std::size_t now = cols_used + text_columns(rest);
   if (old_columns > text_columns(text)) out += "\x1b[K";
   at_col_ = now < static_cast<std::size_t>(cols) ? static_cast<int>(now) : -1;  // the last column: not known
@@ -93,6 +102,7 @@ RowPlace place_of(const TextModel::Cursor& cursor, std::size_t width) {
 }
 
 std::size_t pieces_of(const LineNode* p, std::size_t width) { return row_starts(p->text, width).size(); }
+
 
 }  // namespace
 
@@ -232,8 +242,10 @@ std::string ScreenView::update(const LineBuffer& buffer, const TextModel::Cursor
   follow_cursor(at, width, text_rows_here);
   char minutes[32];
   std::snprintf(minutes, sizeof minutes, "%ld min left ", header.minutes);
-  put_row(0, bar(" To: " + header.to, minutes, width), true, cols, out);
-  put_row(1, bar(" Subj: " + header.subject, header.overwrite ? "Ovr " : "Ins ", width), true, cols, out);
+  // The header's fields are shown as text: a code in them (no colour on the bars) is left out.
+  put_row(0, bar(" To: " + without_codes(header.to, text_codes()), minutes, width), true, cols, out);
+  put_row(1, bar(" Subj: " + without_codes(header.subject, text_codes()), header.overwrite ? "Ovr " : "Ins ", width), true,
+          cols, out);
   // The rows from top_ down, each line in as many as it needs; where the cursor's row is.
   const LineNode* p = nullptr;  // top_, reached from the cursor's line
   for (const LineNode* q = at.line; q; q = q->prev)
@@ -246,11 +258,22 @@ std::string ScreenView::update(const LineBuffer& buffer, const TextModel::Cursor
   const RowPlace place = place_of(at, width);
   int cursor_row = 0;
   std::vector<std::string> wanted(static_cast<std::size_t>(text_rows_here));
+  // Each row begins with the codes of the colour in force there (they take no column), so
+  // that a row is drawn, compared and moved as what it shows.
+  const ColourForm form = text_codes();
+  Paint paint = paint_at_line(p, form);
   for (int r = 0; r < text_rows_here && p; ++r) {
     const std::vector<std::size_t> starts = row_starts(p->text, width);
     piece = std::min(piece, starts.size() - 1);
     const std::size_t end = piece + 1 < starts.size() ? starts[piece + 1] : p->text.size();
-    wanted[static_cast<std::size_t>(r)] = p->text.substr(starts[piece], end - starts[piece]);
+    const std::string_view shown = std::string_view(p->text).substr(starts[piece], end - starts[piece]);
+    if (form != ColourForm::NONE) {
+      if (r == 0) paint = paint_after(std::string_view(p->text).substr(0, starts[piece]), form, paint);
+      else if (piece == 0 && !soft_end(p->prev)) paint = Paint{};  // a new paragraph
+      wanted[static_cast<std::size_t>(r)] = codes_for_paint(paint, form);
+      paint = paint_after(shown, form, paint);
+    }
+    wanted[static_cast<std::size_t>(r)] += shown;
     if (p == at.line && piece == place.piece) cursor_row = r;
     if (++piece >= starts.size()) {
       p = p->next;

@@ -91,6 +91,7 @@ bool read_editor_info() {
   // MSGINF's charset line says how the BBS stores the message, not what the caller's terminal
   // speaks: it decides the saved file's charset only.
   if (info.utf8) call.file_utf8 = true;
+  call.bbs_codes = wwiv ? ColourForm::HEART : ColourForm::CTRL_A;  // each package's own colour codes
   for (std::string* field : {&info.from, &info.to, &info.subject}) *field = field_text(*field);
   if (equals_nocase(call.settings.user_name.c_str(), UNKNOWN_CALLER) && !info.from.empty())
     call.settings.user_name.assign(plain_name(info.from));

@@ -7,6 +7,7 @@
 #include "base/text_ops.h"
 #include "base/utf8.h"
 #include "buffer/line_buffer.h"
+#include "text/colour_codes.h"
 #include "text/columns.h"
 #include "text/cp437.h"
 
@@ -19,7 +20,7 @@ std::string plain_name(std::string_view name) {
   return trimmed_copy(out);
 }
 
-std::vector<std::string> clean_quotes(std::string_view text, bool wwiv_header, std::string& author) {
+std::vector<std::string> clean_quotes(std::string_view text, bool wwiv_header, std::string& author, ColourForm keep) {
   auto lines = text_lines(text);
   std::vector<std::string> out;
   for (std::size_t i = wwiv_header ? 2 : 0; i < lines.size(); ++i) {
@@ -27,7 +28,12 @@ std::vector<std::string> clean_quotes(std::string_view text, bool wwiv_header, s
     if (!line.empty() && line[0] == '\x04') continue;  // a control line
     std::string clean;
     for (std::size_t k = 0; k < line.size(); ++k) {
-      if (line[k] == '\x03') {  // Ctrl-C and its colour digit: a whole character, never half of one
+      if (const CodeAt code = code_at(line, k, keep); code.length > 0) {  // colour the call's text keeps
+        clean += without_controls_but_codes(std::string_view(line).substr(k, code.length), keep);
+        k += code.length - 1;
+        continue;
+      }
+      if (line[k] == '\x01' || line[k] == '\x03') {  // a code of another form: the lead and its character
         std::size_t next = k + 1;
         uint32_t cp = 0;
         next_utf8_char(line, next, cp);
@@ -84,8 +90,8 @@ std::string prefixed_quote(const std::vector<std::string>& lines, const std::str
 }
 
 
-std::string quote_of_file(std::string_view bytes, bool wwiv_header, const std::string& prefix) {
+std::string quote_of_file(std::string_view bytes, bool wwiv_header, const std::string& prefix, ColourForm keep) {
   // Every character of the text being answered is kept, whatever the message is saved in.
   std::string author;
-  return prefixed_quote(clean_quotes(decoded_text(bytes), wwiv_header, author), prefix);
+  return prefixed_quote(clean_quotes(decoded_text(bytes), wwiv_header, author, keep), prefix);
 }

@@ -7,10 +7,15 @@
 #include <string_view>
 #include <vector>
 
-// Ctrl-D control lines dropped, Ctrl-C colour codes and other control bytes stripped; with
+#include "base/colour_form.h"
+
+// Ctrl-D control lines dropped, colour codes and other control bytes stripped; with
 // wwiv_header, the first two lines are WWIV's header (the author, the date): dropped, and
-// author set from the first.
-std::vector<std::string> clean_quotes(std::string_view text, bool wwiv_header, std::string& author);
+// author set from the first. The codes of keep (the form the quote is in, when the call's
+// text is in it too) are kept whole; those of any other form that begin with a control byte
+// (Ctrl-A, Ctrl-C) are taken out whole.
+std::vector<std::string> clean_quotes(std::string_view text, bool wwiv_header, std::string& author,
+                                      ColourForm keep = ColourForm::NONE);
 // A name without WWIV's " #1 @0" tail.
 std::string plain_name(std::string_view name);
 // " AC> " for Alice Caller, " > " when nobody is named.
@@ -21,4 +26,5 @@ std::string prefixed_quote(const std::vector<std::string>& lines, const std::str
 // A quote file's bytes as the caller is given them: decoded (ASCII and well-formed UTF-8 as
 // they are, anything else as code page 437), cleaned, and behind the prefix. Every function
 // here takes any bytes and ends.
-std::string quote_of_file(std::string_view bytes, bool wwiv_header, const std::string& prefix);
+std::string quote_of_file(std::string_view bytes, bool wwiv_header, const std::string& prefix,
+                          ColourForm keep = ColourForm::NONE);

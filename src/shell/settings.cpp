@@ -71,6 +71,9 @@ static bool apply_switch(const SwitchArg& sw) {
     case 'D': call.settings.dictionary.assign(sw.value); return true;
     case 'E': call.settings.show_more_commands = low8 == 1; return true;
     case 'U': call.settings.charset = charset_named(sw.value, low8); return true;
+    case 'K':  // an unknown form is no switch of ours: the text stays plain
+      call.settings.colour_given = colour_form_named(sw.value, call.settings.colour_switch);
+      return true;
     case 'H': show_help_and_exit();
     default: return false;
   }

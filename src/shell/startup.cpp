@@ -96,6 +96,15 @@ static void ask_charset() {
   line_write("\r  \r");  // what the probe drew, blanked
 }
 
+// The form of the call's colour codes: -K, else the hand-over's BBS's; never Ctrl-A in the
+// family's own form, where it marks the text.
+static void settle_colour_form() {
+  ColourForm form = call.settings.colour_given ? call.settings.colour_switch : call.bbs_codes;
+  if (form == ColourForm::CTRL_A && call.handover == HANDOVER_FAMILY && reply_mode()) form = ColourForm::NONE;
+  call.colour_form = form;
+  set_text_codes(form);
+}
+
 [[noreturn]] static void start_up(int argc, char** argv) {
   video_init(1, 0);
   install_signal_handlers(console_emergency_cleanup);
@@ -115,6 +124,7 @@ static void ask_charset() {
   call.settings.given_name.assign(argv[1]);
   upper_case(call.settings.message_file.data());
   parse_command_line(argc, argv);
+  settle_colour_form();
   take_window(call.settings, WindowSource::SWITCHES, call.settings.width, call.settings.screen_length);
   const DoorInfo door = read_door_file();  // what the switches leave unsaid
   apply_door_settings(door);
@@ -136,6 +146,7 @@ static void ask_charset() {
   // Today's packages write MSGINF or EDITOR.INF where the family writes its header file.
   const bool family_header = reply_mode() && file_exists(header_file_name(call.settings.message_file.view()));
   if (!family_header && read_editor_info()) {
+    settle_colour_form();
     redraw_status_line();
     send_text(call.quote_source.empty() ? "\nNo Quotes available\n" : "\nQuotes in buffer\n");
   } else if (!reply_mode()) {

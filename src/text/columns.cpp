@@ -8,6 +8,7 @@
 
 #include "base/text_ops.h"
 #include "base/utf8.h"
+#include "text/colour_codes.h"
 
 int char_columns(uint32_t cp) {
   if (cp < 0x80) return 1;
@@ -28,10 +29,21 @@ bool is_ascii(std::string_view text) {
   return (high & 0x8080808080808080u) == 0;
 }
 
+bool one_column_a_byte(std::string_view text) { return is_ascii(text) && !may_hold_codes(text, text_codes()); }
+
 std::size_t text_columns(std::string_view text) {
-  if (is_ascii(text)) return text.size();
+  const ColourForm form = text_codes();
+  const bool codes = may_hold_codes(text, form);
+  if (!codes && is_ascii(text)) return text.size();
   std::size_t cols = 0;
   for (std::size_t i = 0; i < text.size();) {
+    if (codes) {
+      if (const CodeAt code = code_at(text, i, form); code.length > 0) {
+        cols += code.valid ? 0 : 1;  // an unknown code shows as "?"
+        i += code.length;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++cols, ++i;
       continue;
@@ -45,6 +57,13 @@ std::size_t text_columns(std::string_view text) {
 std::size_t next_cluster(std::string_view text, std::size_t i, std::size_t& cols) {
   cols = 0;
   if (i >= text.size()) return i;
+  // A colour code stands alone, of no column (an unknown one is its "?").
+  const ColourForm form = text_codes();
+  if (const CodeAt code = code_at(text, i, form); code.length > 0) {
+    cols = code.valid ? 0 : 1;
+    return i + code.length;
+  }
+  const char lead = code_lead(form);
   uint32_t cp = 0;
   if (!next_utf8_char(text, i, cp)) {
     cols = 1;
@@ -55,6 +74,7 @@ std::size_t next_cluster(std::string_view text, std::size_t i, std::size_t& cols
   for (;;) {
     if (i >= text.size()) return i;
     const auto next = static_cast<unsigned char>(text[i]);
+    if (lead != '\0' && text[i] == lead && code_at(text, i, form).length > 0) return i;  // a code is no mark
     // ASCII after ASCII always breaks, CR LF aside: the common case needs no lookup.
     if (next < 0x80 && cp < 0x80 && !(cp == '\r' && next == '\n')) return i;
     std::size_t j = i;
@@ -88,7 +108,8 @@ std::size_t next_piece(std::string_view text, std::size_t i, std::size_t cols, s
 std::size_t prefix_within_columns(std::string_view text, std::size_t cols) {
   // Printable ASCII is a column a byte; its last byte is left to the clusters below, as a
   // mark after it would join it.
-  const std::size_t plain = std::min(printable_ascii_run(text), cols);
+  std::size_t plain = std::min(printable_ascii_run(text), cols);
+  if (text_codes() == ColourForm::PIPE) plain = std::min(plain, text.substr(0, plain).find('|'));  // a code, maybe
   if (plain == text.size()) return plain;
   std::size_t i = plain > 0 ? plain - 1 : 0, used = i;
   while (i < text.size()) {
@@ -133,7 +154,7 @@ bool printable_char(uint32_t cp) {
 std::vector<std::size_t> row_starts(std::string_view text, std::size_t width) {
   std::vector<std::size_t> starts{0};
   if (text.size() <= width) return starts;  // no wider than its bytes: one row (the bulk of lines)
-  if (is_ascii(text)) {
+  if (one_column_a_byte(text)) {
     for (std::size_t at = width; at < text.size(); at += width) starts.push_back(at);
     return starts;
   }

@@ -15,6 +15,8 @@
 // marks and other characters with no width of their own, 1 for the rest. A control
 // character counts 1, as the code page shows it as a glyph.
 int char_columns(uint32_t cp);
+// Every width and cut below leaves the colour codes of the call's form (text/colour_codes)
+// out: a code is a piece of its own of no column, an unknown one a "?" of one.
 // The columns of UTF-8 text (a malformed byte counts 1, as the "?" it shows as).
 std::size_t text_columns(std::string_view text);
 // The end of the grapheme cluster that begins at text[i] (a character and the marks and
@@ -39,3 +41,5 @@ bool printable_char(uint32_t cp);
 std::vector<std::size_t> row_starts(std::string_view text, std::size_t width);
 // Whether every byte is ASCII.
 bool is_ascii(std::string_view text);
+// Whether each byte of text is a column: ASCII with no colour code of the call's form.
+bool one_column_a_byte(std::string_view text);
