@@ -199,6 +199,13 @@ const Unwatched UNWATCHED_CASES[] = {
              numbered_lines(5, "\x1b[7m", " after")})},
     {"SequenceSplitAcrossWrites", joined({numbered_lines(30, "", ""), {"\x1b[", "1;31mred", "\x1b", "[2Kgone\r\n"}})},
     {"WideCharactersAtTheEdge", joined({{std::string(79, 'x') + "\u65e5end\r\n"}, numbered_lines(26, "", " \u65e5\u672c\u8a9e")})},
+    // A row an insert-line pushes down as often as the window scrolls it up stays in sight
+    // (found by fuzzing: a write before them was left out once a window's height had scrolled).
+    {"InsertLinesUndoTheScrolls", [] {
+       std::vector<std::string> writes{"kept"};
+       for (int i = 0; i < 30; ++i) writes.push_back("\x1b[H\x1b[L\x1b[24;1H\n");
+       return writes;
+     }()},
 };
 
 // A grid that is shown, with nobody watching it or someone.

@@ -33,6 +33,9 @@ struct Pending {
   std::string text;
   std::vector<Write> writes;
   uint64_t scrolls = 0;
+  // The scrolls before each insert-line: it moves rows down again, so a write is out of sight
+  // only once a window's height of scrolls came after it with no insert-line between them.
+  std::vector<uint64_t> inserts;
   uint64_t grid = 0;  // the grid they were written on
 };
 Pending pending;
@@ -181,7 +184,10 @@ void erase_line() {
 // at the bottom). The cursor goes to the row's start.
 void move_rows(const Params& p, bool insert) {
   console.cursor_col = screen.window_left;
-  if (!console.drawing) return;
+  if (!console.drawing) {
+    if (insert && !console.replaying) pending.inserts.push_back(pending.scrolls);
+    return;
+  }
   const bool in_region = console.region_bottom >= 0 && console.cursor_row >= console.region_top &&
                          console.cursor_row <= console.region_bottom;
   const int last = in_region ? console.region_bottom : bottom_row();
@@ -347,6 +353,7 @@ void ansi_catch_up() {
     writes.text.clear();
     writes.writes.clear();
     writes.scrolls = 0;
+    writes.inserts.clear();
     std::swap(writes, pending);
   });
   if (writes.grid != screen.grid_number) return;  // a new grid since: nothing of them is on it
@@ -356,10 +363,19 @@ void ansi_catch_up() {
   // A write whose rows have all scrolled out of the window since is left out: at least a
   // window's height of scrolls came after it. (Writes only ever land in the window.)
   const auto height = static_cast<uint64_t>(std::max(1, bottom_row() - screen.window_top + 1));
-  std::size_t first = 0;
+  // The longest run of scrolls with no insert-line in it from each insert-line on.
+  const std::vector<uint64_t>& inserts = writes.inserts;
+  std::vector<uint64_t> longest_from(inserts.size() + 1, 0);
+  for (std::size_t j = inserts.size(); j-- > 0;) {
+    const uint64_t next = j + 1 < inserts.size() ? inserts[j + 1] : writes.scrolls;
+    longest_from[j] = std::max(longest_from[j + 1], next - inserts[j]);
+  }
+  std::size_t first = 0, j = 0;
   for (std::size_t i = 0; i < writes.writes.size(); ++i) {
     const uint64_t after = i + 1 < writes.writes.size() ? writes.writes[i + 1].scrolls : writes.scrolls;
-    if (writes.scrolls - after >= height) first = i + 1;
+    while (j < inserts.size() && inserts[j] < after) ++j;
+    const uint64_t run = std::max(longest_from[j], (j < inserts.size() ? inserts[j] : writes.scrolls) - after);
+    if (run >= height) first = i + 1;
   }
   console.replaying = true;
   for (std::size_t i = first; i < writes.writes.size(); ++i) {

@@ -112,7 +112,8 @@ uint16_t text_entry(uint16_t first) {
     if (!carry.empty()) call.input_template = carry;
     carry.clear();
     call.typing_at = n;
-    node->text = input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT, .auto_return = true});
+    node->text =
+        input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT, .auto_return = true, .codes = true});
     call.typing_at = 0;
     // An empty line ends the entry only when nothing follows it: in a paste the text that has
     // already arrived behind it is more text (an empty line between paragraphs), not commands.

@@ -21,12 +21,14 @@
 #include "edit/input_line.h"
 #include "edit/line_editor.h"
 #include "files/load.h"
+#include "fullscreen/colour_chooser.h"
 #include "fullscreen/quote_picker.h"
 #include "fullscreen/screen_view.h"
 #include "fullscreen/text_model.h"
 #include "platform/clock.h"
 #include "platform/local_keyboard.h"
 #include "platform/signals.h"
+#include "text/colour_codes.h"
 #include "text/columns.h"
 
 const char* const FULL_SCREEN_HELP[] = {
@@ -38,6 +40,7 @@ const char* const FULL_SCREEN_HELP[] = {
     "Ctrl-Z       save and end",
     "Ctrl-A       abort the message",
     "Ctrl-Q       quote: Space marks a line, A marks all, Enter puts them in",
+    "Ctrl-P       a colour at the cursor (where the BBS keeps colour codes)",
     "ESC          the menu, with every command (U uploads a message); C comes back here",
     "Ctrl-U       undo the last change (again for the one before)",
     "Ctrl-R       check the spelling",
@@ -48,7 +51,7 @@ const char* const FULL_SCREEN_HELP[] = {
 
 namespace {
 
-constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_Q = 17, CTRL_R = 18, CTRL_U = 21, CTRL_Y = 25, CTRL_Z = 26,
+constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_P = 16, CTRL_Q = 17, CTRL_R = 18, CTRL_U = 21, CTRL_Y = 25, CTRL_Z = 26,
                    ESC = 27;
 
 // Keys that edit: a run of them is one change to undo, ended by any other key.
@@ -168,7 +171,10 @@ void quote_window() {
       std::snprintf(lead, sizeof lead, "\x1b[%d;1H%c", r + 3, picker.marked()[i] ? '*' : ' ');
       out += lead;
       const std::string& line = lines[i];
-      out += line.substr(0, prefix_within_columns(line, static_cast<std::size_t>(screen_cols() - 2)));
+      Paint paint;  // the line's colour codes as their colours
+      out += shown_text(line.substr(0, prefix_within_columns(line, static_cast<std::size_t>(screen_cols() - 2))),
+                        text_codes(), true, paint, "\x1b[0m");
+      if (!(paint == Paint{})) out += "\x1b[0m";
     }
     char cursor[32];
     std::snprintf(cursor, sizeof cursor, "\x1b[%d;1H", static_cast<int>(at - top) + 3);
@@ -181,6 +187,25 @@ void quote_window() {
     if (outcome == QuotePicker::PUT_IN) break;
   }
   put_in_quotes(full.model, lines, picker.marked());
+}
+
+// The colours of the call's form, one to put in at the cursor (one change for undo).
+void colour_window() {
+  const std::vector<ColourChoice> choices = colour_choices(call.colour_form);
+  if (choices.empty()) {
+    full.notice = "No colour here: the BBS keeps no colour codes in its messages.";
+    return;
+  }
+  full.view.invalidate();
+  send_text(colour_chooser_screen(choices, screen_cols(), screen_rows()).c_str());
+  for (;;) {
+    const uint32_t key = wait_for_key();
+    call.last_activity = check_time_left();
+    bool done = false;
+    const std::optional<std::string> code = colour_chosen(choices, key, done);
+    if (code && !full.model.insert_code(*code)) full.notice = "No room on this line for a colour.";
+    if (done) return;
+  }
 }
 
 }  // namespace
@@ -233,6 +258,7 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
     case CTRL_K:
     case FS_HELP: show_help(); break;
     case CTRL_Q: quote_window(); break;
+    case CTRL_P: colour_window(); break;
     case CTRL_Y: done = m.delete_line(); break;  // one change for undo: no typing key
     default:
       m.set_shown_width(static_cast<std::size_t>(screen_cols() - 1));  // as the view shows the lines

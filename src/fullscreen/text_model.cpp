@@ -10,6 +10,7 @@
 #include "base/invariant.h"
 #include "base/scope_exit.h"
 #include "base/utf8.h"
+#include "text/colour_codes.h"
 #include "text/columns.h"
 
 bool soft_end(const LineNode* p) { return p->line_end.view() != HARD_END; }
@@ -29,6 +30,30 @@ std::size_t cluster_before(std::string_view text, std::size_t at) {
     i = next_cluster(text, i, cols);
   }
   return last;
+}
+
+// Whether the cluster from at to end is a colour code of the call's form.
+bool is_code(std::string_view text, std::size_t at, std::size_t end) {
+  const CodeAt code = code_at(text, at, text_codes());
+  return code.valid && code.length == end - at && end > at;
+}
+
+// Where the character shown before at begins, over the codes between (they take no column);
+// the last code's start when only codes lie before at.
+std::size_t shown_before(std::string_view text, std::size_t at) {
+  std::size_t from = cluster_before(text, at);
+  std::size_t last_code = from;
+  while (from > 0 && is_code(text, from, at)) {
+    at = from;
+    from = cluster_before(text, at);
+  }
+  return is_code(text, from, at) ? last_code : from;
+}
+
+// Past the codes at i.
+std::size_t past_codes(std::string_view text, std::size_t i) {
+  for (std::size_t cols = 0, end; i < text.size() && is_code(text, i, end = next_cluster(text, i, cols));) i = end;
+  return i;
 }
 
 // The byte offset in text of the column col (or the end), never inside a cluster.
@@ -143,7 +168,8 @@ PullPiece piece_that_fits(const LineNode* p, std::size_t columns) {
   const LineNode* n = p->next;
   const std::string_view sep = separator(p);
   const std::size_t used = text_columns(p->text) + sep.size();  // the separator takes its column too
-  if (used > columns) return fits;
+  // A line whose bytes leave no room for the separator takes nothing, not even an empty line.
+  if (used > columns || p->text.size() + sep.size() > MAX_LINE_BYTES) return fits;
   const std::size_t room = columns - used;
   const std::size_t bytes_room = MAX_LINE_BYTES - std::min(MAX_LINE_BYTES, p->text.size() + sep.size());
   if (text_columns(n->text) <= room && n->text.size() <= bytes_room) {
@@ -364,6 +390,18 @@ bool TextModel::insert(uint32_t cp) {
 }
 
 
+bool TextModel::insert_code(std::string_view code) {
+  begin_edit();
+  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
+  std::string& text = cursor_.line->text;
+  if (text.size() + code.size() > MAX_LINE_BYTES) return false;
+  note_text_change(*buffer_, cursor_.line);
+  text.insert(cursor_.at, code);
+  cursor_.at += code.size();  // no column more: nothing moves
+  follow_ = true;
+  return true;
+}
+
 // The cursor at the end of the last line of its paragraph.
 bool TextModel::at_paragraph_end() const {
   return cursor_.at == cursor_.line->text.size() && !(soft_end(cursor_.line) && cursor_.line->next);
@@ -414,10 +452,14 @@ bool TextModel::backspace() {
   const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
   LineNode* line = cursor_.line;
   if (cursor_.at > 0) {
-    const std::size_t from = cluster_before(line->text, cursor_.at);
+    // The character before the cursor goes, and the codes between them stay (they colour
+    // what follows); with only codes before the cursor, the last of them goes.
+    const std::size_t from = shown_before(line->text, cursor_.at);
+    std::size_t cols = 0;
+    const std::size_t to = std::min(cursor_.at, next_cluster(line->text, from, cols));
     note_text_change(*buffer_, line);
-    line->text.erase(from, cursor_.at - from);
-    cursor_.at = from;
+    line->text.erase(from, to - from);
+    cursor_.at -= to - from;
     reflow(line);
   } else {
     LineNode* prev = line->prev;
@@ -446,11 +488,11 @@ bool TextModel::delete_forward() {
   begin_edit();
   const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
   LineNode* line = cursor_.line;
-  if (cursor_.at < line->text.size()) {
-    std::size_t cols = 0;
-    const std::size_t to = next_cluster(line->text, cursor_.at, cols);
+  if (const std::size_t from = past_codes(line->text, cursor_.at); from < line->text.size()) {
+    std::size_t cols = 0;  // the character at the cursor, past the codes before it (they stay)
+    const std::size_t to = next_cluster(line->text, from, cols);
     note_text_change(*buffer_, line);
-    line->text.erase(cursor_.at, to - cursor_.at);
+    line->text.erase(from, to - from);
     reflow(line);
     return true;
   }
@@ -500,15 +542,20 @@ bool TextModel::insert_line_before(const std::string& text) {
 }
 
 void TextModel::left() {
-  if (cursor_.at > 0) cursor_.at = cluster_before(cursor_.line->text, cursor_.at);
+  if (cursor_.at > 0) {  // a character back, and before the codes in front of it
+    const std::string_view text = cursor_.line->text;
+    std::size_t at = shown_before(text, cursor_.at);
+    while (at > 0 && is_code(text, cluster_before(text, at), at)) at = cluster_before(text, at);
+    cursor_.at = at;
+  }
   else if (cursor_.line->prev) set_cursor(cursor_.line->prev, cursor_.line->prev->text.size());
   follow_ = true;
 }
 
 void TextModel::right() {
-  if (cursor_.at < cursor_.line->text.size()) {
+  if (cursor_.at < cursor_.line->text.size()) {  // past the codes and the character after them
     std::size_t cols = 0;
-    cursor_.at = next_cluster(cursor_.line->text, cursor_.at, cols);
+    cursor_.at = next_cluster(cursor_.line->text, past_codes(cursor_.line->text, cursor_.at), cols);
   } else if (cursor_.line->next) {
     set_cursor(cursor_.line->next, 0);
   }

@@ -42,6 +42,7 @@ class TextModel {
   // take it a character at a time, up to a space or the margin: the count taken (none where
   // insert() has to take the next one).
   std::size_t append_run(std::string_view ascii);
+  bool insert_code(std::string_view code);  // a colour code at the cursor: no column, nothing moves
   bool split();            // Enter: a hard line end at the cursor
   bool backspace();        // the character before the cursor, or the line end before the line
   bool delete_forward();   // the character at the cursor, or the line end after the line
