@@ -175,6 +175,7 @@ struct Call {
   std::string quote_source;
   std::string quote_prefix;
   std::string info_folder;
+  std::string tagline_file;  // where the BBS takes the tagline (Synchronet's editor.tag), if it names one
   bool quote_wwiv_header = false;
 
   // Colour codes: the form the hand-over's BBS stores them in (the quote's), and the form the

@@ -17,25 +17,7 @@
 #include "platform/dos_fs.h"
 #include "platform/dos_stream.h"
 
-std::string find_help_file() {
-  char cwd[PATH_MAX];
-  if (const auto here = find_file(HELP_FILE_NAME))
-    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + here->name : here->name;
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string dir = dirs.substr(start, end - start);
-    if (!dir.empty()) {
-      const std::string candidate = dir + "/" + HELP_FILE_NAME;
-      if (file_exists(candidate)) return dos_path(candidate);
-    }
-    start = end + 1;
-  }
-  return "";
-}
+std::string find_help_file() { return find_here_or_on_path(HELP_FILE_NAME); }
 
 static void show_typed(DosStream& file, std::string_view name) {
   send_text("\n");

@@ -23,6 +23,8 @@
 #include "files/load.h"
 #include "fullscreen/colour_chooser.h"
 #include "fullscreen/quote_picker.h"
+#include "fullscreen/tagline_list.h"
+#include "files/taglines.h"
 #include "fullscreen/screen_view.h"
 #include "fullscreen/text_model.h"
 #include "platform/clock.h"
@@ -275,6 +277,38 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
 }  // namespace
 
 void full_screen_notice(std::string text) { full.notice = std::move(text); }
+
+std::optional<std::size_t> pick_tagline_on_full_screen(const std::vector<std::string>& lines) {
+  if (lines.empty()) return std::nullopt;
+  call.full_screen_keys = true;  // the cursor keys as the full screen's own
+  const ScopeExit back([] {
+    call.full_screen_keys = false;
+    full.view.invalidate();
+    send_text("\x1b[0m\x1b[2J\x1b[1;1H");
+  });
+  TaglinePicker picker(lines.size(), tagline_rows(screen_rows()));
+  for (;;) {
+    send_text(tagline_screen(lines, picker, screen_cols(), screen_rows()).c_str());
+    const uint32_t key = wait_for_key();
+    call.last_activity = check_time_left();
+    switch (picker.key(key, static_cast<uint64_t>(clock_milliseconds()))) {
+      case TaglinePicker::TAKE: return picker.at();
+      case TaglinePicker::NONE: return std::nullopt;
+      case TaglinePicker::FIND: {  // the word on the last row, then the next tagline that has it
+        char at[32];
+        std::snprintf(at, sizeof at, "\x1b[%d;1H\x1b[0m\x1b[K", screen_rows());
+        send_text(at);
+        send_text("Find: ");
+        call.full_screen_keys = false;
+        const std::string word = input_line({.max_len = 30, .mode = INPUT_TEXT});
+        call.full_screen_keys = true;
+        picker.find_next(taglines_with(lines, word));
+        break;
+      }
+      case TaglinePicker::STAY: break;
+    }
+  }
+}
 
 FullScreenEnd full_screen_edit() {
   call.full_screen_keys = true;

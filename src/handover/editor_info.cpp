@@ -29,13 +29,13 @@ std::string line_or_empty(const std::vector<std::string>& lines, std::size_t i) 
 EditorInfo parse_msginf(std::string_view text) {
   const auto lines = text_lines(text);
   return EditorInfo{line_or_empty(lines, 0), line_or_empty(lines, 1), line_or_empty(lines, 2),
-                    equals_nocase(line_or_empty(lines, 7), "UTF-8")};
+                    equals_nocase(line_or_empty(lines, 7), "UTF-8"), line_or_empty(lines, 6)};
 }
 
 EditorInfo parse_editor_inf(std::string_view text) {
   const auto lines = text_lines(text);
-  if (lines.size() >= 9) return EditorInfo{line_or_empty(lines, 3), "", line_or_empty(lines, 0)};  // WWIV
-  return EditorInfo{line_or_empty(lines, 3), line_or_empty(lines, 1), line_or_empty(lines, 0)};
+  if (lines.size() >= 9) return EditorInfo{line_or_empty(lines, 3), "", line_or_empty(lines, 0), false, ""};  // WWIV
+  return EditorInfo{line_or_empty(lines, 3), line_or_empty(lines, 1), line_or_empty(lines, 0), false, ""};
 }
 
 namespace {
@@ -92,6 +92,8 @@ bool read_editor_info() {
   // speaks: it decides the saved file's charset only.
   if (info.utf8) call.file_utf8 = true;
   call.bbs_codes = wwiv ? ColourForm::HEART : ColourForm::CTRL_A;  // each package's own colour codes
+  // The file Synchronet appends a tagline from: taken only by that name (it is written to).
+  if (!wwiv && equals_nocase(base_name(info.tag_file), "editor.tag")) call.tagline_file = info.tag_file;
   for (std::string* field : {&info.from, &info.to, &info.subject}) *field = field_text(*field);
   if (equals_nocase(call.settings.user_name.c_str(), UNKNOWN_CALLER) && !info.from.empty())
     call.settings.user_name.assign(plain_name(info.from));

@@ -13,6 +13,7 @@ struct EditorInfo {
   std::string to;       // the recipient
   std::string subject;
   bool utf8 = false;  // MSGINF line 8 reads UTF-8
+  std::string tag_file;  // MSGINF line 7: where Synchronet takes a tagline from
 };
 
 // MSGINF: From, To, Subject, message number, area, private[, tagline file, charset].

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include "base/text_ops.h"
 
@@ -203,4 +204,22 @@ std::string read_file_text(std::string_view name, std::size_t max) {
   std::string text = read_descriptor_text(fd, max);
   ::close(fd);
   return text;
+}
+
+std::string find_here_or_on_path(std::string_view name) {
+  char cwd[PATH_MAX];
+  if (const auto here = find_file(name)) return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + here->name : here->name;
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path ? path : "";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty()) {
+      const std::string candidate = dir + "/" + std::string(name);
+      if (file_exists(candidate)) return dos_path(candidate);
+    }
+    start = end + 1;
+  }
+  return "";
 }

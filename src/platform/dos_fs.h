@@ -53,3 +53,7 @@ std::string read_file_text(std::string_view name, std::size_t max);
 std::string read_descriptor_text(int fd, std::size_t max);
 // True when a directory search for name finds an ordinary file.
 bool file_exists(std::string_view name);
+
+// A file by its name: in the current folder (any case), else in the first folder along PATH
+// that has it; its full path, "" when it is nowhere.
+std::string find_here_or_on_path(std::string_view name);

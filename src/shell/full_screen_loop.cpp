@@ -70,7 +70,7 @@ void run_full_screen() {
         full_screen_notice("Nothing to save: the text is empty.");
         continue;
       }
-      save_command(false);  // a restricted save ends the call here
+      save_command(false, true);  // a restricted save ends the call here
       if (call.text_saved) end_program(EXIT_OK);  // saved: the call is over, as after S and Q
       continue;  // not saved: the text is still here
     }

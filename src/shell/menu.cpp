@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "base/call_scoped.h"
 #include "base/exit.h"
 #include "base/text_ops.h"
 #include "browse/directory.h"
@@ -24,6 +26,7 @@
 #include "edit/text_entry.h"
 #include "files/load.h"
 #include "files/save.h"
+#include "shell/tagline_prompt.h"
 #include "platform/dos_fs.h"
 #include "handover/header.h"
 #include "shell/quit.h"
@@ -171,13 +174,22 @@ void partial_range() {
 }
 
 
+// The tagline is asked for once a call: a save that failed and is tried again keeps it.
+bool tagline_offered = false;
+const CallScoped tagline_of_the_call{[] { tagline_offered = false; }};
+void offer_tagline_once(bool full_screen) {
+  if (std::exchange(tagline_offered, true)) return;
+  offer_tagline(full_screen);
+}
+
 }  // namespace
 
-void save_command(bool partial) {
+void save_command(bool partial, bool full_screen) {
   if (line_count(call.buffer) == 0) return;
   // A restricted save ends the call; one that failed comes back here with the text kept, so
   // the caller can try again or quit.
   if (call.settings.restricted) {
+    offer_tagline_once(full_screen);
     if (save_message(1, line_count(call.buffer)) == 0) end_program(EXIT_OK);
     return;
   }
@@ -195,6 +207,7 @@ void save_command(bool partial) {
                 call.settings.message_file.c_str());
       if (ask_key(INPUT_YES_NO) != 'Y') return;
     }
+    offer_tagline_once(full_screen);
     save_message(1, line_count(call.buffer));
     return;
   }

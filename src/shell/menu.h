@@ -9,6 +9,7 @@ char menu_prompt();
 [[noreturn]] void run_command_loop();
 // Carries out one command key (the loop's body after the prompt).
 void run_command(char key);
-// S (and P, partial): the file name asked in an open call, then the save; a restricted save
+// S (and P, partial): the file name asked in an open call, the tagline offered (not for a
+// partial save; full_screen: its list on the whole screen), then the save; a restricted save
 // ends the call.
-void save_command(bool partial);
+void save_command(bool partial, bool full_screen = false);
