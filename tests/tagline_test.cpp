@@ -78,22 +78,26 @@ TEST(Taglines, TheLineEditorsPromptAndList) {
   }
 }
 
-// No file, SCRIVO_TAGLINES=none, or WWIV's DISABLE.TAG: no prompt, and the door log says why.
+// No file, SCRIVO_TAGLINES=none, WWIV's DISABLE.TAG, a named file that is not there or one
+// that holds none: no prompt; the door log says why where the sysop has something to mend.
 TEST(Taglines, NoPromptWithoutThemAndTheLogSaysWhy) {
   const struct {
     const char* name;
     const char* variable;  // SCRIVO_TAGLINES, or null
     bool disable_tag;
-    const char* logged;
+    const char* logged;    // "" for nothing
   } cases[] = {
-      {"no file", nullptr, false, "no tagline prompt: no Scrivo.TAG here or along PATH"},
-      {"turned off", "none", false, "no tagline prompt: SCRIVO_TAGLINES=none"},
-      {"DISABLE.TAG", nullptr, true, "no tagline prompt: DISABLE.TAG is there"},
+      {"no file", nullptr, false, ""},
+      {"turned off", "none", false, ""},
+      {"DISABLE.TAG", nullptr, true, ""},
+      {"named, not there", "/nowhere/tags", false, "no tagline prompt: SCRIVO_TAGLINES names /nowhere/tags, which is not there\n"},
+      {"named, empty", "EMPTY.TAG", false, "no tagline prompt: EMPTY.TAG cannot be read, or is empty\n"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
     DoorLogCapture log(dir);
     if (c.variable || c.disable_tag) dir.write("Scrivo.TAG", TAGLINES);
+    dir.write("EMPTY.TAG", "");
     if (c.disable_tag) dir.write("DISABLE.TAG", "");
     std::optional<TaglineVariable> variable;
     if (c.variable) variable.emplace(c.variable);
@@ -105,7 +109,7 @@ TEST(Taglines, NoPromptWithoutThemAndTheLogSaysWhy) {
     EXPECT_EQ(s.run(), 0) << c.name;
     log.stop();
     EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr("tagline"))) << c.name;
-    EXPECT_THAT(log.text(), testing::HasSubstr(c.logged)) << c.name;
+    EXPECT_EQ(log.text(), *c.logged ? std::string("scrivo: ") + c.logged : "") << c.name;
     EXPECT_EQ(dir.read("msgtmp"), "Mine.\r\n") << c.name;
   }
 }

@@ -17,17 +17,12 @@
 
 std::string tagline_file(std::string& why) {
   if (const char* named = std::getenv("SCRIVO_TAGLINES"); named && *named) {
-    if (equals_nocase(named, "none")) {
-      why = "SCRIVO_TAGLINES=none";
-      return "";
-    }
+    if (equals_nocase(named, "none")) return "";
     if (file_exists(named)) return named;
     why = std::string("SCRIVO_TAGLINES names ") + named + ", which is not there";
     return "";
   }
-  const std::string found = find_here_or_on_path(TAGLINE_FILE_NAME);
-  if (found.empty()) why = std::string("no ") + TAGLINE_FILE_NAME + " here or along PATH";
-  return found;
+  return find_here_or_on_path(TAGLINE_FILE_NAME);
 }
 
 std::vector<std::string> taglines_of(std::string_view typed, std::size_t max_columns) {

@@ -12,7 +12,8 @@ constexpr std::size_t TAGLINES_READ_MAX = 5000;
 constexpr const char* TAGLINE_LEAD = "... ";
 
 // The tagline file: SCRIVO_TAGLINES (a path, or "none"), else Scrivo.TAG in the current
-// folder, then along PATH; "" for none. why says what was looked for when there is none.
+// folder, then along PATH; "" for none. why is set when that is a fault to mend (the file
+// named is not there), and left alone when taglines are off or were never set up.
 std::string tagline_file(std::string& why);
 // The taglines of a file's text as typing took it (edit/typed_text: UTF-8, CR LF lines): a
 // line each (the first TAGLINES_READ_MAX lines, empty ones skipped), cut at max_columns.

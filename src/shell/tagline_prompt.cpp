@@ -35,15 +35,14 @@ void log_once(const std::string& why) {
 
 // The sysop's taglines, as typing takes text in this call and cut to the message's width
 // less their lead.
+// Taglines turned off (DISABLE.TAG, SCRIVO_TAGLINES=none) or never set up (no file anywhere)
+// are no fault to log; a file named that is not there, cannot be read or holds none is.
 std::vector<std::string> call_taglines() {
-  if (taglines_disabled()) {
-    log_once("DISABLE.TAG is there");
-    return {};
-  }
+  if (taglines_disabled()) return {};
   std::string why;
   const std::string path = tagline_file(why);
   if (path.empty()) {
-    log_once(why);
+    if (!why.empty()) log_once(why);
     return {};
   }
   const std::string bytes = read_file_text(path, TAGLINE_FILE_MAX);
