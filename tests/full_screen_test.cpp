@@ -19,6 +19,7 @@
 #include "support/draft_folder.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
+#include "text/colour_codes.h"
 #include "text/columns.h"
 
 namespace {
@@ -414,6 +415,37 @@ TEST(TextModel, EachEditGivesTheseLinesAndThisCursor) {
     }
     EXPECT_EQ(m.rows(), c.after) << c.name;
   }
+}
+
+// Colour codes (pipe codes here, as they can be written in a row) take no column: the wrap
+// leaves them out, Backspace and Del take the character beside them and leave them, the
+// cursor keys step over them to the next character.
+TEST(TextModel, ColourCodesTakeNoColumnAndStayWhole) {
+  set_text_codes(ColourForm::PIPE);
+  const struct {
+    const char* name;
+    std::vector<std::string> before;
+    std::vector<uint32_t> keys;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"a code takes no column: the line still fits", {"one two three four^"}, {'|', '0', '4', 'x', 'y'},
+       {"one two three four|04xy^"}},
+      {"Backspace takes the character before the codes", {"ab|04c^"}, {BS, BS}, {"a|04^"}},
+      {"with only codes before the cursor Backspace takes the last", {"|04|01^"}, {BS}, {"|04^"}},
+      {"Left steps over a code", {"ab|04c^"}, {FS_LEFT, FS_LEFT}, {"a^b|04c"}},
+      {"Right steps over a code", {"a^b|04c"}, {FS_RIGHT, FS_RIGHT}, {"ab|04c^"}},
+      {"Del takes the character after the codes", {"ab^|04c"}, {DEL}, {"ab^|04"}},
+  };
+  for (const auto& c : cases) {
+    ModelOf m(c.before, 20);
+    for (const uint32_t key : c.keys) {
+      bool done = true;
+      if (!m.model.apply_key(key, 5, done)) m.model.insert(key);
+      EXPECT_STREQ(m.model.model_fault(), "") << c.name;
+    }
+    EXPECT_EQ(m.rows(), c.after) << c.name;
+  }
+  set_text_codes(ColourForm::NONE);
 }
 
 // The quote window's keys: Space marks a line and moves on, A marks all, Enter puts the marked
