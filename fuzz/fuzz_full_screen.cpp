@@ -22,6 +22,8 @@
 #include "fullscreen/screen_view.h"
 #include "fullscreen/text_model.h"
 #include "fuzz_check.h"
+#include "base/scope_exit.h"
+#include "text/colour_codes.h"
 #include "support/session.h"
 #include "text/columns.h"
 
@@ -92,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   video_init(1, 0);
   // The text's width, and a window as wide or narrower or wider (a caller who resized).
   const int width = 32 + data[0] % 49, cols = 20 + (data[0] * 7) % 61, rows = 24;
+  set_text_codes(static_cast<ColourForm>(data[size - 1] & 3));  // the text's colour codes, of no column
+  const ScopeExit plain_again([] { set_text_codes(ColourForm::NONE); });
   LineBuffer buffer;  // the model's own text, no call's
   UndoHistory history;  // each batch a change: undone at the end, back to every text between
   undo_settle(history, buffer);
@@ -125,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             cursor_index = all.size();
             cursor_column = text_columns(std::string_view(p->text).substr(starts[k], model.cursor().at - starts[k]));
           }
-          all.push_back(trimmed(in_cells(p->text.substr(starts[k], end - starts[k]))));
+          all.push_back(trimmed(in_cells(without_codes(p->text.substr(starts[k], end - starts[k]), text_codes()))));
         }
       }
       int16_t col = 0, row = 0;

@@ -12,6 +12,7 @@
 #include "buffer/line_buffer.h"
 #include "edit/line_editor.h"
 #include "fuzz_check.h"
+#include "text/colour_codes.h"
 #include "text/columns.h"
 #include "text/cp437.h"
 
@@ -28,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.masked = data[2] & 4;
   o.restricted = data[2] & 8;
   o.msgtmp = data[2] & 16;
+  o.codes = static_cast<ColourForm>((data[0] >> 4) & 3);  // and the widths count as the call's
+  o.colour_echo = data[0] & 64;
+  set_text_codes(o.codes);
   size_t i = 3;
   std::string prefill;
   if (data[2] & 32) {  // a pre-fill up to the first NUL: UTF-8 when it is, else code page 437
@@ -61,16 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!(data[2] & 32) && !copied) {
     for (const uint32_t c : chars) {
-      FUZZ_CHECK(c != 0 && c != 3 && c != 11 && c != 17 && c != 19);
-      if (o.msgtmp) FUZZ_CHECK(c != 1);
+      const bool lead = c != 0 && c == static_cast<uint32_t>(code_lead(o.codes));  // a colour code's
+      FUZZ_CHECK(c != 0 && (c != 3 || lead) && c != 11 && c != 17 && c != 19);
+      if (o.msgtmp) FUZZ_CHECK(c != 1 || lead);
       if (o.mode == INPUT_DIGITS || o.mode == INPUT_PHONE || o.mode == INPUT_DATE) FUZZ_CHECK(digit(c) || c == ' ');
       if (o.mode == INPUT_ALPHA) FUZZ_CHECK(letter(c) || c == ' ');
       if (o.mode == INPUT_YES_NO || o.mode == INPUT_YES_NO_KEY) FUZZ_CHECK(c == 'Y' || c == 'N' || c == ' ');
-      if (o.mode == INPUT_TEXT && o.restricted) FUZZ_CHECK(c >= 32 && c <= 126);
+      if (o.mode == INPUT_TEXT && o.restricted) FUZZ_CHECK((c >= 32 && c <= 126) || lead);
       FUZZ_CHECK(c < 0x80 || c > 0x9F);  // no C1 control
     }
     if (o.mode >= INPUT_FILE_NAME && o.mode <= INPUT_PATH_MASK)
       FUZZ_CHECK(std::count(line.begin(), line.end(), '.') <= 1);
   }
+  set_text_codes(ColourForm::NONE);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "edit/text_entry.h"
 #include "files/load.h"
 #include "fuzz_check.h"
+#include "text/colour_codes.h"
 #include "platform/console_device.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
@@ -55,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   typing.max_len = static_cast<uint8_t>(width - 7);
   typing.mode = INPUT_TEXT;
   typing.auto_return = true;
+  typing.codes = static_cast<ColourForm>((data[0] / 49) % 4);  // colour codes in the text, of no column
+  set_text_codes(typing.codes);
   std::string carry;
   std::string file;
   for (size_t k = 0; k < keys.size();) {

@@ -29,7 +29,7 @@ constexpr uint32_t REFUSED_KEYS[] = {0, 3, 11, 17, 19};
 // peer's bytes 80h..9Fh are letters; the bidirectional controls, tags and noncharacters), and
 // Ctrl-A where the family's MSGTMP form takes it for a marker.
 bool refused_key(uint32_t c, const LineEditorOptions& opt) {
-  if (c < 0x20 && c == static_cast<uint32_t>(code_lead(opt.codes))) return false;  // a colour code's first byte
+  if (opt.codes != ColourForm::NONE && c == static_cast<uint32_t>(code_lead(opt.codes))) return false;  // a colour code's lead
   if (c == 1 && opt.msgtmp) return true;
   if (c >= 0x80 && unsafe_char(c)) return true;
   return std::find(std::begin(REFUSED_KEYS), std::end(REFUSED_KEYS), c) != std::end(REFUSED_KEYS);
@@ -40,7 +40,7 @@ bool refused_key(uint32_t c, const LineEditorOptions& opt) {
 // every character beyond ASCII is refused: 8Dh is one of them there).
 bool text_mode_takes(uint32_t c, const LineEditorOptions& opt) {
   if (!opt.restricted || (c >= 32 && c <= 126)) return true;
-  if (c < 0x20 && c == static_cast<uint32_t>(code_lead(opt.codes))) return true;  // colour is no escape
+  if (opt.codes != ColourForm::NONE && c == static_cast<uint32_t>(code_lead(opt.codes))) return true;  // colour is no escape
   return opt.high_characters && c >= 0x80 && printable_char(c);
 }
 
@@ -357,7 +357,11 @@ LineEditor::Outcome LineEditor::code_key(uint32_t code, std::string& echo, bool&
     const bool valid = code < 0x80 && (opt_.codes == ColourForm::CTRL_A
                                            ? code_at(std::string{'\x01', static_cast<char>(code)}, 0, opt_.codes).valid
                                            : is_digit(code));
-    if (!valid || bytes_ + 2 > MAX_LINE_BYTES) return IGNORED;
+    if (!valid) {  // no colour: the key is what it is (Enter still ends the line)
+      taken = false;
+      return IGNORED;
+    }
+    if (bytes_ + 2 > MAX_LINE_BYTES) return IGNORED;
     store_code({static_cast<char32_t>(code_lead(opt_.codes)), static_cast<char32_t>(code)}, echo);
     return ACTED;
   }
