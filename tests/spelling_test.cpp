@@ -78,6 +78,18 @@ TEST(Spelling, AMissingDictionaryIsSaidAndNothingElse) {
   }
 }
 
+// A replacement that would make the line longer than a line holds is refused (it once made
+// a line of 140 columns, which no save or screen expects).
+TEST(Spelling, AReplacementLongerThanTheLineHoldsIsRefused) {
+  ScratchDir dir;
+  const std::string line = std::string(60, 'a') + " wrod end";
+  Session s = spelling_call({}, {caller(line + "\r"), caller("\r"), caller("K"), caller("S"), caller("R"),
+                                 caller(std::string(70, 'b') + "\r"), caller("\r")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("The line has no room for that."));
+  EXPECT_EQ(dir.read("NOTE.TXT"), line + "\r\n");
+}
+
 // A replacement is typed under the call's rules: in the family's restricted form what is not
 // ASCII never gets in (a suggestion that could not be typed is refused the same way).
 TEST(Spelling, AReplacementIsTypedUnderTheCallsRules) {

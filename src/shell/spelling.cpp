@@ -106,8 +106,14 @@ Answer ask_about(LineNode* line, const WordAt& w, Dictionary& dict, std::size_t&
       send_text("\nThat word cannot be typed here.\n");
       return Answer::SKIP;
     }
+    std::string replaced = line->text;
+    replaced.replace(w.at, w.word.size(), replacement);
+    if (line_fit(replaced) < replaced.size()) {  // more than a line holds: the line stays as it is
+      send_text("\nThe line has no room for that.\n");
+      return Answer::SKIP;
+    }
     note_text_change(call.buffer, line);
-    line->text.replace(w.at, w.word.size(), replacement);
+    line->text = std::move(replaced);
     replaced_by = replacement.size();
     return Answer::REPLACED;
   }
