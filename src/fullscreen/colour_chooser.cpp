@@ -3,13 +3,17 @@
 
 #include <cstdio>
 
+#include "text/columns.h"
+
 namespace {
 constexpr const char* PLAIN = "\x1b[0m";
 constexpr uint32_t ESC = 27;
 }  // namespace
 
 std::string colour_chooser_screen(const std::vector<ColourChoice>& choices, int cols, int rows) {
-  std::string out = "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;1;37;44m Colour: its key puts it in at the cursor, ESC goes back \x1b[0m";
+  const std::string bar = " Colour: its key puts it in at the cursor, ESC goes back ";
+  std::string out = "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;1;37;44m" +
+                    bar.substr(0, prefix_within_columns(bar, static_cast<std::size_t>(cols > 1 ? cols - 1 : 1))) + "\x1b[0m";
   // Two columns of choices when the window is short; each in its own colour.
   const int room = rows - 3;
   const int per_column = room >= static_cast<int>(choices.size()) ? static_cast<int>(choices.size()) : (static_cast<int>(choices.size()) + 1) / 2;

@@ -55,9 +55,10 @@ TaglinePicker::Outcome TaglinePicker::key(uint32_t key, uint64_t random_seed) {
 }
 
 std::string tagline_screen(const std::vector<std::string>& lines, const TaglinePicker& picker, int cols, int rows) {
-  std::string out =
-      "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;1;37;44m Tagline: Enter takes it, a number and Enter that one, R at random, "
-      "/ finds, ESC none \x1b[0m";
+  // The bar within the window's width less its last column (never a wrap).
+  const std::string bar = " Tagline: Enter takes it, or a number and Enter; R at random, / finds, ESC none";
+  std::string out = "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;1;37;44m" +
+                    bar.substr(0, prefix_within_columns(bar, static_cast<std::size_t>(std::max(cols - 1, 1)))) + "\x1b[0m";
   const std::size_t shown = tagline_rows(rows);
   const std::size_t width = static_cast<std::size_t>(std::max(cols - 8, 10));
   for (std::size_t r = 0; r < shown && picker.top() + r < lines.size(); ++r) {
