@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/call.h"
+#include "base/call_scoped.h"
 #include "console/render.h"
 #include "console/screen.h"
 #include "platform/socket_console.h"
@@ -221,7 +222,7 @@ struct TestSpy {
 class SocketConsole : public testing::Test {
  protected:
   void SetUp() override {
-    call = Call{};
+    begin_call();  // a fresh call: the lines an earlier one left freed with it
     call.settings.user_name.assign("John Doe");
     reset_screen();
   }

@@ -3,6 +3,7 @@
 #include "support/test_text.h"
 
 #include "base/call.h"
+#include "base/call_scoped.h"
 #include "comm/cursor_report.h"
 #include "comm/keys.h"
 #include "text/columns.h"
@@ -59,13 +60,13 @@ TEST(Utf8Caller, KeysFromBytes) {
       {"NeverALeadByte", "\xff", ""},
   };
   for (const auto& c : cases) {
-    call = Call{};
+    begin_call();  // a fresh call: the lines an earlier one left freed with it
     std::string keys;
     for (const char b : c.bytes)
       if (const uint32_t k = utf8_key(static_cast<uint8_t>(b))) append_utf8(keys, k);
     EXPECT_EQ(keys, c.keys) << c.name;
   }
-  call = Call{};
+  begin_call();  // a fresh call: the lines an earlier one left freed with it
 }
 
 // -U2 asks the terminal where the cursor went after "é".
@@ -201,7 +202,7 @@ TEST(Utf8Decoder, TheRulesHoldForKeysAndFilesAlike) {
     EXPECT_EQ(utf8_to_cp437(c.bytes), c.cp437) << c.name << " (to code page 437)";
     // A file is UTF-8 only when all of it is well-formed; else code page 437, byte for byte.
     EXPECT_EQ(decoded_text(c.bytes) == c.bytes, c.chars == c.bytes) << c.name << " (a file)";
-    call = Call{};
+    begin_call();  // a fresh call: the lines an earlier one left freed with it
     std::string keys;
     for (const char b : c.bytes)
       if (const uint32_t k = utf8_key(static_cast<uint8_t>(b))) append_utf8(keys, k);
@@ -213,7 +214,7 @@ TEST(Utf8Decoder, TheRulesHoldForKeysAndFilesAlike) {
     for (const DosKey& k : got) append_utf8(sysop, k.ch);
     EXPECT_EQ(sysop, c.chars) << c.name << " (the SysOp)";
   }
-  call = Call{};
+  begin_call();  // a fresh call: the lines an earlier one left freed with it
   EXPECT_FALSE(is_utf8_text("Caf\xe0\x83\x87"));  // an overlong form is no UTF-8 file
   EXPECT_FALSE(is_utf8_text("\xed\xa0\x80"));
 }
