@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.masked = data[2] & 4;
   o.restricted = data[2] & 8;
   o.msgtmp = data[2] & 16;
-  o.codes = static_cast<ColourForm>((data[0] >> 4) & 3);  // and the widths count as the call's
+  // Colour codes, which a text prompt takes (the message's lines); the widths count as the call's.
+  o.codes = o.mode == INPUT_TEXT ? static_cast<ColourForm>((data[0] >> 4) & 3) : ColourForm::NONE;
   o.colour_echo = data[0] & 64;
   set_text_codes(o.codes);
   size_t i = 3;

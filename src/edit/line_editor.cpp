@@ -125,6 +125,7 @@ std::u32string spare_line, spare_template;
 LineEditor::LineEditor(const LineEditorOptions& options, std::string_view prefill, std::string& echo)
     : opt_(options),
       plain_text_(options.mode == INPUT_TEXT && !options.masked && !options.upper_case) {
+  if (opt_.mode != INPUT_TEXT) opt_.codes = ColourForm::NONE;  // colour is a message's, no other prompt's
   template_.swap(spare_template);
   line_.swap(spare_line);
   template_.clear();
@@ -137,6 +138,9 @@ LineEditor::LineEditor(const LineEditorOptions& options, std::string_view prefil
     const int held = std::min(static_cast<int>(text_columns(text)), static_cast<int>(MAX_LINE_TEXT));
     const int cap = opt_.mode == INPUT_TEXT ? std::max<int>(opt_.max_len, held) : opt_.max_len;
     text.resize(prefix_within_columns(text, static_cast<std::size_t>(cap)));
+    // A lead at the end (Ctrl-A or Ctrl-C with nothing after it) would take the next key
+    // typed into an unknown code: it colours nothing, and goes.
+    while (!text.empty() && opt_.codes != ColourForm::PIPE && text.back() == code_lead(opt_.codes)) text.pop_back();
     template_ = line_ = decoded(text);
     cols_ = static_cast<int>(text_columns(text));
     bytes_ = text.size();
@@ -237,13 +241,43 @@ bool LineEditor::room_for(uint32_t c) const {
 // Into the line, with its columns and bytes counted.
 void LineEditor::put(uint32_t c, std::string& echo) {
   line_.push_back(c);
-  cols_ += char_columns(c);
   bytes_ += utf8_length(c);
-  append_utf8(echo, c);
+  if (opt_.codes == ColourForm::NONE) {
+    cols_ += char_columns(c);
+    append_utf8(echo, c);
+    return;
+  }
+  // A character of the template with colour codes in it: counted as the line shows it, a code
+  // echoed as its colour once it is whole, a Ctrl-A or Ctrl-C that makes none as its "?".
+  cols_ = static_cast<int>(text_columns(encoded(line_)));
+  const auto lead = static_cast<char32_t>(code_lead(opt_.codes));
+  if (trailing_code() > 0) {
+    if (opt_.codes == ColourForm::PIPE) echo += "\b\b  \b\b";  // the pipe and the digit shown
+    echo_paint(echo);
+  } else if (c == lead && opt_.codes != ColourForm::PIPE) {
+    // shown with the character after it
+  } else if (line_.size() >= 2 && line_[line_.size() - 2] == lead && opt_.codes != ColourForm::PIPE) {
+    echo += '?';
+  } else {
+    append_utf8(echo, c);
+  }
+}
+
+// Whether the line ends with a code's control lead (from the template): the next character
+// makes a code with it.
+bool LineEditor::after_lead() const {
+  return opt_.codes != ColourForm::NONE && opt_.codes != ColourForm::PIPE && !line_.empty() &&
+         line_.back() == static_cast<char32_t>(code_lead(opt_.codes));
 }
 
 void LineEditor::store(uint32_t c, std::string& echo) {
   const std::size_t pos = line_.size();
+  if (after_lead()) {  // counted and echoed as the code it makes
+    put(c, echo);
+    if (pos < template_.size()) template_[pos] = c;
+    else if (template_.size() < INPUT_TEMPLATE_MAX) template_.push_back(c);
+    return;
+  }
   line_.push_back(c);
   cols_ += char_columns(c);
   bytes_ += utf8_length(c);
@@ -257,33 +291,46 @@ void LineEditor::store(uint32_t c, std::string& echo) {
   if (opt_.mode == INPUT_DATE && (n == 2 || n == 4)) echo += "/";
 }
 
-// The last character goes, with the marks that rest on it; the caller's screen loses the
-// columns it filled.
+// The last character goes (Backspace, and the erasing keys one at a time).
 void LineEditor::erase_last(std::string& echo) {
-  if (trailing_code() > 0) {
-    // The character before the codes goes and they stay: they still colour what comes next.
-    // With only codes before the cursor, the last of them goes and the colour before it is back.
-    const std::u32string whole = line_;
-    for (std::size_t k; (k = trailing_code()) > 0;) line_.resize(line_.size() - k);
-    const std::size_t codes_at = line_.size();
-    line_ = whole;
-    if (codes_at == 0) {
-      std::size_t k = trailing_code();
-      line_.resize(line_.size() - k);
-      bytes_ -= k;
-      echo_paint(echo);
-      return;
-    }
-    std::u32string codes = line_.substr(codes_at);
-    line_.resize(codes_at);
-    erase_shown(echo);
-    line_ += codes;
+  if (opt_.codes != ColourForm::NONE) {
+    erase_with_codes(echo);
     return;
   }
   erase_shown(echo);
 }
 
-// The last character goes, with the marks that rest on it (never a code's half).
+// The line's pieces as it shows them (each code whole, each cluster whole): the last one that
+// shows goes and the codes after it stay, as they still colour what comes next; with only
+// codes left, the last of them goes and the colour before it is back.
+void LineEditor::erase_with_codes(std::string& echo) {
+  std::string text = encoded(line_);
+  std::size_t shown_at = std::string::npos, shown_end = 0, shown_cols = 0, code_at_end = std::string::npos;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const CodeAt code = code_at(text, i, opt_.codes); code.length > 0 && code.valid) {
+      code_at_end = i;
+      i += code.length;
+      continue;
+    }
+    std::size_t cols = 0;
+    const std::size_t end = std::max(next_cluster(text, i, cols), i + 1);
+    shown_at = i, shown_end = end, shown_cols = cols;
+    i = end;
+  }
+  if (shown_at != std::string::npos) {
+    text.erase(shown_at, shown_end - shown_at);
+    for (std::size_t k = 0; k < (opt_.masked ? 1 : shown_cols); ++k) echo += "\b \b";
+  } else if (code_at_end != std::string::npos) {
+    text.erase(code_at_end);
+  }
+  line_ = decoded(text);
+  bytes_ = text.size();
+  cols_ = static_cast<int>(text_columns(text));
+  if (shown_at == std::string::npos) echo_paint(echo);
+}
+
+// The last character goes, with the marks that rest on it; the caller's screen loses the
+// columns it filled.
 void LineEditor::erase_shown(std::string& echo) {
   int gone = 0;
   while (!line_.empty()) {
@@ -304,8 +351,11 @@ std::size_t LineEditor::trailing_code() const {
   const std::size_t n = line_.size();
   switch (opt_.codes) {
     case ColourForm::CTRL_A:
-    case ColourForm::HEART:
-      return n >= 2 && line_[n - 2] == static_cast<char32_t>(code_lead(opt_.codes)) ? 2 : 0;
+    case ColourForm::HEART: {  // a code the form knows; an unknown one is the "?" it shows
+      if (n < 2 || line_[n - 2] != static_cast<char32_t>(code_lead(opt_.codes)) || line_[n - 1] >= 0x80) return 0;
+      const char code[2] = {code_lead(opt_.codes), static_cast<char>(line_[n - 1])};
+      return code_at(std::string_view(code, 2), 0, opt_.codes).valid ? 2 : 0;
+    }
     case ColourForm::PIPE:
       return n >= 3 && line_[n - 3] == U'|' && is_digit(line_[n - 2]) && is_digit(line_[n - 1]) &&
                      (line_[n - 2] - U'0') * 10 + (line_[n - 1] - U'0') <= 23
@@ -341,6 +391,7 @@ void LineEditor::store_code(const std::u32string& code, std::string& echo) {
   const std::size_t pos = line_.size();
   line_ += code;
   bytes_ += code.size();
+  cols_ = static_cast<int>(text_columns(encoded(line_)));  // as the line shows: a lead before it may take it
   for (std::size_t k = 0; k < code.size(); ++k) {
     if (pos + k < template_.size()) template_[pos + k] = code[k];
     else if (template_.size() < INPUT_TEMPLATE_MAX) template_.push_back(code[k]);
@@ -366,7 +417,7 @@ LineEditor::Outcome LineEditor::code_key(uint32_t code, std::string& echo, bool&
     return ACTED;
   }
   if ((opt_.codes == ColourForm::CTRL_A && code == 1) || (opt_.codes == ColourForm::HEART && code == CTRL_P)) {
-    code_pending_ = true;
+    code_pending_ = !after_lead();  // behind a lead the template left, a code would be none
     return IGNORED;
   }
   // |, a digit and the digit that makes a code: the two shown go, the colour comes.
@@ -392,7 +443,7 @@ LineEditor::Outcome LineEditor::after_edit() {
 
 std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outcome& outcome) {
   outcome = IGNORED;
-  if (!plain_text_ || code_pending_) return 0;
+  if (!plain_text_ || code_pending_ || after_lead()) return 0;
   std::size_t n = printable_ascii_run(bytes);
   if (opt_.codes == ColourForm::PIPE) {  // a pipe and its digits one at a time: they may make a code
     const std::size_t k = line_.size();
@@ -456,6 +507,10 @@ LineEditor::Outcome LineEditor::key(uint32_t code, std::string& echo) {
 // take it (no shaping, always accepted, echoed as typed), without its detours.
 LineEditor::Outcome LineEditor::plain_key(char c, std::string& echo) {
   if (cols_ > limit_ || bytes_ >= MAX_LINE_BYTES) return IGNORED;
+  if (after_lead()) {
+    store(static_cast<unsigned char>(c), echo);
+    return after_edit();
+  }
   const std::size_t pos = line_.size();
   line_.push_back(static_cast<unsigned char>(c));
   ++cols_;
@@ -475,17 +530,16 @@ LineEditor::Outcome LineEditor::template_key(uint32_t code, std::string& echo) {
   switch (code) {
     case KEY_TEMPLATE_REST:
       if (tmpl.size() <= len) return IGNORED;
-      for (std::size_t i = len; i < tmpl.size() && room_for(tmpl[i]); ++i) put(tmpl[i], echo);
+      for (std::size_t i = len, n; i < tmpl.size() && (n = copy_unit(i, echo)) > 0;) i += n;
       return after_edit();
     case KEY_TEMPLATE_CHAR:
-      if (tmpl.size() <= len || !room_for(tmpl[len])) return IGNORED;
-      put(tmpl[len], echo);
+      if (tmpl.size() <= len || copy_unit(len, echo) == 0) return IGNORED;
       return after_edit();
     case KEY_TEMPLATE_WORD: {  // with the spaces before it
       if (tmpl.size() <= len || tmpl.find(U' ', len) == std::u32string::npos) return IGNORED;
       std::size_t i = len;
       while (i < tmpl.size() && tmpl[i] == ' ' && room_for(' ')) put(' ', echo), ++i;
-      while (i < tmpl.size() && tmpl[i] != ' ' && room_for(tmpl[i])) put(tmpl[i], echo), ++i;
+      for (std::size_t n; i < tmpl.size() && tmpl[i] != ' ' && (n = copy_unit(i, echo)) > 0;) i += n;
       return after_edit();
     }
     case KEY_TEMPLATE_SPACE:
@@ -499,6 +553,25 @@ LineEditor::Outcome LineEditor::template_key(uint32_t code, std::string& echo) {
       template_.erase(len - 1, 1);
       return after_edit();
   }
+}
+
+// The template's character at i into the line where there is room for it, or its colour code
+// whole (no column); how many of the template's characters that was (0: no room).
+std::size_t LineEditor::copy_unit(std::size_t i, std::string& echo) {
+  std::size_t n = 1;
+  if (opt_.codes != ColourForm::NONE) {
+    std::string piece;
+    for (std::size_t k = i; k < template_.size() && k < i + 3; ++k) append_utf8(piece, template_[k]);
+    if (const CodeAt code = code_at(piece, 0, opt_.codes); code.length > 0) {
+      n = opt_.codes == ColourForm::PIPE ? 3 : std::min<std::size_t>(2, template_.size() - i);
+      if (code.valid ? bytes_ + n > MAX_LINE_BYTES : !room_for('?')) return 0;
+      for (std::size_t k = 0; k < n; ++k) put(template_[i + k], echo);
+      return n;
+    }
+  }
+  if (!room_for(template_[i])) return 0;
+  put(template_[i], echo);
+  return n;
 }
 
 // The erasing keys: the last word (or only the trailing spaces), the whole line, the last
@@ -531,6 +604,9 @@ LineEditor::Outcome LineEditor::erase_key(uint32_t code, std::string& echo) {
 
 // Any other key: a character, shaped and filtered by the mode.
 LineEditor::Outcome LineEditor::character(uint32_t code, std::string& echo) {
+  // A code's control lead alone is no character: codes come whole (code_key), and WWIV's
+  // Ctrl-C stays the refused key it is.
+  if (opt_.codes != ColourForm::NONE && code < 0x20 && code == static_cast<uint32_t>(code_lead(opt_.codes))) return IGNORED;
   uint32_t c = code;
   if (opt_.upper_case || upper_cased_mode(opt_.mode)) c = to_upper(c);
   if (!room_for(c) || !accept(c) || refused_key(c, opt_)) return IGNORED;

@@ -98,6 +98,8 @@ class LineEditor {
   void store_code(const std::u32string& code, std::string& echo);
   void echo_paint(std::string& echo) const;
   std::size_t trailing_code() const;
+  bool after_lead() const;
+  std::size_t copy_unit(std::size_t i, std::string& echo);
   uint32_t last_shown() const;
   bool accept(uint32_t& c) const;
   bool room_for(uint32_t c) const;
@@ -105,6 +107,7 @@ class LineEditor {
   void put(uint32_t c, std::string& echo);
   void erase_last(std::string& echo);
   void erase_shown(std::string& echo);
+  void erase_with_codes(std::string& echo);
 
   LineEditorOptions opt_;
   // The template and the line by characters: the template keys count characters, and a
