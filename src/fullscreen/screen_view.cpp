@@ -46,8 +46,18 @@ void ScreenView::put_row(int row, const std::string& text, bool bar_row, int col
   const bool unknown = old == UNKNOWN_ROW;  // a row moved in from elsewhere: all of it again
   // From the first cluster that differs: the columns before it are the same on the screen.
   std::size_t same = 0;
-  if (valid_ && !unknown)
+  const ColourForm form = text_codes();
+  if (valid_ && !unknown && (may_hold_codes(old, form) || may_hold_codes(text, form))) {
+    // Alike piece by piece: a byte alike is no column alike where it may begin a code in one
+    // row and not in the other ("|" before "|22").
+    for (std::size_t w = 0;;) {
+      const std::size_t end = next_cluster(text, same, w);
+      if (end == same || next_cluster(old, same, w) != end || old.compare(same, end - same, text, same, end - same) != 0) break;
+      same = end;
+    }
+  } else if (valid_ && !unknown) {
     while (same < old.size() && same < text.size() && old[same] == text[same]) ++same;
+  }
   std::size_t start = 0, cols_used = 0;
   for (std::size_t i = 0, w = 0; i < text.size();) {
     const std::size_t end = next_cluster(text, i, w);
@@ -71,7 +81,6 @@ void ScreenView::put_row(int row, const std::string& text, bool bar_row, int col
     while (last > start && old[last - 1] == text[last - 1]) --last;
     rest = rest.substr(0, last - start);
   }
-  const ColourForm form = text_codes();
   if (!bar_row && may_hold_codes(text, form)) {  // the codes as their colours, from the one in force here
     Paint paint = paint_after(std::string_view(text).substr(0, start), form, Paint{});
     if (!(paint == Paint{})) out += paint_sgr(paint, TEXT_COLOUR);
