@@ -59,7 +59,7 @@ TEST(FullScreen, ATypedCharacterSendsOnlyItselfAndAMoveOnlyTheCursor) {
   EXPECT_EQ(marks.between(2), "xc\x1b[3;4H");  // the rest of the line from the insertion on
   EXPECT_EQ(marks.between(3), "\x1b[3;1H");
   EXPECT_EQ(dir.read("NOTE.TXT"), "abxc\r\n");
-  EXPECT_THAT(s.to_caller, testing::HasSubstr(" ^Z Save  ^A Abort  ^Q Quote  ESC Menu  F1 Help"));
+  EXPECT_THAT(s.to_caller, testing::HasSubstr(" ^Z Save  ^A Abort  ^O Quote  ESC Menu  F1 Help"));
   EXPECT_THAT(s.to_caller, testing::HasSubstr("30 min left"));
 }
 
@@ -260,15 +260,18 @@ TEST(FullScreen, AHangUpKeepsADraft) {
   EXPECT_THAT(dir.read("state/drafts/" + draft_file_name("Bob Caller")), testing::HasSubstr("Hkept line\nHsecond half\n"));
 }
 
-// The quote window: the lines of the message being answered, marked and put in at the cursor.
+// The quote window, by Ctrl-Q or Ctrl-O (where the terminal keeps Ctrl-Q for flow control):
+// the lines of the message being answered, marked and put in at the cursor.
 TEST(FullScreen, TheQuoteWindowPutsInTheMarkedLines) {
-  ScratchDir dir;
-  dir.write("MSGINF", "Bob Caller\r\nAlice Caller\r\nHello\r\n1\r\nGeneral\r\nNO\r\n");
-  dir.write("QUOTES.TXT", "first quoted\r\nsecond quoted\r\nthird quoted\r\n");
-  Session s = full_screen_call({"MSGTMP", "-F1"}, {caller("\x11"), caller(" "), caller("\x1b[B"), caller(" "), caller("\r"),
-                                                   caller("my answer"), caller("\x1a")});
-  EXPECT_EQ(s.run(), 0);
-  EXPECT_EQ(dir.read("MSGTMP"), " AC> first quoted\r\n AC> third quoted\r\nmy answer\r\n");
+  for (const char* key : {"\x11", "\x0f"}) {
+    ScratchDir dir;
+    dir.write("MSGINF", "Bob Caller\r\nAlice Caller\r\nHello\r\n1\r\nGeneral\r\nNO\r\n");
+    dir.write("QUOTES.TXT", "first quoted\r\nsecond quoted\r\nthird quoted\r\n");
+    Session s = full_screen_call({"MSGTMP", "-F1"}, {caller(key), caller(" "), caller("\x1b[B"), caller(" "), caller("\r"),
+                                                     caller("my answer"), caller("\x1a")});
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(dir.read("MSGTMP"), " AC> first quoted\r\n AC> third quoted\r\nmy answer\r\n");
+  }
 }
 
 // The text model alone: a paragraph typed a character at a time keeps every line within its
@@ -412,6 +415,32 @@ TEST(TextModel, EachEditGivesTheseLinesAndThisCursor) {
       bool done = true;
       if (!m.model.apply_key(key, 5, done)) m.model.insert(key);
       EXPECT_STREQ(m.model.model_fault(), "") << c.name;
+    }
+    EXPECT_EQ(m.rows(), c.after) << c.name;
+  }
+}
+
+// Keys every terminal can send: WordStar's diamond moves as the arrows do, Ctrl-G deletes at
+// the cursor, and Backspace is 08h or 7Fh.
+TEST(TextModel, TheDiamondCtrlGAndBothBackspaces) {
+  constexpr uint32_t CTRL_D = 4, CTRL_E = 5, CTRL_G = 7, CTRL_S = 19, CTRL_X = 24;
+  const struct {
+    const char* name;
+    std::vector<std::string> before;
+    std::vector<uint32_t> keys;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"Ctrl-X down, Ctrl-E up", {"ab^c", "def"}, {CTRL_X}, {"abc", "de^f"}},
+      {"Ctrl-E up", {"abc", "de^f"}, {CTRL_E}, {"ab^c", "def"}},
+      {"Ctrl-S left, Ctrl-D right", {"ab^c"}, {CTRL_S, CTRL_S, CTRL_D}, {"a^bc"}},
+      {"Ctrl-G deletes the character at the cursor", {"a^bc"}, {CTRL_G}, {"a^c"}},
+      {"Backspace as 08h and as 7Fh", {"abc^"}, {KEY_BACKSPACE, 0x7F}, {"a^"}},
+  };
+  for (const auto& c : cases) {
+    ModelOf m(c.before, 20);
+    for (const uint32_t key : c.keys) {
+      bool done = true;
+      EXPECT_TRUE(m.model.apply_key(key, 5, done)) << c.name;
     }
     EXPECT_EQ(m.rows(), c.after) << c.name;
   }

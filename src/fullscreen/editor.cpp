@@ -37,11 +37,12 @@ const char* const FULL_SCREEN_HELP[] = {
     "Typing goes in at the cursor; Ins switches to overwriting and back.",
     "Enter        a new line (the end of a paragraph)",
     "Arrows, Home, End, PgUp, PgDn, Ctrl-Home, Ctrl-End   move",
-    "Backspace, Del   delete; at a line's end they join the lines",
+    "Ctrl-E, Ctrl-X, Ctrl-S, Ctrl-D   up, down, left, right (where arrows do not work)",
+    "Backspace (08h or 7Fh), Del, Ctrl-G   delete; at a line's end they join the lines",
     "Ctrl-Y       delete the line",
     "Ctrl-Z       save and end",
     "Ctrl-A       abort the message",
-    "Ctrl-Q       quote: Space marks a line, A marks all, Enter puts them in",
+    "Ctrl-O, Ctrl-Q   quote: Space marks a line, A marks all, Enter puts them in",
     "Ctrl-P       a colour at the cursor (where the BBS keeps colour codes)",
     "ESC          the menu, with every command (U uploads a message); C comes back here",
     "Ctrl-U       undo the last change (again for the one before)",
@@ -53,7 +54,7 @@ const char* const FULL_SCREEN_HELP[] = {
 
 namespace {
 
-constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_P = 16, CTRL_Q = 17, CTRL_R = 18, CTRL_U = 21, CTRL_Y = 25, CTRL_Z = 26,
+constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_O = 15, CTRL_P = 16, CTRL_Q = 17, CTRL_R = 18, CTRL_U = 21, CTRL_Y = 25, CTRL_Z = 26,
                    ESC = 27;
 
 // Keys that edit: a run of them is one change to undo, ended by any other key.
@@ -259,6 +260,7 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
     case CTRL_L: full.view.invalidate(); break;
     case CTRL_K:
     case FS_HELP: show_help(); break;
+    case CTRL_O:  // for terminals that keep Ctrl-Q (and Ctrl-S) for flow control
     case CTRL_Q: quote_window(); break;
     case CTRL_P: colour_window(); break;
     case CTRL_Y: done = m.delete_line(); break;  // one change for undo: no typing key

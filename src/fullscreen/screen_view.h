@@ -15,7 +15,7 @@
 #include "fullscreen/text_model.h"
 
 constexpr int FULL_SCREEN_HEADER_ROWS = 2;
-constexpr const char* FULL_SCREEN_HINTS = "^Z Save  ^A Abort  ^Q Quote  ESC Menu  F1 Help";
+constexpr const char* FULL_SCREEN_HINTS = "^Z Save  ^A Abort  ^O Quote  ESC Menu  F1 Help";
 
 struct ScreenHeader {
   std::string to;       // UTF-8

@@ -645,6 +645,10 @@ void TextModel::text_end() {
   follow_ = true;
 }
 
+namespace {
+constexpr uint32_t CTRL_D = 4, CTRL_E = 5, CTRL_G = 7, CTRL_S = 19, CTRL_X = 24;
+}  // namespace
+
 bool TextModel::apply_key(uint32_t key, std::size_t page_rows, bool& done) {
   done = true;
   switch (key) {
@@ -663,6 +667,13 @@ bool TextModel::apply_key(uint32_t key, std::size_t page_rows, bool& done) {
     case FS_PAGE_UP: page(page_rows, false); return true;
     case FS_PAGE_DOWN: page(page_rows, true); return true;
     case FS_INSERT: overwrite = !overwrite; return true;
+    // WordStar's diamond, for a terminal whose cursor keys do not come through, and Ctrl-G
+    // for Del.
+    case CTRL_E: up(); return true;
+    case CTRL_X: down(); return true;
+    case CTRL_S: left(); return true;
+    case CTRL_D: right(); return true;
+    case CTRL_G: done = delete_forward(); return true;
     case KEY_TAB:  // up to four spaces, as the line editor's Tab
       for (int i = 0; i < 4 && done; ++i) done = insert(' ');
       return true;

@@ -32,7 +32,7 @@ with open(os.path.join(work, "QUOTES.TXT"), "w") as f:
     f.write("Shall we meet at noon?\r\nI know a place.\r\n")
 tmux, proc = start(work, telnet_in_tmux(work, flow_control=False), ["MSGTMP", "-B38400", "-G1", "-F1", "-U1"])
 try:
-    tmux.wait_for("^Z Save  ^A Abort  ^Q Quote  ESC Menu  F1 Help")
+    tmux.wait_for("^Z Save  ^A Abort  ^O Quote  ESC Menu  F1 Help")
     shown = tmux.wait_for("To: Alice Caller")
     if "Subj: Lunch" not in shown:
         fail("no subject in the header:\n" + shown)
