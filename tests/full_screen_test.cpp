@@ -11,6 +11,7 @@
 #include "base/edit_keys.h"
 #include "buffer/line_buffer.h"
 #include "files/drafts.h"
+#include "fullscreen/clipboard.h"
 #include "fullscreen/quote_picker.h"
 #include "fullscreen/screen_view.h"
 #include "fullscreen/text_model.h"
@@ -418,6 +419,50 @@ TEST(TextModel, EachEditGivesTheseLinesAndThisCursor) {
     }
     EXPECT_EQ(m.rows(), c.after) << c.name;
   }
+}
+
+// Cut and paste: cuts one after another gather; a cut after another key starts the clipboard
+// afresh; a paste goes above the cursor's line, as often as wanted, a paragraph's soft ends kept
+// inside it and its last line ending the paragraph.
+TEST(TextModel, CutLinesGatherAndPasteAsOftenAsWanted) {
+  const struct {
+    const char* name;
+    std::vector<std::string> before;
+    std::vector<char> ops;  // y: cut (gathering while cuts follow cuts), d: down, v: paste
+    std::vector<std::string> after;
+    std::size_t clipped;
+  } cases[] = {
+      {"two cuts gather, one paste", {"^a", "b", "c", "d"}, {'y', 'y', 'd', 'v'}, {"c", "a", "b", "^d"}, 2},
+      {"a paste twice", {"^a", "b", "c"}, {'y', 'v', 'v'}, {"a", "a", "^b", "c"}, 1},
+      {"a key between cuts starts afresh", {"^a", "b", "c", "d"}, {'y', 'd', 'y', 'v'}, {"b", "c", "^d"}, 1},
+      {"a paragraph's lines keep their wrap", {"^one two~", "three", "x"}, {'y', 'y', 'v'}, {"one two~", "three", "^x"}, 2},
+  };
+  for (const auto& c : cases) {
+    ModelOf m(c.before, 20);
+    Clipboard clipboard;
+    bool cutting = false;
+    for (const char op : c.ops) {
+      bool done = true;
+      if (op == 'y') done = clipboard.cut(m.model, cutting);
+      if (op == 'd') m.model.down();
+      if (op == 'v') done = clipboard.paste(m.model);
+      EXPECT_TRUE(done) << c.name;
+      cutting = op == 'y';
+      EXPECT_STREQ(m.model.model_fault(), "") << c.name;
+    }
+    EXPECT_EQ(m.rows(), c.after) << c.name;
+    EXPECT_EQ(clipboard.lines().size(), c.clipped) << c.name;
+  }
+}
+
+// On the full screen each cut and each paste is one change for undo (Ctrl-U).
+TEST(FullScreen, EachCutAndPasteIsOneChangeToUndo) {
+  ScratchDir dir;
+  Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"},
+                               {caller("a\rb\rc"), caller("\x1b[A"), caller("\x1b[A"), caller("\x19"), caller("\x19"),
+                                caller("\x16"), caller("\x16"), caller("\x15"), caller("\x1a"), caller("\r")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "a\r\nb\r\nc\r\n");  // cut a, b; pasted twice; the second paste undone
 }
 
 // Keys every terminal can send: WordStar's diamond moves as the arrows do, Ctrl-G deletes at

@@ -21,6 +21,7 @@
 #include "edit/input_line.h"
 #include "edit/line_editor.h"
 #include "files/load.h"
+#include "fullscreen/clipboard.h"
 #include "fullscreen/colour_chooser.h"
 #include "fullscreen/quote_picker.h"
 #include "fullscreen/tagline_list.h"
@@ -39,7 +40,7 @@ const char* const FULL_SCREEN_HELP[] = {
     "Arrows, Home, End, PgUp, PgDn, Ctrl-Home, Ctrl-End   move",
     "Ctrl-E, Ctrl-X, Ctrl-S, Ctrl-D   up, down, left, right (where arrows do not work)",
     "Backspace (08h or 7Fh), Del, Ctrl-G   delete; at a line's end they join the lines",
-    "Ctrl-Y       delete the line",
+    "Ctrl-Y       cut the line (cuts one after another gather); Ctrl-V puts them in above",
     "Ctrl-Z       save and end",
     "Ctrl-A       abort the message",
     "Ctrl-O, Ctrl-Q   quote: Space marks a line, A marks all, Enter puts them in",
@@ -54,7 +55,7 @@ const char* const FULL_SCREEN_HELP[] = {
 
 namespace {
 
-constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_O = 15, CTRL_P = 16, CTRL_Q = 17, CTRL_R = 18, CTRL_U = 21, CTRL_Y = 25, CTRL_Z = 26,
+constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_O = 15, CTRL_P = 16, CTRL_Q = 17, CTRL_V = 22, CTRL_R = 18, CTRL_U = 21, CTRL_Y = 25, CTRL_Z = 26,
                    ESC = 27;
 
 // Keys that edit: a run of them is one change to undo, ended by any other key.
@@ -68,6 +69,8 @@ bool typing_key(uint32_t code) {
 struct FullScreen {
   TextModel model{call.buffer};
   ScreenView view;
+  Clipboard clipboard;             // the lines cut, for the call
+  bool cutting = false;            // the last key was a cut: the next one gathers with it
   std::string notice;              // said on the hints' row until the next key
   int terminal_changes_seen = -1;  // the window-size signals looked at
   bool probed = false;             // the terminal was asked its size
@@ -263,7 +266,8 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
     case CTRL_O:  // for terminals that keep Ctrl-Q (and Ctrl-S) for flow control
     case CTRL_Q: quote_window(); break;
     case CTRL_P: colour_window(); break;
-    case CTRL_Y: done = m.delete_line(); break;  // one change for undo: no typing key
+    case CTRL_Y: done = full.clipboard.cut(m, full.cutting); break;  // each one change for undo: no typing key
+    case CTRL_V: done = full.clipboard.paste(m); break;
     default:
       m.set_shown_width(static_cast<std::size_t>(screen_cols() - 1));  // as the view shows the lines
       if (m.apply_key(code, static_cast<std::size_t>(ScreenView::text_rows(screen_rows())), done)) break;
@@ -271,6 +275,7 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
       if (code >= 0x20 && code != 0x7F && code < 0x110000 && typed_text_takes(code, rules)) done = m.insert(code);
       break;
   }
+  full.cutting = code == CTRL_Y && done;
   if (!done) send_text("\a");  // no room: the line limit, or nothing to delete
   if (local_key_buffered()) draw();  // what a SysOp key shows comes after this
   return std::nullopt;

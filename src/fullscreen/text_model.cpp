@@ -529,14 +529,14 @@ bool TextModel::delete_line() {
   return true;
 }
 
-bool TextModel::insert_line_before(const std::string& text) {
+bool TextModel::insert_line_before(const std::string& text, bool soft) {
   begin_edit();
   const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
   if (!room_for_line()) return false;
   LineNode* node = new_line_node();
   if (!node) return false;
   node->text = text;
-  node->line_end.assign(HARD_END);
+  node->line_end.assign(soft ? SOFT_END : HARD_END);
   link_block_before(*buffer_, node, node, cursor_.line);
   return true;
 }

@@ -50,7 +50,7 @@ class TextModel {
   // that takes its place; a paragraph it ended ends on the line before.
   bool delete_line();
   // A whole line, at the cursor's line, before it (the quote window's lines).
-  bool insert_line_before(const std::string& text);
+  bool insert_line_before(const std::string& text, bool soft = false);
 
   // Moves.
   void left();
