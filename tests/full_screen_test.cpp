@@ -12,6 +12,7 @@
 #include "buffer/line_buffer.h"
 #include "files/drafts.h"
 #include "fullscreen/clipboard.h"
+#include "fullscreen/find.h"
 #include "fullscreen/quote_picker.h"
 #include "fullscreen/screen_view.h"
 #include "fullscreen/text_model.h"
@@ -418,6 +419,71 @@ TEST(TextModel, EachEditGivesTheseLinesAndThisCursor) {
       EXPECT_STREQ(m.model.model_fault(), "") << c.name;
     }
     EXPECT_EQ(m.rows(), c.after) << c.name;
+  }
+}
+
+// Find: case folded by Unicode's rules, accents typed apart or together, across a word wrap,
+// never inside a character's folded form, round to the text's start once.
+TEST(Find, MatchesAsTheTextReads) {
+  const std::string E_ACUTE = "\xc3\xa9", E_AND_ACCENT = "e\xcc\x81";
+  const struct {
+    const char* name;
+    std::vector<std::string> text;  // "^" the cursor, "~" a word wrap
+    std::string what;
+    bool found, wrapped;
+    std::size_t start_line, start_at, end_line, end_at;
+  } cases[] = {
+      {"across a word wrap", {"^the quick brown~", "fox jumps"}, "BROWN FOX", true, false, 0, 10, 1, 3},
+      {"an accent typed apart matches it typed with its letter (at the cursor: found round)", {"^une " + E_ACUTE + "cole"},
+       "UNE " + E_AND_ACCENT + "COLE", true, true, 0, 0, 0, 10},
+      {"Strasse matches Straße", {"^in der Stra\xc3\x9f" "e"}, "STRASSE", true, false, 0, 7, 0, 14},
+      {"no match inside a character's folded form", {"^Stra\xc3\x9f" "e"}, "as", false, false, 0, 0, 0, 0},
+      {"after the cursor, then round", {"one fox", "two f^ox"}, "fox", true, true, 0, 4, 0, 7},
+      {"none", {"^nothing here"}, "fox", false, false, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    ModelOf m(c.text, 40);
+    bool wrapped = false;
+    const auto match = find_after(m.buffer, TextSpot{m.model.cursor().line, m.model.cursor().at}, c.what, wrapped);
+    ASSERT_EQ(match.has_value(), c.found) << c.name;
+    if (!match) continue;
+    EXPECT_EQ(wrapped, c.wrapped) << c.name;
+    const auto index = [&](const LineNode* p) {
+      std::size_t n = 0;
+      for (const LineNode* q = m.buffer.head; q != p; q = q->next) ++n;
+      return n;
+    };
+    EXPECT_EQ(index(match->start.line), c.start_line) << c.name;
+    EXPECT_EQ(match->start.at, c.start_at) << c.name;
+    EXPECT_EQ(index(match->end.line), c.end_line) << c.name;
+    EXPECT_EQ(match->end.at, c.end_at) << c.name;
+  }
+}
+
+// Ctrl-F on the full screen: A replaces every match from the cursor on, the paragraph
+// re-wraps, and the run is one change for Ctrl-U; R one at a time, N passes one by.
+TEST(FullScreen, FindAndReplace) {
+  const struct {
+    const char* name;
+    std::vector<Step> keys;
+    std::string saved;
+  } cases[] = {
+      {"all", {caller("a"), caller("cat\r")}, "The cat and the cat and the cat are quick.\r\n"},
+      {"one, pass one, one", {caller("r"), caller("cat\r"), caller("n"), caller("r"), caller("\x1b"), wait_ms(600)},
+       "The cat and the fox and the cat are quick.\r\n"},
+      {"all, undone", {caller("a"), caller("cat\r"), caller("\x15")}, "The fox and the fox and the fox are quick.\r\n"},
+      {"stopped", {caller("\x1b"), wait_ms(600)}, "The fox and the fox and the fox are quick.\r\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::vector<Step> script = {caller("The fox and the fox and the fox are quick."), caller("\x1b[1;5H"), caller("\x06"),
+                                caller("FOX\r")};
+    script.insert(script.end(), c.keys.begin(), c.keys.end());
+    script.insert(script.end(), {caller("\x1a"), caller("\r")});
+    Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"}, script);
+    EXPECT_EQ(s.run(), 0) << c.name;
+    EXPECT_EQ(dir.read("NOTE.TXT"), c.saved) << c.name;
+    EXPECT_THAT(s.to_caller, testing::HasSubstr("Found: Enter or N next, R replace, A all, ESC stop")) << c.name;
   }
 }
 

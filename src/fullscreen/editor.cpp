@@ -23,6 +23,7 @@
 #include "files/load.h"
 #include "fullscreen/clipboard.h"
 #include "fullscreen/colour_chooser.h"
+#include "fullscreen/find.h"
 #include "fullscreen/quote_picker.h"
 #include "fullscreen/tagline_list.h"
 #include "files/taglines.h"
@@ -45,6 +46,7 @@ const char* const FULL_SCREEN_HELP[] = {
     "Ctrl-A       abort the message",
     "Ctrl-O, Ctrl-Q   quote: Space marks a line, A marks all, Enter puts them in",
     "Ctrl-P       a colour at the cursor (where the BBS keeps colour codes)",
+    "Ctrl-F       find (any case, across wrapped lines); at a match N next, R replace, A all",
     "ESC          the menu, with every command (U uploads a message); C comes back here",
     "Ctrl-U       undo the last change (again for the one before)",
     "Ctrl-R       check the spelling",
@@ -55,7 +57,7 @@ const char* const FULL_SCREEN_HELP[] = {
 
 namespace {
 
-constexpr uint32_t CTRL_A = 1, CTRL_K = 11, CTRL_L = 12, CTRL_O = 15, CTRL_P = 16, CTRL_Q = 17, CTRL_V = 22, CTRL_R = 18, CTRL_U = 21, CTRL_Y = 25, CTRL_Z = 26,
+constexpr uint32_t CTRL_A = 1, CTRL_F = 6, CTRL_K = 11, CTRL_L = 12, CTRL_O = 15, CTRL_P = 16, CTRL_Q = 17, CTRL_V = 22, CTRL_R = 18, CTRL_U = 21, CTRL_Y = 25, CTRL_Z = 26,
                    ESC = 27;
 
 // Keys that edit: a run of them is one change to undo, ended by any other key.
@@ -70,6 +72,7 @@ struct FullScreen {
   TextModel model{call.buffer};
   ScreenView view;
   Clipboard clipboard;             // the lines cut, for the call
+  std::string last_find, last_replacement;  // the templates of the next find
   bool cutting = false;            // the last key was a cut: the next one gathers with it
   std::string notice;              // said on the hints' row until the next key
   int terminal_changes_seen = -1;  // the window-size signals looked at
@@ -195,6 +198,69 @@ void quote_window() {
   put_in_quotes(full.model, lines, picker.marked());
 }
 
+// A question on the hints' row, answered as a line whose template is the last answer.
+std::string ask_on_hints_row(const char* question, const std::string& last) {
+  char at[32];
+  std::snprintf(at, sizeof at, "\x1b[%d;1H\x1b[0m\x1b[K", screen_rows());
+  send_text(at);
+  send_text(question);
+  call.full_screen_keys = false;  // a line as the line editor takes it
+  call.input_template = last;
+  const std::string answer = input_line({.max_len = 60, .mode = INPUT_TEXT});
+  call.full_screen_keys = true;
+  full.view.invalidate();
+  return answer;
+}
+
+bool typing_takes(uint32_t c, const void* rules) {
+  return c >= 0x20 && typed_text_takes(c, *static_cast<const LineEditorOptions*>(rules));
+}
+
+// Ctrl-F: "Find:" (the last search its template); at each match Enter or N the next one, R
+// replaces it, A replaces it and every one after it, ESC stops. The run is one change for undo.
+void find_and_replace() {
+  const std::string what = ask_on_hints_row("Find: ", full.last_find);
+  if (what.empty()) return;
+  full.last_find = what;
+  TextModel& m = full.model;
+  const LineEditorOptions rules = call_typing_rules();
+  std::optional<std::string> with;
+  bool all = false, from_here = true;  // a match at the cursor counts for the first look
+  std::size_t replaced = 0;
+  const ScopeExit one_change([] { undo_record(call_undo, call.buffer); });
+  for (;;) {
+    bool wrapped = false;
+    const std::optional<TextMatch> match =
+        find_after(call.buffer, TextSpot{m.cursor().line, m.cursor().at}, what, wrapped, from_here);
+    if (!match || (all && wrapped)) {  // A goes on to the text's end, not round it
+      full.notice = replaced ? std::to_string(replaced) + " replaced." : "Not found";
+      return;
+    }
+    m.go_to(const_cast<LineNode*>(match->start.line), match->start.at);
+    from_here = false;
+    if (!all) {
+      full.notice = std::string(wrapped ? "Found (from the top): " : "Found: ") + "Enter or N next, R replace, A all, ESC stop";
+      draw();
+      const uint32_t key = wait_for_key();
+      call.last_activity = check_time_left();
+      full.notice.clear();
+      if (key == KEY_ENTER || key == 'n' || key == 'N') continue;
+      if (key != 'r' && key != 'R' && key != 'a' && key != 'A') return;
+      all = key == 'a' || key == 'A';
+      if (!with) {
+        with = ask_on_hints_row("Replace with: ", full.last_replacement);
+        full.last_replacement = *with;
+      }
+    }
+    if (!m.replace_to(TextModel::Cursor{const_cast<LineNode*>(match->end.line), match->end.at}, *with, typing_takes, &rules)) {
+      full.notice = "No room to replace it: no line is left.";
+      return;
+    }
+    ++replaced;
+    from_here = true;  // the text after the replacement may begin the next one
+  }
+}
+
 // The colours of the call's form, one to put in at the cursor (one change for undo).
 void colour_window() {
   const std::vector<ColourChoice> choices = colour_choices(call.colour_form);
@@ -266,6 +332,7 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
     case CTRL_O:  // for terminals that keep Ctrl-Q (and Ctrl-S) for flow control
     case CTRL_Q: quote_window(); break;
     case CTRL_P: colour_window(); break;
+    case CTRL_F: find_and_replace(); break;
     case CTRL_Y: done = full.clipboard.cut(m, full.cutting); break;  // each one change for undo: no typing key
     case CTRL_V: done = full.clipboard.paste(m); break;
     default:

@@ -402,6 +402,41 @@ bool TextModel::insert_code(std::string_view code) {
   return true;
 }
 
+void TextModel::go_to(LineNode* line, std::size_t at) {
+  set_cursor(line, std::min(at, line->text.size()));
+  follow_ = true;
+}
+
+bool TextModel::replace_to(const Cursor& end, std::string_view with, bool (*takes)(uint32_t, const void*), const void* rules) {
+  // What Backspace takes between the two: each character shown, and the space each word wrap
+  // stands for (a word cut at the margin has none); the codes stay, as Backspace leaves them.
+  std::size_t units = 0;
+  const LineNode* p = cursor_.line;
+  for (std::size_t i = cursor_.at; p && (p != end.line || i < end.at);) {
+    if (i >= p->text.size()) {
+      if (p->line_end.view() == SOFT_END) ++units;
+      p = p->next;
+      i = 0;
+      continue;
+    }
+    std::size_t cols = 0;
+    const std::size_t next = std::max(next_cluster(p->text, i, cols), i + 1);
+    if (!is_code(p->text, i, next)) ++units;
+    i = next;
+  }
+  if (!p) return false;
+  set_cursor(end.line, end.at);
+  bool whole = true;
+  for (std::size_t k = 0; k < units && whole; ++k) whole = backspace();
+  for (std::size_t i = 0; i < with.size() && whole;) {
+    uint32_t cp = 0;
+    if (!next_utf8_char(with, i, cp)) continue;
+    if (takes(cp, rules)) whole = insert(cp);
+  }
+  follow_ = true;
+  return whole;
+}
+
 // The cursor at the end of the last line of its paragraph.
 bool TextModel::at_paragraph_end() const {
   return cursor_.at == cursor_.line->text.size() && !(soft_end(cursor_.line) && cursor_.line->next);

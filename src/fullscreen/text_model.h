@@ -43,6 +43,13 @@ class TextModel {
   // insert() has to take the next one).
   std::size_t append_run(std::string_view ascii);
   bool insert_code(std::string_view code);  // a colour code at the cursor: no column, nothing moves
+  // The cursor at a place in the text (a line of this buffer), in sight.
+  void go_to(LineNode* line, std::size_t at);
+  // The text from the cursor to end (later in the same paragraph) replaced by with, each of its
+  // characters taken where takes says typing would take it; the paragraph re-wraps and the
+  // cursor is after the replacement. The colour codes in between stay. false when the text
+  // could not be changed as asked (no line left to re-wrap into).
+  bool replace_to(const Cursor& end, std::string_view with, bool (*takes)(uint32_t, const void*), const void* rules);
   bool split();            // Enter: a hard line end at the cursor
   bool backspace();        // the character before the cursor, or the line end before the line
   bool delete_forward();   // the character at the cursor, or the line end after the line
