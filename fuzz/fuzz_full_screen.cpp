@@ -19,6 +19,8 @@
 #include "buffer/undo.h"
 #include "console/ansi.h"
 #include "console/screen.h"
+#include "fullscreen/clipboard.h"
+#include "fullscreen/find.h"
 #include "fullscreen/screen_view.h"
 #include "fullscreen/text_model.h"
 #include "fuzz_check.h"
@@ -77,14 +79,40 @@ Text text_of(const LineBuffer& buffer, const TextModel& model) {
 
 bool plain(uint8_t b) { return b >= 0x20 && b < 0x7F; }
 
+// Keys of the editor loop, not of the model: the clipboard's and a find from the cursor.
+constexpr uint32_t CUT = 0x120000, PASTE = 0x120001, FIND = 0x120002;
 const uint32_t KEYS[] = {FS_UP, FS_DOWN, FS_LEFT, FS_RIGHT, FS_HOME, FS_END, FS_PAGE_UP, FS_PAGE_DOWN,
                          FS_TEXT_START, FS_TEXT_END, FS_INSERT, FS_DELETE, KEY_ENTER, KEY_BACKSPACE,
-                         0x4E2D, 0x0301, 0x1F600, 0x00E9, ' ', ' ', ' ', 'x'};
+                         0x4E2D, 0x0301, 0x1F600, 0x00E9, ' ', ' ', ' ', 'x', CUT, PASTE, FIND,
+                         4, 5, 7, 19, 24};  // WordStar's diamond and Ctrl-G
 uint32_t key_of(uint8_t b) { return b < 0x80 && b >= 0x20 ? b : KEYS[b % (sizeof KEYS / sizeof KEYS[0])]; }
 
-void one_key(TextModel& model, uint32_t key) {
+// A find of the two characters at the cursor from there: found, and a match that ends after
+// it starts.
+void find_here(const LineBuffer& buffer, TextModel& model) {
+  const std::string& text = model.cursor().line->text;
+  std::size_t end = model.cursor().at, cols = 0;
+  // Only from a piece's start: a pipe typed before "12" leaves the cursor inside the code it made.
+  std::size_t piece = 0;
+  while (piece < model.cursor().at) piece = std::max(next_cluster(text, piece, cols), piece + 1);
+  if (piece != model.cursor().at) return;
+  for (int k = 0; k < 2 && end < text.size(); ++k) end = next_cluster(text, end, cols);
+  const std::string what = text.substr(model.cursor().at, end - model.cursor().at);
+  if (what.empty() || may_hold_codes(what, text_codes())) return;  // codes are not looked for
+  bool wrapped = false;
+  const auto match = find_after(buffer, TextSpot{model.cursor().line, model.cursor().at}, what, wrapped, true);
+  FUZZ_CHECK(match.has_value());
+  FUZZ_CHECK(match->start.line != match->end.line || match->start.at < match->end.at);
+}
+
+void one_key(LineBuffer& buffer, TextModel& model, Clipboard& clipboard, bool& cutting, uint32_t key) {
   bool done = true;
-  if (!model.apply_key(key, 5, done)) model.insert(key);
+  const bool cut = key == CUT;
+  if (key == CUT) clipboard.cut(model, cutting);
+  else if (key == PASTE) clipboard.paste(model);
+  else if (key == FIND) find_here(buffer, model);
+  else if (!model.apply_key(key, 5, done)) model.insert(key);
+  cutting = cut;
 }
 }  // namespace
 
@@ -106,6 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScreenView view(data[0] & 1 ? ScreenView::RowMoves::REGION : ScreenView::RowMoves::LINES);
   ScreenHeader header{"Alice", "Fuzz", 30, false, ""};
   bool at_limit = false;
+  Clipboard clipboard;
+  bool cutting = false;
   for (size_t i = 1; i < size; ++i) {
     const uint8_t b = data[i];
     if (b == 0xFF) {  // the end of a batch: the screen catches up
@@ -149,10 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       while (end < size && plain(data[end])) ++end;
       const std::string_view run(reinterpret_cast<const char*>(data + i), end - i);
       const std::size_t n = model.append_run(run);
-      if (n == 0) one_key(model, b);
+      if (n > 0) cutting = false;  // typing between two cuts: the second starts the clipboard afresh
+      if (n == 0) one_key(buffer, model, clipboard, cutting, b);
       i += std::max<std::size_t>(n, 1) - 1;
     } else {
-      one_key(model, key_of(b));
+      one_key(buffer, model, clipboard, cutting, key_of(b));
     }
     FUZZ_CHECK(model.cursor().line != nullptr && model.cursor().at <= model.cursor().line->text.size());
     // A line made while no line was left stays as long as it is (within a buffer line) until
@@ -182,8 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextModel by_keys(buffer);  // the same keys, a key at a time
   by_keys.attach(static_cast<std::size_t>(width - 9), 40);
   by_keys.set_shown_width(static_cast<std::size_t>(cols - 1));
+  Clipboard clipboard_by_keys;
+  bool cutting_by_keys = false;
   for (size_t i = 1; i < size; ++i)
-    if (data[i] != 0xFF) one_key(by_keys, key_of(data[i]));
+    if (data[i] != 0xFF) one_key(buffer, by_keys, clipboard_by_keys, cutting_by_keys, key_of(data[i]));
   FUZZ_CHECK(text_of(buffer, by_keys) == with_runs);
   by_keys.detach();
   clear_buffer(buffer);

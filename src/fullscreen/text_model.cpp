@@ -99,6 +99,14 @@ void find_break(std::string_view s, std::size_t columns, std::size_t& cut, bool&
   }
   cut = prefix_within_columns(s.substr(0, prefix_within_bytes(s, MAX_LINE_BYTES)), columns);
   if (cut == 0) cut = next_cluster(s, 0, cols);  // one cluster wider than a line: it stands alone
+  // A pipe and its first digit stay with what follows them: a code split by the cut would be
+  // text on either line, and a code once joined again.
+  if (text_codes() == ColourForm::PIPE) {
+    std::size_t back = cut;
+    if (back >= 1 && s[back - 1] == '|') back -= 1;
+    else if (back >= 2 && s[back - 2] == '|' && s[back - 1] >= '0' && s[back - 1] <= '9') back -= 2;
+    if (back > 0) cut = back;
+  }
   at_space = false;
 }
 
@@ -288,6 +296,18 @@ void TextModel::reflow(LineNode* from) {
       continue;
     }
     p->text = std::move(s);
+    if (p != first && p->prev->line_end.view() == "\x8d") {  // the carry may leave it short enough to join the cut word
+      LineNode* before = p->prev;
+      const Cursor kept = cursor_;
+      if (cursor_.line == p) cursor_ = Cursor{before, before->text.size()};  // placed again below when tracked
+      join_after_cut_word(p);
+      if (before->line_end.view() != "\x8d") {
+        p = before;
+        past = true;
+        continue;
+      }
+      cursor_ = kept;  // not joined: nothing moved
+    }
     const PullUp pulled = pull_up(p);
     if (pulled == PullUp::JOINED) continue;  // the same line may take more
     // Lines after this one change only when it gave them words or took some from them.
@@ -384,7 +404,13 @@ bool TextModel::insert(uint32_t cp) {
   // the line has only grown since); a full line wraps. (No text fills more columns than it has
   // bytes: a line of no more bytes than columns fits.)
   const bool may_move_words = cp == ' ' && !(at_paragraph_end() && breaks_inside(std::string_view(text).substr(0, text.size() - 1)));
-  if (may_move_words || replaced || (text.size() > columns_ && text_columns(text) > columns_)) reflow(cursor_.line);
+  // A character that may make or unmake a colour code changes the columns of what is beside it.
+  const ColourForm form = text_codes();
+  const bool may_change_codes = form != ColourForm::NONE && (cp == static_cast<uint32_t>(code_lead(form)) ||
+                                                              (form == ColourForm::PIPE && cp >= '0' && cp <= '9') ||
+                                                              may_hold_codes(text, form));
+  if (may_move_words || replaced || may_change_codes || (text.size() > columns_ && text_columns(text) > columns_))
+    reflow(cursor_.line);
   follow_ = true;
   return true;
 }
@@ -451,8 +477,13 @@ std::size_t TextModel::append_run(std::string_view ascii) {
   // Within the margin (in bytes, so in columns too) a letter re-breaks nothing, nor a space
   // once the line has one after its start (see insert()); the first such space is left to
   // insert().
+  // A line with colour codes in it, and for pipe codes a pipe or a digit, go a character at a
+  // time (insert()): they may make or unmake a code, and that moves words.
+  const ColourForm form = text_codes();
+  if (form != ColourForm::NONE && may_hold_codes(text, form)) return 0;
   const std::string_view room = ascii.substr(0, std::min<std::size_t>(columns_ - text.size(), MAX_LINE_BYTES - text.size()));
-  const std::size_t plain = printable_ascii_run(room);
+  std::size_t plain = printable_ascii_run(room);
+  if (form == ColourForm::PIPE) plain = std::min(plain, room.substr(0, plain).find_first_of("|0123456789"));
   const bool spaced = breaks_inside(text);
   std::size_t n = 0;
   while (n < plain && (spaced || room[n] != ' ')) ++n;
