@@ -103,7 +103,10 @@ void alter_line(uint16_t n) {
     return;
   }
   const Paint paint = paint_at_line(line, call.colour_form);
-  send_text(("\n" + shown_line(text, paint) + "\n").c_str());
+  std::string listed = "\n";  // built up, not added: GCC 12 warns of a restrict overlap in "\n" + s + "\n"
+  listed += shown_line(text, paint);
+  listed += '\n';
+  send_text(listed.c_str());
   // The marks under the string, column by column.
   const std::size_t before = text_columns(std::string_view(text).substr(0, at)), marked = text_columns(s);
   for (std::size_t i = 0; i < before; ++i) send_text(" ");
