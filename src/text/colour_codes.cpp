@@ -51,6 +51,14 @@ int pipe_number(std::string_view text, std::size_t i) {
 
 int attr_of(const Paint& paint) { return paint.attr == Paint::NORMAL ? 7 : paint.attr; }
 
+// |NN for a number 0..23.
+std::string pipe_code(int n) {
+  std::string code(3, '|');
+  code[1] = static_cast<char>('0' + n / 10);
+  code[2] = static_cast<char>('0' + n % 10);
+  return code;
+}
+
 }  // namespace
 
 void set_text_codes(ColourForm form) { form_of_the_call = form; }
@@ -216,8 +224,7 @@ std::string codes_for_paint(const Paint& paint, ColourForm form) {
       return "\x030";
     case ColourForm::PIPE: {
       const int fg = attr & 0x0F, bg = 16 + ((attr >> 4) & 7);
-      return "|" + std::string(1, static_cast<char>('0' + fg / 10)) + static_cast<char>('0' + fg % 10) + "|" +
-             std::to_string(bg);
+      return pipe_code(fg) + pipe_code(bg);
     }
     case ColourForm::NONE: break;
   }
@@ -251,9 +258,9 @@ std::vector<ColourChoice> colour_choices(ColourForm form) {
       break;
     }
     case ColourForm::PIPE:
-      add('N', "normal", "|07|16");
-      for (int k = 0; k < 7; ++k) add(static_cast<char>('1' + k), NAMES[k], "|0" + std::to_string(1 + k) + "|16");
-      for (int k = 0; k < 7; ++k) add(static_cast<char>('A' + k), BRIGHT[k], "|" + std::to_string(9 + k) + "|16");
+      add('N', "normal", pipe_code(7) + pipe_code(16));
+      for (int k = 0; k < 7; ++k) add(static_cast<char>('1' + k), NAMES[k], pipe_code(1 + k) + pipe_code(16));
+      for (int k = 0; k < 7; ++k) add(static_cast<char>('A' + k), BRIGHT[k], pipe_code(9 + k) + pipe_code(16));
       break;
     case ColourForm::NONE: break;
   }
