@@ -7,12 +7,14 @@
 #include "base/text_ops.h"
 #include "base/utf8.h"
 
+namespace colour_codes_detail {
+ColourForm form_of_the_call = ColourForm::NONE;
+}
+using colour_codes_detail::form_of_the_call;
+
 namespace {
 
-ColourForm form_of_the_call = ColourForm::NONE;
 const CallScoped codes_of_the_call{[] { form_of_the_call = ColourForm::NONE; }};
-
-constexpr char CTRL_A_LEAD = '\x01', HEART_LEAD = '\x03', PIPE_LEAD = '|';
 
 // The PC's colour numbers (blue 1, red 4) in ANSI's order (red 1, blue 4), and back.
 constexpr int ANSI_OF_PC[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -62,17 +64,6 @@ std::string pipe_code(int n) {
 }  // namespace
 
 void set_text_codes(ColourForm form) { form_of_the_call = form; }
-ColourForm text_codes() { return form_of_the_call; }
-
-char code_lead(ColourForm form) {
-  switch (form) {
-    case ColourForm::CTRL_A: return CTRL_A_LEAD;
-    case ColourForm::HEART: return HEART_LEAD;
-    case ColourForm::PIPE: return PIPE_LEAD;
-    default: return '\0';
-  }
-}
-
 bool may_hold_codes(std::string_view text, ColourForm form) {
   const char lead = code_lead(form);
   return lead != '\0' && std::memchr(text.data(), lead, text.size()) != nullptr;

@@ -14,9 +14,12 @@
 #include "base/colour_form.h"
 
 // The form the text of this call is in; NONE until the call knows it (a call-scoped setting,
-// reset with each call).
+// reset with each call). Read on every width and cut: inline.
 void set_text_codes(ColourForm form);
-ColourForm text_codes();
+namespace colour_codes_detail {
+extern ColourForm form_of_the_call;
+}
+inline ColourForm text_codes() { return colour_codes_detail::form_of_the_call; }
 
 // A code that begins at a place in the text: its bytes (0: none begins there) and whether it
 // is one the form knows. An unknown one (Ctrl-A and a letter that is no code, a Ctrl-C with
@@ -30,7 +33,9 @@ CodeAt code_at(std::string_view text, std::size_t i, ColourForm form);
 // with).
 bool may_hold_codes(std::string_view text, ColourForm form);
 // The form's byte every code begins with (0 for NONE).
-char code_lead(ColourForm form);
+constexpr char code_lead(ColourForm form) {
+  return form == ColourForm::CTRL_A ? '\x01' : form == ColourForm::HEART ? '\x03' : form == ColourForm::PIPE ? '|' : '\0';
+}
 
 // The colour the text is in at a place: a PC attribute (foreground 0..15, background 0..7
 // in bits 4..6, blink in bit 7), or NORMAL, the text's own colour.

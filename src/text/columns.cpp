@@ -59,11 +59,13 @@ std::size_t next_cluster(std::string_view text, std::size_t i, std::size_t& cols
   if (i >= text.size()) return i;
   // A colour code stands alone, of no column (an unknown one is its "?").
   const ColourForm form = text_codes();
-  if (const CodeAt code = code_at(text, i, form); code.length > 0) {
-    cols = code.valid ? 0 : 1;
-    return i + code.length;
-  }
   const char lead = code_lead(form);
+  if (lead != '\0' && text[i] == lead) {
+    if (const CodeAt code = code_at(text, i, form); code.length > 0) {
+      cols = code.valid ? 0 : 1;
+      return i + code.length;
+    }
+  }
   uint32_t cp = 0;
   if (!next_utf8_char(text, i, cp)) {
     cols = 1;
