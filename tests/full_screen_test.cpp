@@ -276,6 +276,30 @@ TEST(FullScreen, TheQuoteWindowPutsInTheMarkedLines) {
   }
 }
 
+// The quote window reopened starts where it was left, with nothing marked; / finds a word.
+TEST(FullScreen, TheQuoteWindowRemembersAndFinds) {
+  ScratchDir dir;
+  dir.write("MSGINF", "Bob Caller\r\nAlice Caller\r\nHello\r\n1\r\nGeneral\r\nNO\r\n");
+  dir.write("QUOTES.TXT", "first quoted\r\nsecond quoted\r\nthe Third one\r\nfourth quoted\r\n");
+  Session s = full_screen_call({"MSGTMP", "-F1"},
+                               {caller("\x0f"), caller("/"), caller("THIRD\r"), caller("\x1b"), wait_ms(600),  // left at line 3
+                                caller("\x0f"), caller("\x1b[B"), caller(" "), caller("\r"), caller("mine"), caller("\x1a")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("MSGTMP"), " AC> fourth quoted\r\nmine\r\n");
+}
+
+TEST(QuotePicker, StartsWhereItWasLeftAndFindsRound) {
+  const std::vector<std::string> lines = {"alpha", "Beta", "gamma", "beta again"};
+  QuotePicker picker(lines.size(), 2);
+  EXPECT_EQ(picker.at(), 2u);
+  EXPECT_EQ(picker.key('/'), QuotePicker::FIND);
+  picker.find_next(lines, "BETA");
+  EXPECT_EQ(picker.at(), 3u);
+  picker.find_next(lines, "beta");
+  EXPECT_EQ(picker.at(), 1u);  // round to the first
+  EXPECT_EQ(QuotePicker(lines.size(), 9).at(), 0u);
+}
+
 // The text model alone: a paragraph typed a character at a time keeps every line within its
 // columns and its text whole; deleting lets the words move back up.
 TEST(TextModel, TypingAndDeletingRewrapAParagraph) {

@@ -73,6 +73,7 @@ struct FullScreen {
   ScreenView view;
   Clipboard clipboard;             // the lines cut, for the call
   std::string last_find, last_replacement;  // the templates of the next find
+  std::size_t quote_at = 0;        // the quote window's line when it was left
   bool cutting = false;            // the last key was a cut: the next one gathers with it
   std::string notice;              // said on the hints' row until the next key
   int terminal_changes_seen = -1;  // the window-size signals looked at
@@ -157,7 +158,10 @@ void show_help() {
   full.view.invalidate();
 }
 
-// The lines of the message being answered, to mark and put in at the cursor.
+std::string ask_on_hints_row(const char* question, const std::string& last);
+
+// The lines of the message being answered, to mark and put in at the cursor; reopened, at the
+// line where it was left.
 void quote_window() {
   const std::vector<std::string> lines = quote_lines();
   full.view.invalidate();
@@ -166,14 +170,15 @@ void quote_window() {
     wait_for_key();
     return;
   }
-  QuotePicker picker(lines.size());
+  QuotePicker picker(lines.size(), full.quote_at);  // where it was left, nothing marked
+  const ScopeExit remember([&picker] { full.quote_at = picker.at(); });
   const int rows = ScreenView::text_rows(screen_rows());
   std::size_t top = 0;
   for (;;) {
     const std::size_t at = picker.at();
     if (at < top) top = at;
     if (at >= top + static_cast<std::size_t>(rows)) top = at - static_cast<std::size_t>(rows) + 1;
-    std::string out = "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;1;37;44m Quote: Space marks, A all, Enter puts them in, ESC goes back\x1b[0m";
+    std::string out = "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;1;37;44m Quote: Space marks, A all, / finds, Enter puts them in, ESC back\x1b[0m";
     for (int r = 0; r < rows && top + static_cast<std::size_t>(r) < lines.size(); ++r) {
       const std::size_t i = top + static_cast<std::size_t>(r);
       char lead[32];
@@ -193,6 +198,11 @@ void quote_window() {
     call.last_activity = check_time_left();
     const QuotePicker::Outcome outcome = picker.key(key);
     if (outcome == QuotePicker::BACK) return;
+    if (outcome == QuotePicker::FIND) {
+      const std::string word = ask_on_hints_row("Find: ", full.last_find);
+      if (!word.empty()) full.last_find = word;
+      picker.find_next(lines, word);
+    }
     if (outcome == QuotePicker::PUT_IN) break;
   }
   put_in_quotes(full.model, lines, picker.marked());

@@ -2,6 +2,19 @@
 #include "fullscreen/quote_picker.h"
 
 #include "base/edit_keys.h"
+#include "text/case_fold.h"
+
+void QuotePicker::find_next(const std::vector<std::string>& lines, const std::string& word) {
+  const std::string wanted = folded_case(word);
+  if (wanted.empty() || lines.empty()) return;
+  for (std::size_t k = 1; k <= lines.size(); ++k) {
+    const std::size_t i = (at_ + k) % lines.size();
+    if (folded_case(lines[i]).find(wanted) != std::string::npos) {
+      at_ = i;
+      return;
+    }
+  }
+}
 
 QuotePicker::Outcome QuotePicker::key(uint32_t key) {
   const std::size_t lines = marked_.size();
@@ -20,6 +33,7 @@ QuotePicker::Outcome QuotePicker::key(uint32_t key) {
       if (at_ + 1 < lines) ++at_;
       return CHOOSING;
     case 'A': case 'a': marked_.assign(lines, true); return CHOOSING;
+    case '/': return FIND;
     default: return CHOOSING;
   }
 }

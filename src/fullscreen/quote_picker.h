@@ -12,11 +12,14 @@
 
 class QuotePicker {
  public:
-  enum Outcome : uint8_t { CHOOSING, PUT_IN, BACK };
-  explicit QuotePicker(std::size_t lines) : marked_(lines, false) {}
+  enum Outcome : uint8_t { CHOOSING, PUT_IN, BACK, FIND };
+  // At line at (where the caller left the window last time), nothing marked.
+  explicit QuotePicker(std::size_t lines, std::size_t at = 0) : marked_(lines, false), at_(lines && at < lines ? at : 0) {}
   // Up and Down move, Space marks the line (or unmarks it) and moves on, A marks every line,
-  // Enter puts the marked lines in, ESC goes back with nothing.
+  // Enter puts the marked lines in, ESC goes back with nothing, / asks for a word to find.
   Outcome key(uint32_t key);
+  // To the next line after this one that holds word (any case), round to the first once.
+  void find_next(const std::vector<std::string>& lines, const std::string& word);
   std::size_t at() const { return at_; }
   const std::vector<bool>& marked() const { return marked_; }
 
