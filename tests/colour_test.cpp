@@ -75,12 +75,10 @@ TEST(ColourCodes, AQuoteKeepsItsOwnFormOnly) {
 TEST(ColourCodes, TypedOnSynchronetSavedAndShown) {
   ScratchDir dir;
   dir.write("MSGINF", SYNC_MSGINF);
-  Session s;
-  s.remote = true;
-  s.args = {"MSGTMP", "-B38400", "-G1"};
   const std::string codes = "\x01r\x01h\x01g\x01n\x01y\x01n\x01" "c\x01n";  // 16 bytes, no column
-  s.script = {caller("A \x01rred\x01n word and xy\x01g\x08z.\r"),
-              caller(codes + std::string(60, 'w') + " wrapped here\r"), caller("\r"), caller("L"), caller("S")};
+  Session s = remote_session({"MSGTMP", "-B38400", "-G1"},
+                             {caller("A \x01rred\x01n word and xy\x01g\x08z.\r"),
+                              caller(codes + std::string(60, 'w') + " wrapped here\r"), caller("\r"), caller("L"), caller("S")});
   EXPECT_EQ(s.run(), 0);
   // xy, green, Backspace: the y goes, the green stays and colours the z.
   EXPECT_EQ(dir.read("MSGTMP"), "A \x01rred\x01n word and x\x01gz.\r\n" + codes + std::string(60, 'w') +
@@ -93,10 +91,8 @@ TEST(ColourCodes, TypedOnSynchronetSavedAndShown) {
 TEST(ColourCodes, ACallerWithoutAnsiSeesNoCodes) {
   ScratchDir dir;
   dir.write("MSGINF", SYNC_MSGINF);
-  Session s;
-  s.remote = true;
-  s.args = {"MSGTMP", "-B38400", "-G0"};
-  s.script = {caller("A \x01rred\x01n word.\r"), caller("\r"), caller("L"), caller("S")};
+  Session s = remote_session({"MSGTMP", "-B38400", "-G0"},
+                             {caller("A \x01rred\x01n word.\r"), caller("\r"), caller("L"), caller("S")});
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(dir.read("MSGTMP"), "A \x01rred\x01n word.\r\n");
   EXPECT_THAT(s.to_caller, testing::HasSubstr("001: A red word."));
@@ -129,10 +125,8 @@ TEST(ColourCodes, WwivHeartCodesTypedAndQuoted) {
 // the colour when the second makes a code.
 TEST(ColourCodes, PipeCodesTypedBecomeTheirColour) {
   ScratchDir dir;
-  Session s;
-  s.remote = true;
-  s.args = {"NOTE.TXT", "-B38400", "-G1", "-Kpipe"};
-  s.script = {caller("a|"), caller("0"), caller("4"), caller("red|99.\r"), caller("\r"), caller("S")};
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-G1", "-Kpipe"},
+                             {caller("a|"), caller("0"), caller("4"), caller("red|99.\r"), caller("\r"), caller("S")});
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(dir.read("NOTE.TXT"), "a|04red|99.\r\n");
   EXPECT_THAT(s.to_caller, testing::HasSubstr("a|0\b\b  \b\b" + std::string("\x1b[0;31;40m") + "red|99."));
@@ -142,10 +136,8 @@ TEST(ColourCodes, PipeCodesTypedBecomeTheirColour) {
 TEST(ColourCodes, TheFamilysMsgtmpStaysPlain) {
   ScratchDir dir;
   dir.write("MSGTMP.HDR", "FROM Alice\r\nSUBJ Hello\r\n");
-  Session s;
-  s.remote = true;
-  s.args = {"MSGTMP", "-B38400", "-Ksync"};
-  s.script = {caller("A \x01rred word.\r"), caller("\r"), caller("S")};
+  Session s = remote_session({"MSGTMP", "-B38400", "-Ksync"},
+                             {caller("A \x01rred word.\r"), caller("\r"), caller("S")});
   EXPECT_EQ(s.run(), 0);
   EXPECT_THAT(dir.read("MSGTMP"), testing::StartsWith("A rred word."));
 }
@@ -155,11 +147,9 @@ TEST(ColourCodes, TheFamilysMsgtmpStaysPlain) {
 TEST(ColourCodes, TheFullScreensChooser) {
   ScratchDir dir;
   dir.write("MSGINF", SYNC_MSGINF);
-  Session s;
-  s.remote = true;
-  s.args = {"MSGTMP", "-B38400", "-G1", "-L24", "-W80", "-F1"};
-  s.script = {caller("A "), caller("\x10"), caller("4"), caller("red"), caller("\x10"), caller("n"), caller(" word"),
-              caller("\x1a")};
+  Session s = remote_session({"MSGTMP", "-B38400", "-G1", "-L24", "-W80", "-F1"},
+                             {caller("A "), caller("\x10"), caller("4"), caller("red"), caller("\x10"), caller("n"), caller(" word"),
+              caller("\x1a")});
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(dir.read("MSGTMP"), "A \x01n\x01rred\x01n word\r\n");
   EXPECT_THAT(s.to_caller, testing::HasSubstr("\x1b[0;31;40mred"));

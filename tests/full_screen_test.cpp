@@ -392,6 +392,29 @@ struct ModelOf {
 
 constexpr uint32_t BS = KEY_BACKSPACE, ENTER = KEY_ENTER, DEL = FS_DELETE, INS = FS_INSERT;
 
+// A table's case: a text (see build_text), the keys typed, the text they leave.
+struct KeysCase {
+  const char* name;
+  std::vector<std::string> before;
+  std::vector<uint32_t> keys;
+  std::vector<std::string> after;
+};
+// The keys into a model of columns: every edit keeps the model's invariant (with edit_keys_only,
+// every key is one the model takes as an edit key), and the text ends as the case says.
+void expect_keys_give(const KeysCase& c, std::size_t columns, bool edit_keys_only = false) {
+  ModelOf m(c.before, columns);
+  for (const uint32_t key : c.keys) {
+    bool done = true;
+    const bool edit_key = m.model.apply_key(key, 5, done);
+    if (edit_keys_only) {
+      EXPECT_TRUE(edit_key) << c.name;
+    }
+    if (!edit_key) m.model.insert(key);
+    EXPECT_STREQ(m.model.model_fault(), "") << c.name;
+  }
+  EXPECT_EQ(m.rows(), c.after) << c.name;
+}
+
 // The model's edits as tables: a text and the keys in, the lines and the cursor out. Each
 // key is an edit key of the full screen or a character typed.
 TEST(TextModel, EachEditGivesTheseLinesAndThisCursor) {
@@ -435,15 +458,7 @@ TEST(TextModel, EachEditGivesTheseLinesAndThisCursor) {
       {"Ins then typing overwrites", 20, {"^abc"}, {INS, 'X', 'Y'}, {"XY^c"}},
       {"Tab is four spaces", 20, {"a^b"}, {KEY_TAB}, {"a    ^b"}},
   };
-  for (const auto& c : cases) {
-    ModelOf m(c.before, c.columns);
-    for (const uint32_t key : c.keys) {
-      bool done = true;
-      if (!m.model.apply_key(key, 5, done)) m.model.insert(key);
-      EXPECT_STREQ(m.model.model_fault(), "") << c.name;
-    }
-    EXPECT_EQ(m.rows(), c.after) << c.name;
-  }
+  for (const auto& c : cases) expect_keys_give({c.name, c.before, c.keys, c.after}, c.columns);
 }
 
 // Find: case folded by Unicode's rules, accents typed apart or together, across a word wrap,
@@ -559,26 +574,14 @@ TEST(FullScreen, EachCutAndPasteIsOneChangeToUndo) {
 // the cursor, and Backspace is 08h or 7Fh.
 TEST(TextModel, TheDiamondCtrlGAndBothBackspaces) {
   constexpr uint32_t CTRL_D = 4, CTRL_E = 5, CTRL_G = 7, CTRL_S = 19, CTRL_X = 24;
-  const struct {
-    const char* name;
-    std::vector<std::string> before;
-    std::vector<uint32_t> keys;
-    std::vector<std::string> after;
-  } cases[] = {
+  const KeysCase cases[] = {
       {"Ctrl-X down, Ctrl-E up", {"ab^c", "def"}, {CTRL_X}, {"abc", "de^f"}},
       {"Ctrl-E up", {"abc", "de^f"}, {CTRL_E}, {"ab^c", "def"}},
       {"Ctrl-S left, Ctrl-D right", {"ab^c"}, {CTRL_S, CTRL_S, CTRL_D}, {"a^bc"}},
       {"Ctrl-G deletes the character at the cursor", {"a^bc"}, {CTRL_G}, {"a^c"}},
       {"Backspace as 08h and as 7Fh", {"abc^"}, {KEY_BACKSPACE, 0x7F}, {"a^"}},
   };
-  for (const auto& c : cases) {
-    ModelOf m(c.before, 20);
-    for (const uint32_t key : c.keys) {
-      bool done = true;
-      EXPECT_TRUE(m.model.apply_key(key, 5, done)) << c.name;
-    }
-    EXPECT_EQ(m.rows(), c.after) << c.name;
-  }
+  for (const KeysCase& c : cases) expect_keys_give(c, 20, true);
 }
 
 // Colour codes (pipe codes here, as they can be written in a row) take no column: the wrap
@@ -586,12 +589,7 @@ TEST(TextModel, TheDiamondCtrlGAndBothBackspaces) {
 // cursor keys step over them to the next character.
 TEST(TextModel, ColourCodesTakeNoColumnAndStayWhole) {
   set_text_codes(ColourForm::PIPE);
-  const struct {
-    const char* name;
-    std::vector<std::string> before;
-    std::vector<uint32_t> keys;
-    std::vector<std::string> after;
-  } cases[] = {
+  const KeysCase cases[] = {
       {"a code takes no column: the line still fits", {"one two three four^"}, {'|', '0', '4', 'x', 'y'},
        {"one two three four|04xy^"}},
       {"Backspace takes the character before the codes", {"ab|04c^"}, {BS, BS}, {"a|04^"}},
@@ -600,15 +598,7 @@ TEST(TextModel, ColourCodesTakeNoColumnAndStayWhole) {
       {"Right steps over a code", {"a^b|04c"}, {FS_RIGHT, FS_RIGHT}, {"ab|04c^"}},
       {"Del takes the character after the codes", {"ab^|04c"}, {DEL}, {"ab^|04"}},
   };
-  for (const auto& c : cases) {
-    ModelOf m(c.before, 20);
-    for (const uint32_t key : c.keys) {
-      bool done = true;
-      if (!m.model.apply_key(key, 5, done)) m.model.insert(key);
-      EXPECT_STREQ(m.model.model_fault(), "") << c.name;
-    }
-    EXPECT_EQ(m.rows(), c.after) << c.name;
-  }
+  for (const KeysCase& c : cases) expect_keys_give(c, 20);
   set_text_codes(ColourForm::NONE);
 }
 

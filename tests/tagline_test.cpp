@@ -102,10 +102,8 @@ TEST(Taglines, NoPromptWithoutThemAndTheLogSaysWhy) {
     std::optional<TaglineVariable> variable;
     if (c.variable) variable.emplace(c.variable);
     dir.write("msginf", "Bob Caller\r\nAlice Caller #1 @0\r\nRe: Hello\r\n0\r\nGeneral\r\nNO\r\n");
-    Session s;
-    s.remote = true;
-    s.args = {"msgtmp", "-B38400"};
-    s.script = {caller("Mine.\r"), caller("\r"), caller("S")};
+    Session s = remote_session({"msgtmp", "-B38400"},
+                               {caller("Mine.\r"), caller("\r"), caller("S")});
     EXPECT_EQ(s.run(), 0) << c.name;
     log.stop();
     EXPECT_THAT(s.to_caller, testing::Not(testing::HasSubstr("tagline"))) << c.name;
@@ -123,10 +121,8 @@ TEST(Taglines, SynchronetTakesItThroughEditorTag) {
   const TaglineVariable variable((dir.path() + "/tags.txt").c_str());
   dir.write("MSGINF", "Bob Caller\r\nAlice Caller\r\nRe: Lunch\r\n42\r\nGeneral\r\nNO\r\n" + dir.path() +
                           "/editor.tag\r\nCP437\r\n");
-  Session s;
-  s.remote = true;
-  s.args = {"MSGTMP", "-B38400"};
-  s.script = {caller("Yes.\r"), caller("\r"), caller("S"), caller("Y"), caller("1\r")};
+  Session s = remote_session({"MSGTMP", "-B38400"},
+                             {caller("Yes.\r"), caller("\r"), caller("S"), caller("Y"), caller("1\r")});
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(dir.read("MSGTMP"), "Yes.\r\n");
   EXPECT_EQ(dir.read("editor.tag"), "\r\n... Caf\x82 au lait.\r\n");
@@ -137,10 +133,8 @@ TEST(Taglines, TheFullScreensList) {
   for (const bool taken : {true, false}) {
     ScratchDir dir;
     dir.write("Scrivo.TAG", TAGLINES);
-    Session s;
-    s.remote = true;
-    s.args = {"NOTE.TXT", "-B38400", "-G1", "-L24", "-W80", "-F1"};
-    s.script = {caller("Text."), caller("\x1a"), caller("Y"), caller("\x1b[B"), caller(taken ? "\r" : "\x1b")};
+    Session s = remote_session({"NOTE.TXT", "-B38400", "-G1", "-L24", "-W80", "-F1"},
+                               {caller("Text."), caller("\x1a"), caller("Y"), caller("\x1b[B"), caller(taken ? "\r" : "\x1b")});
     if (!taken) s.script.push_back(wait_ms(600));  // ESC alone, not a sequence's start
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(dir.read("NOTE.TXT"), taken ? "Text.\r\n\r\n... Second [31mtagline.\r\n" : "Text.\r\n");

@@ -21,7 +21,6 @@ class Clipboard {
   // Ctrl-V: the lines put in above the cursor's line (the last of them ends its paragraph);
   // false when it is empty or no line is left for them.
   bool paste(TextModel& model) const;
-  bool empty() const { return lines_.empty(); }
   const std::vector<ClippedLine>& lines() const { return lines_; }
 
  private:

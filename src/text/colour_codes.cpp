@@ -268,12 +268,3 @@ bool colour_form_named(std::string_view name, ColourForm& form) {
   else return false;
   return true;
 }
-
-const char* colour_form_name(ColourForm form) {
-  switch (form) {
-    case ColourForm::CTRL_A: return "sync";
-    case ColourForm::HEART: return "wwiv";
-    case ColourForm::PIPE: return "pipe";
-    default: return "0";
-  }
-}

@@ -74,5 +74,3 @@ struct ColourChoice {
 std::vector<ColourChoice> colour_choices(ColourForm form);
 // The form named by -K: "sync", "wwiv", "pipe" or "0" (any case); false when unknown.
 bool colour_form_named(std::string_view name, ColourForm& form);
-// The form's name as -K takes it.
-const char* colour_form_name(ColourForm form);
