@@ -11,6 +11,7 @@
 #include "base/edit_keys.h"
 #include "buffer/line_buffer.h"
 #include "files/drafts.h"
+#include "comm/paste.h"
 #include "fullscreen/clipboard.h"
 #include "fullscreen/find.h"
 #include "fullscreen/quote_picker.h"
@@ -773,3 +774,73 @@ TEST(FullScreen, AnOpenedLineMovesTheRowsBelowByTheTerminal) {
 }
 
 }  // namespace
+
+// A bracketed paste's bytes: read to its close, every escape sequence in it dropped, and put
+// in as text: line ends as paragraph ends, a tab as a space, any other control dropped.
+TEST(Paste, ReadToItsCloseAndTakenAsText) {
+  const struct {
+    const char* name;
+    std::string sent;  // after "ESC [ 200 ~"
+    bool utf8;
+    bool closed;
+    std::u32string characters;
+  } cases[] = {
+      {"text and its close", "one two\x1b[201~after", true, true, U"one two"},
+      {"line ends of each kind", "a\r\nb\rc\nd\x1b[201~", true, true, U"a\rb\rc\rd"},
+      {"controls and sequences are no keys", "x\x1a\x1b[Ay\x03\x1b\x1bz\x7f\x1b[201~", true, true, U"xyz"},
+      {"a tab is a space", "a\tb\x1b[201~", true, true, U"a b"},
+      {"UTF-8, a malformed byte and a C1 control dropped", "caf\xc3\xa9 \xff\xc2\x85!\x1b[201~", true, true, U"café !"},
+      {"code page 437", "caf\x82\x1b[201~", false, true, U"café"},
+      {"a close of another number is no close", "a\x1b[200~b\x1b[201~", true, true, U"ab"},
+      {"unclosed, it ends at the room", std::string(PASTE_MAX_BYTES + 10, 'w'), true, false,
+       std::u32string(PASTE_MAX_BYTES, U'w')},
+  };
+  for (const auto& c : cases) {
+    PasteReader reader;
+    for (const char b : c.sent)
+      if (!reader.feed(static_cast<uint8_t>(b))) break;
+    EXPECT_EQ(reader.closed(), c.closed) << c.name;
+    EXPECT_EQ(pasted_characters(reader.bytes(), c.utf8), c.characters) << c.name;
+  }
+}
+
+// On the full screen: the terminal is asked to bracket pastes, and asked to stop at the end; a
+// paste goes in at the cursor whatever it holds (a Ctrl-Z in it saves nothing, an ESC opens no
+// menu), it is one change for undo, and one that never closes ends at a quiet half second or
+// at 4 KB, after which keys are keys again.
+TEST(FullScreen, APasteIsText) {
+  const std::string words = [] {
+    std::string w;
+    while (w.size() + 5 <= PASTE_MAX_BYTES) w += "word ";
+    return w + std::string(PASTE_MAX_BYTES - w.size(), 'x');
+  }();
+  const struct {
+    const char* name;
+    std::vector<Step> keys;
+    std::string saved;
+  } cases[] = {
+      {"controls inside it", {caller("\x1b[200~ one\x1a\x1b\x1b[Atwo\r\nthree\tfour\x1b[201~")}, "pre onetwo\r\nthree four\r\n"},
+      {"one change for undo", {caller("\x1b[200~ more\rlines\x1b[201~"), caller("z"), caller("\x15"), caller("\x15")}, "pre\r\n"},
+      {"the typing after it is its own change", {caller("\x1b[200~ more\x1b[201~"), caller("z"), caller("\x15")}, "pre more\r\n"},
+      {"unclosed, a quiet half second ends it", {caller("\x1b[200~ abc"), wait_ms(PASTE_QUIET_MS + 100)}, "pre abc\r\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::vector<Step> script = {caller("pre")};
+    script.insert(script.end(), c.keys.begin(), c.keys.end());
+    script.insert(script.end(), {caller("\x1a"), caller("\r")});
+    Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"}, script);
+    EXPECT_EQ(s.run(), 0) << c.name;
+    EXPECT_EQ(dir.read("NOTE.TXT"), c.saved) << c.name;
+    const std::size_t on = s.to_caller.find("\x1b[?2004h");
+    EXPECT_NE(on, std::string::npos) << c.name;
+    EXPECT_GT(s.to_caller.rfind("\x1b[?2004l"), on) << c.name;
+  }
+  // 4 KB with no close: the Ctrl-Z right after it saves.
+  ScratchDir dir;
+  Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"}, {caller("\x1b[200~" + words + "\x1a"), caller("\r")});
+  EXPECT_EQ(s.run(), 0);
+  std::string saved = dir.read("NOTE.TXT");
+  for (std::size_t at; (at = saved.find("\r\n")) != std::string::npos;) saved.replace(at, 2, at + 2 < saved.size() ? " " : "");
+  EXPECT_EQ(saved, words);
+}

@@ -24,6 +24,7 @@ enum EditKey : uint8_t {
 enum FullScreenKey : uint32_t {
   FS_UP = 0x110000, FS_DOWN, FS_LEFT, FS_RIGHT, FS_HOME, FS_END, FS_PAGE_UP, FS_PAGE_DOWN,
   FS_TEXT_START, FS_TEXT_END, FS_INSERT, FS_DELETE, FS_HELP,
+  FS_PASTE,  // a bracketed paste arrived whole: take_paste() gives its characters
 };
 
 // Scan codes of the SysOp's Alt keys with an action.

@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/call.h"
+#include "base/call_scoped.h"
 #include "base/edit_keys.h"
 #include "base/exit.h"
 #include "base/scope_exit.h"
 #include "base/utf8.h"
 #include "comm/caller_line.h"
+#include "comm/paste.h"
 #include "text/cp437.h"
 #include "comm/output.h"
 #include "comm/status_line.h"
@@ -136,6 +139,7 @@ static uint32_t full_screen_sequence_code(bool ss3, int first, bool ctrl, uint8_
         case 5: return FS_PAGE_UP;
         case 6: return FS_PAGE_DOWN;
         case 11: return FS_HELP;
+        case 200: return FS_PASTE;  // a paste's own close, outside one, is no key
         default: return 0;
       }
     default: return 0;
@@ -173,6 +177,36 @@ uint32_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final) 
   }
 }
 
+namespace {
+std::u32string pasted;
+const CallScoped paste_of_the_call{[] { pasted.clear(); }};
+}  // namespace
+
+// What comes after "ESC [ 200 ~", up to its close, PASTE_MAX_BYTES or a quiet half second.
+static void read_paste() {
+  PasteReader reader;
+  int64_t quiet_until = clock_milliseconds() + PASTE_QUIET_MS;
+  for (;;) {
+    if (line_input_buffered() || check_carrier()) {
+      if (!reader.feed(line_receive())) break;
+      quiet_until = clock_milliseconds() + PASTE_QUIET_MS;
+      continue;
+    }
+    give_time_slice();
+    const int64_t left = quiet_until - clock_milliseconds();
+    if (left <= 0) break;
+    line_wait(WaitFor::INPUT, static_cast<int>(left));
+  }
+  call.after_cr = false;
+  pasted = pasted_characters(reader.bytes(), call.settings.charset == 1);
+}
+
+std::u32string take_paste() { return std::exchange(pasted, {}); }
+
+void ask_for_bracketed_paste(bool on) {
+  if (call.settings.baud != 0) line_write(on ? "\x1b[?2004h" : "\x1b[?2004l");
+}
+
 uint32_t read_arrow_sequence() {
   uint8_t b;
   if (!next_caller_byte(b)) return call.full_screen_keys ? 0x1Bu : 0u;  // ESC alone: the full screen's menu key
@@ -182,7 +216,11 @@ uint32_t read_arrow_sequence() {
   // The whole sequence is taken, however long: parameters, intermediates, then the final byte.
   for (int taken = 0; taken < CALLER_SEQUENCE_MAX; ++taken) {
     if (!next_caller_byte(b)) return 0;
-    if (b >= 0x40 && b <= 0x7E) return caller_sequence_code(ss3, params, b);
+    if (b >= 0x40 && b <= 0x7E) {
+      const uint32_t code = caller_sequence_code(ss3, params, b);
+      if (code == FS_PASTE) read_paste();
+      return code;
+    }
     if (b < 0x20 || b > 0x3F) return 0;  // not a sequence after all
     if (params.size() < 16) params.push_back(static_cast<char>(b));
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/call.h"
@@ -39,6 +40,11 @@ uint32_t handle_sysop_key(uint8_t scan);
 // cursor or editing key, or 0 (the sequence is dropped). In full-screen mode an ESC with
 // nothing after it is the key 27.
 uint32_t read_arrow_sequence();
+// The characters of the last bracketed paste (FS_PASTE), taken once; a key loop that does not
+// take them drops them with the next paste.
+std::u32string take_paste();
+// The full screen asks the caller's terminal to bracket pastes, and stops asking on leaving.
+void ask_for_bracketed_paste(bool on);
 // The editing code of "ESC [ params final" (ss3: "ESC O final"), or 0 for any other key; in
 // full-screen mode the full screen's own key (FS_UP and the rest).
 uint32_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final);

@@ -51,6 +51,7 @@ const char* const FULL_SCREEN_HELP[] = {
     "Ctrl-U       undo the last change (again for the one before)",
     "Ctrl-R       check the spelling",
     "Ctrl-L       draw the screen again",
+    "A paste from your terminal goes in as text (its line ends end paragraphs)",
     "F1, Ctrl-K   this help",
     nullptr,
 };
@@ -320,6 +321,18 @@ bool end_of_batch(ScreenSeen& seen) {
   return true;
 }
 
+// A bracketed paste put in at the cursor as typing puts it in, its line ends as Enter: one
+// change for undo. false when it could not all go in (the line limit).
+bool put_in_paste(const std::u32string& text, const LineEditorOptions& rules) {
+  bool whole = true;
+  for (std::size_t i = 0; i < text.size() && whole; ++i) {
+    if (text[i] == U'\r') whole = full.model.split();
+    else if (typed_text_takes(text[i], rules)) whole = full.model.insert(text[i]);
+  }
+  undo_record(call_undo, call.buffer);  // what is typed next is a change of its own
+  return whole;
+}
+
 // One key carried out: an edit, a move, a window of the editor's, or the end it asks for.
 std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& rules) {
   TextModel& m = full.model;
@@ -345,6 +358,7 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
     case CTRL_F: find_and_replace(); break;
     case CTRL_Y: done = full.clipboard.cut(m, full.cutting); break;  // each one change for undo: no typing key
     case CTRL_V: done = full.clipboard.paste(m); break;
+    case FS_PASTE: done = put_in_paste(take_paste(), rules); break;
     default:
       m.set_shown_width(static_cast<std::size_t>(screen_cols() - 1));  // as the view shows the lines
       if (m.apply_key(code, static_cast<std::size_t>(ScreenView::text_rows(screen_rows())), done)) break;
@@ -399,10 +413,12 @@ FullScreenEnd full_screen_edit() {
   call.paging_mode = PAGING_OFF;
   const ScopeExit back([] {
     call.full_screen_keys = false;
+    ask_for_bracketed_paste(false);  // the terminal's pastes as it sends them by itself
     full.model.detach();  // the buffer as the line editor keeps it, however the editor ends
   });
   take_terminal_window();
   probe_window();
+  ask_for_bracketed_paste(true);  // a paste comes as text, never as keys
   undo_record(call_undo, call.buffer);  // what the menu did is a change of its own
   full.model.attach(static_cast<std::size_t>(text_columns_of_window(call.settings.width)), call.settings.max_lines);
   if (call.draft_resumed) {  // typing goes on at the draft's end, as in the line editor

@@ -1,0 +1,57 @@
+// Reading a bracketed paste and the characters it puts in.
+#include "comm/paste.h"
+
+#include "base/utf8.h"
+#include "text/cp437.h"
+
+bool PasteReader::feed(uint8_t byte) {
+  switch (state_) {
+    case TEXT:
+      if (byte == 0x1B) state_ = ESCAPE;
+      else bytes_.push_back(static_cast<char>(byte));
+      break;
+    case ESCAPE:
+      if (byte == '[') {
+        state_ = CSI;
+        params_.clear();
+      } else if (byte != 0x1B) {  // an ESC and whatever came with it: no terminal's sequence
+        state_ = TEXT;
+        bytes_.push_back(static_cast<char>(byte));
+      }
+      break;
+    case CSI:
+      if (byte >= 0x20 && byte <= 0x3F) {
+        if (params_.size() < 16) params_.push_back(static_cast<char>(byte));
+        break;
+      }
+      state_ = TEXT;
+      if (byte == '~' && params_ == "201") {
+        closed_ = true;
+        return false;
+      }
+      if (byte < 0x40 || byte > 0x7E) bytes_.push_back(static_cast<char>(byte));  // not a sequence after all
+      break;
+  }
+  return bytes_.size() < PASTE_MAX_BYTES;
+}
+
+std::u32string pasted_characters(std::string_view bytes, bool utf8) {
+  std::u32string out;
+  bool after_cr = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    uint32_t cp = static_cast<uint8_t>(bytes[i]);
+    if (!utf8) {
+      ++i;
+      if (cp >= 0x80) cp = cp437_code_point(static_cast<uint8_t>(cp));
+    } else if (!next_utf8_char(bytes, i, cp)) {
+      continue;  // malformed: dropped
+    }
+    const bool lf_after_cr = cp == '\n' && after_cr;
+    after_cr = cp == '\r';
+    if (lf_after_cr) continue;
+    if (cp == '\r' || cp == '\n') out.push_back(U'\r');
+    else if (cp == '\t') out.push_back(U' ');
+    else if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) out.push_back(cp);
+  }
+  return out;
+}
