@@ -19,6 +19,7 @@
 #include "support/scratch_dir.h"
 #include "support/session.h"
 #include "text/columns.h"
+#include "text/quote_marks.h"
 
 namespace {
 
@@ -442,3 +443,48 @@ TEST(DoorFiles, TheNodeNumberComesFromWhateverSays) {
 }
 
 }  // namespace
+
+// The quote marks a line begins with: initials and '>' with the space after them, one after
+// another; a '>' inside a word, or after a sign, is text.
+TEST(QuoteMarks, WhatALineBeginsWith) {
+  const struct {
+    const char* text;
+    std::size_t marks;
+  } cases[] = {
+      {" AB> text", 5}, {"AB> CD> text", 8}, {">> text", 3}, {" > > text", 5}, {" AB>", 4},
+      {"a>b text", 0},  {"-> text", 0},      {"plain", 0},   {"ABCD> four initials", 0}, {"     > five spaces", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quote_marks_length(c.text), c.marks) << c.text;
+  EXPECT_EQ(wrapping_marks_length(" AB> CD> text", 20), 9u);
+  EXPECT_EQ(wrapping_marks_length(" AB> CD> text", 17), 0u);  // they would take more than half the line
+}
+
+// A line quoted before keeps its marks behind the new quote's on every piece it is cut into,
+// and the text behind them is all there.
+TEST(QuoteText, NestedMarksGoOnEveryPiece) {
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+  words.pop_back();
+  const struct {
+    const char* name;
+    std::string line;
+    std::string marks;  // what every piece begins with
+  } cases[] = {
+      {"plain text", words, " AB> "},
+      {"quoted once", "CD> " + words, " AB> CD> "},
+      {"quoted once, as Synchronet writes it", " CD> " + words, " AB> CD> "},
+      {"quoted twice", "CD> EF> " + words, " AB> CD> EF> "},
+      {"bare marks", ">> " + words, " AB> >> "},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> pieces = text_lines(prefixed_quote({c.line}, " AB> "));
+    ASSERT_GT(pieces.size(), 2u) << c.name;
+    std::string body;
+    for (const std::string& piece : pieces) {
+      ASSERT_EQ(piece.compare(0, c.marks.size(), c.marks), 0) << c.name << ": " << piece;
+      EXPECT_LE(text_columns(piece), MAX_LINE_TEXT) << c.name;
+      body += (body.empty() ? "" : " ") + piece.substr(c.marks.size());
+    }
+    EXPECT_EQ(body, words) << c.name;
+  }
+}

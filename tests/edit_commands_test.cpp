@@ -7,6 +7,7 @@
 #include "edit/line_commands.h"
 #include "edit/read_lines.h"
 #include "edit/reformat.h"
+#include "text/columns.h"
 #include "platform/wait.h"
 #include "shell/settings.h"
 #include "support/session.h"
@@ -193,6 +194,42 @@ TEST(Reformat, AWordLongerThanTheWrapColumnStaysWhole) {
     EXPECT_EQ(words, "see " + url + " thanks a lot bye ") << width;
     EXPECT_STREQ(buffer_fault(call.buffer), "");
   }
+}
+
+// F on a quoted paragraph, at each width a caller may have: its lines join behind their
+// marks and wrap with them on every line; a line behind other marks (nested deeper, or
+// none) is another paragraph, and plain text never takes in a quoted line.
+TEST(Reformat, AQuotedParagraphWrapsBehindItsMarks) {
+  const std::vector<std::string> quoted = {" AB> The quick brown fox jumps", " AB> over the lazy dog and runs",
+                                           " AB> far away into the woods.", " AB> CD> nested deeper",
+                                           " AB> CD> and more of it", " AB>", " AB> a second paragraph"};
+  const std::string body = "The quick brown fox jumps over the lazy dog and runs far away into the woods.";
+  for (const int width : {32, 40, 57, 64, 80}) {
+    Rig rig;
+    call.settings.width = static_cast<uint8_t>(width);
+    fill(quoted);
+    reformat_from(1);
+    std::vector<std::string> lines;
+    for (LineNode* p = call.buffer.head; p; p = p->next) lines.emplace_back(p->text);
+    std::string joined;
+    std::size_t k = 0;
+    for (; k < lines.size() && lines[k].compare(0, 8, " AB> CD>") != 0; ++k) {
+      ASSERT_EQ(lines[k].compare(0, 5, " AB> "), 0) << width << ": " << lines[k];
+      EXPECT_LT(text_columns(lines[k]), static_cast<std::size_t>(width)) << width << ": " << lines[k];
+      joined += (joined.empty() ? "" : " ") + lines[k].substr(5);
+    }
+    EXPECT_EQ(joined, body) << width;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(k), lines.end()),
+              std::vector<std::string>(quoted.begin() + 3, quoted.end()))
+        << width;
+    EXPECT_STREQ(buffer_fault(call.buffer), "");
+  }
+  Rig rig;
+  fill({"plain text", "AB> quoted with no space before", " AB> CD> x", " AB> y"});
+  reformat_from(1);
+  EXPECT_EQ(order(), "plain text,AB> quoted with no space before, AB> CD> x, AB> y");
+  reformat_from(3);
+  EXPECT_EQ(order(), "plain text,AB> quoted with no space before, AB> CD> x, AB> y");
 }
 
 TEST(Read, ShortTextListedWholeLongTextFromAChosenLine) {

@@ -844,3 +844,40 @@ TEST(FullScreen, APasteIsText) {
   for (std::size_t at; (at = saved.find("\r\n")) != std::string::npos;) saved.replace(at, 2, at + 2 < saved.size() ? " " : "");
   EXPECT_EQ(saved, words);
 }
+
+// A quoted paragraph re-wraps behind its marks: typing past the margin carries them to the
+// new line, a word moved up leaves them behind, and a word longer than the room is cut behind
+// them.
+TEST(TextModel, AQuotedParagraphWrapsBehindItsMarks) {
+  std::vector<uint32_t> twenty_x(20, 'x');
+  const KeysCase cases[] = {
+      {"typing past the margin", {" AB> one two three^"}, {' ', 'f', 'o', 'u', 'r'}, {" AB> one two three~", " AB> four^"}},
+      {"nested marks", {" AB> CD> one two^"}, {' ', 't', 'h', 'r', 'e', 'e'}, {" AB> CD> one two~", " AB> CD> three^"}},
+      {"a word moved up leaves the marks", {" AB> one two^~", " AB> three four"}, {BS, BS, BS, BS}, {" AB> one^ three four"}},
+      {"a long word cut behind the marks", {" AB> ^"}, twenty_x, {" AB> xxxxxxxxxxxxxxx+", " AB> xxxxx^"}},
+      {"Enter in a quote: the rest is the caller's", {" AB> one ^two"}, {ENTER}, {" AB> one ", "^two"}},
+  };
+  for (const KeysCase& c : cases) expect_keys_give(c, 20);
+}
+
+// The same at each width a caller may have: every line of a paragraph typed behind nested
+// marks keeps them, within the margin, and its words are all there.
+TEST(TextModel, QuotedParagraphsAtEveryWidth) {
+  const std::string words = "The quick brown fox jumps over the lazy dog while the quote wraps behind its marks";
+  for (const std::size_t width : {32u, 40u, 57u, 64u, 80u}) {
+    const std::size_t columns = width - 9;  // as the full screen has them
+    ModelOf m({" AB> CD> ^"}, columns);
+    for (const char ch : words) m.model.insert(static_cast<uint8_t>(ch));
+    m.model.text_start();  // and the first word taken out: the rest moves up
+    for (int i = 0; i < 9; ++i) m.model.right();
+    for (int i = 0; i < 4; ++i) m.model.delete_forward();
+    EXPECT_STREQ(m.model.model_fault(), "") << width;
+    std::string body;
+    for (const LineNode* p = m.buffer.head; p; p = p->next) {
+      ASSERT_EQ(p->text.compare(0, 9, " AB> CD> "), 0) << width << ": " << p->text;
+      EXPECT_LE(text_columns(p->text), columns) << width;
+      body += (body.empty() ? "" : " ") + p->text.substr(9);
+    }
+    EXPECT_EQ(body, words.substr(4)) << width;
+  }
+}

@@ -12,12 +12,22 @@
 #include "base/utf8.h"
 #include "text/colour_codes.h"
 #include "text/columns.h"
+#include "text/quote_marks.h"
 
 bool soft_end(const LineNode* p) { return p->line_end.view() != HARD_END; }
 
 const char* separator(const LineNode* p) {
   if (p->line_end.view() == SOFT_END) return " ";
   return "";  // a word cut at the margin, or a paragraph's end
+}
+
+std::string paragraph_marks(const LineNode* p, std::size_t columns) {
+  while (p->prev && soft_end(p->prev)) p = p->prev;
+  return p->text.substr(0, wrapping_marks_length(p->text, columns));
+}
+
+std::size_t marks_on(const LineNode* p, std::string_view marks) {
+  return !marks.empty() && std::string_view(p->text).substr(0, marks.size()) == marks ? marks.size() : 0;
 }
 
 namespace {
@@ -83,12 +93,12 @@ bool breaks_inside(std::string_view text) {
 // space standing alone that leaves the line within both (cut is the space, which becomes the
 // soft end: at_space), else, for a word longer than a line, after as much of it as fits (one
 // cluster at least).
-void find_break(std::string_view s, std::size_t columns, std::size_t& cut, bool& at_space) {
+void find_break(std::string_view s, std::size_t marks, std::size_t columns, std::size_t& cut, bool& at_space) {
   std::size_t i = 0, col = 0, cols = 0;
   std::size_t space = std::string_view::npos;
   while (i < s.size() && col <= columns && i <= MAX_LINE_BYTES) {  // a line's columns and its bytes
     const std::size_t end = next_cluster(s, i, cols);
-    if (s[i] == ' ' && end == i + 1 && i > 0) space = i;
+    if (s[i] == ' ' && end == i + 1 && i > marks) space = i;
     col += cols;
     i = end;
   }
@@ -98,14 +108,14 @@ void find_break(std::string_view s, std::size_t columns, std::size_t& cut, bool&
     return;
   }
   cut = prefix_within_columns(s.substr(0, prefix_within_bytes(s, MAX_LINE_BYTES)), columns);
-  if (cut == 0) cut = next_cluster(s, 0, cols);  // one cluster wider than a line: it stands alone
+  if (cut <= marks) cut = next_cluster(s, marks, cols);  // one cluster wider than a line: it stands alone
   // A pipe and its first digit stay with what follows them: a code split by the cut would be
   // text on either line, and a code once joined again.
   if (text_codes() == ColourForm::PIPE) {
     std::size_t back = cut;
     if (back >= 1 && s[back - 1] == '|') back -= 1;
     else if (back >= 2 && s[back - 2] == '|' && s[back - 1] >= '0' && s[back - 1] <= '9') back -= 2;
-    if (back > 0) cut = back;
+    if (back > marks) cut = back;
   }
   at_space = false;
 }
@@ -170,24 +180,24 @@ struct PullPiece {
   bool whole = false;
   std::size_t piece = 0;
 };
-PullPiece piece_that_fits(const LineNode* p, std::size_t columns) {
+PullPiece piece_that_fits(const LineNode* p, std::size_t columns, std::string_view marks) {
   PullPiece fits;
   if (!soft_end(p) || !p->next) return fits;
-  const LineNode* n = p->next;
+  const std::string_view n = std::string_view(p->next->text).substr(marks_on(p->next, marks));  // behind its marks
   const std::string_view sep = separator(p);
   const std::size_t used = text_columns(p->text) + sep.size();  // the separator takes its column too
   // A line whose bytes leave no room for the separator takes nothing, not even an empty line.
   if (used > columns || p->text.size() + sep.size() > MAX_LINE_BYTES) return fits;
   const std::size_t room = columns - used;
   const std::size_t bytes_room = MAX_LINE_BYTES - std::min(MAX_LINE_BYTES, p->text.size() + sep.size());
-  if (text_columns(n->text) <= room && n->text.size() <= bytes_room) {
+  if (text_columns(n) <= room && n.size() <= bytes_room) {
     fits.whole = true;
     return fits;
   }
   std::size_t take = std::string_view::npos;  // the last space that ends a piece within the room
-  for (std::size_t i = 0, col = 0, cols = 0; i < n->text.size() && col <= room;) {
-    const std::size_t end = next_cluster(n->text, i, cols);
-    if (n->text[i] == ' ' && end == i + 1 && i > 0 && col <= room) take = i;  // a space alone, as find_break takes it
+  for (std::size_t i = 0, col = 0, cols = 0; i < n.size() && col <= room;) {
+    const std::size_t end = next_cluster(n, i, cols);
+    if (n[i] == ' ' && end == i + 1 && i > 0 && col <= room) take = i;  // a space alone, as find_break takes it
     col += cols;
     i = end;
   }
@@ -201,11 +211,12 @@ PullPiece piece_that_fits(const LineNode* p, std::size_t columns) {
 bool TextModel::flat_cursor(const LineNode* first, std::size_t& flat) const {
   flat = 0;
   for (const LineNode* q = first; q; q = q->next) {
+    const std::size_t marks = q == first ? 0 : marks_on(q, marks_);  // each line after the first, behind its marks
     if (q == cursor_.line) {
-      flat += cursor_.at;
+      flat += cursor_.at - std::min(cursor_.at, marks);
       return true;
     }
-    flat += q->text.size() + std::strlen(separator(q));
+    flat += q->text.size() - marks + std::strlen(separator(q));
     if (!soft_end(q)) break;
   }
   return false;
@@ -214,11 +225,12 @@ bool TextModel::flat_cursor(const LineNode* first, std::size_t& flat) const {
 // The cursor back at that offset into the paragraph's text, as the lines now stand.
 void TextModel::place_flat_cursor(LineNode* first, std::size_t flat) {
   for (LineNode* q = first; q; q = q->next) {
-    const std::size_t len = q->text.size();
+    const std::size_t marks = q == first ? 0 : marks_on(q, marks_);
+    const std::size_t len = q->text.size() - marks;
     const std::size_t sep = std::strlen(separator(q));
     const bool joined = soft_end(q) && q->next;
     if (flat < len || (flat == len && !(joined && sep == 0)) || !joined) {
-      set_cursor(q, std::min(flat, len));
+      set_cursor(q, marks + std::min(flat, len));
       return;
     }
     flat -= len + sep;
@@ -231,7 +243,7 @@ void TextModel::place_flat_cursor(LineNode* first, std::size_t flat) {
 LineNode* TextModel::break_line(LineNode* p, std::string s, std::string& carry, const LineNode* first) {
   std::size_t cut = 0;
   bool at_space = false;
-  find_break(s, columns_, cut, at_space);
+  find_break(s, marks_.size(), columns_, cut, at_space);
   std::string rest = s.substr(cut + (at_space ? 1 : 0));
   const std::string old_end(p->line_end.view());
   const bool was_soft = soft_end(p) && p->next;
@@ -247,7 +259,7 @@ LineNode* TextModel::break_line(LineNode* p, std::string s, std::string& carry, 
   if (was_soft) {
     carry = rest + old_sep;
   } else {
-    next_line = add_after(p, std::move(rest), old_end.c_str());
+    next_line = add_after(p, marks_ + rest, old_end.c_str());  // a quoted paragraph's line behind its marks
     if (!next_line) return nullptr;
   }
   if (p != first) join_after_cut_word(p);
@@ -257,11 +269,14 @@ LineNode* TextModel::break_line(LineNode* p, std::string s, std::string& carry, 
 // Words of the next line moved up onto p where they now fit: the whole line (p may take
 // more), a piece of it (the next line changes), or nothing.
 TextModel::PullUp TextModel::pull_up(LineNode* p) {
-  const PullPiece fits = piece_that_fits(p, columns_);
+  const PullPiece fits = piece_that_fits(p, columns_, marks_);
   LineNode* n = p->next;
   const std::string sep = separator(p);
+  if (!fits.whole && fits.piece == 0) return PullUp::NOTHING;
+  const std::size_t marks = marks_on(n, marks_);  // what moves up leaves the next line's marks
   if (fits.whole) {
-    p->text += sep + n->text;
+    p->text += sep;
+    p->text.append(n->text, marks);
     p->line_end.assign(n->line_end.view());
     if (cursor_.line == n) cursor_ = Cursor{};
     remove(n);
@@ -269,8 +284,9 @@ TextModel::PullUp TextModel::pull_up(LineNode* p) {
   }
   if (fits.piece == 0) return PullUp::NOTHING;
   note_text_change(*buffer_, n);
-  p->text += sep + n->text.substr(0, fits.piece);
-  n->text.erase(0, fits.piece + 1);
+  p->text += sep;
+  p->text.append(n->text, marks, fits.piece);
+  n->text.erase(marks, fits.piece + 1);
   return PullUp::PIECE;
 }
 
@@ -278,6 +294,7 @@ TextModel::PullUp TextModel::pull_up(LineNode* p) {
 // where nothing changes any more; the cursor stays at the same place in the paragraph's text.
 void TextModel::reflow(LineNode* from) {
   LineNode* first = (from->prev && soft_end(from->prev)) ? from->prev : from;
+  marks_ = paragraph_marks(first, columns_);
   std::size_t flat = 0;
   const bool tracked = flat_cursor(first, flat);
   if (!rebroken_first_) rebroken_first_ = first;  // an edit that re-breaks twice (a split) checks both
@@ -286,7 +303,8 @@ void TextModel::reflow(LineNode* from) {
   std::string carry;      // text (with its separator) that now begins p
   for (;;) {
     note_text_change(*buffer_, p);
-    std::string s = carry + p->text;
+    // What comes down from the line before goes in behind the marks of a quoted paragraph.
+    std::string s = carry.empty() ? p->text : marks_ + carry + p->text.substr(marks_on(p, marks_));
     carry.clear();
     if (s.size() > MAX_LINE_BYTES || text_columns(s) > columns_) {
       LineNode* next_line = break_line(p, std::move(s), carry, first);
@@ -328,7 +346,7 @@ namespace {
 // re-break has finished with leaves such room; a next line that is the start of a word cut at
 // the margin is no whole word, and may stand on its own.
 bool words_would_move_up(const LineNode* p, std::size_t columns) {
-  const PullPiece fits = piece_that_fits(p, columns);
+  const PullPiece fits = piece_that_fits(p, columns, paragraph_marks(p, columns));
   return fits.piece > 0 || (fits.whole && p->next->line_end.view() != "\x8d");
 }
 
@@ -368,10 +386,11 @@ void TextModel::begin_edit() {
 void TextModel::join_after_cut_word(LineNode* p) {
   LineNode* before = p->prev;
   if (!before || before->line_end.view() != "\x8d") return;
-  if (text_columns(before->text) + text_columns(p->text) > columns_ || before->text.size() + p->text.size() > MAX_LINE_BYTES)
+  const std::string_view rest = std::string_view(p->text).substr(marks_on(p, marks_));  // behind its marks
+  if (text_columns(before->text) + text_columns(rest) > columns_ || before->text.size() + rest.size() > MAX_LINE_BYTES)
     return;
   note_text_change(*buffer_, before);
-  before->text += p->text;
+  before->text += rest;
   before->line_end.assign(p->line_end.view());
   remove(p);
 }

@@ -112,10 +112,15 @@ class TextModel {
   std::size_t shown_width_ = 0;
   bool follow_ = true;             // the aim is the cursor's column (worked out when needed)
   std::size_t columns_ = 71;
+  std::string marks_;  // the quote marks of the paragraph being re-broken: each of its lines keeps them
   std::size_t max_lines_ = 65535;
 };
 
 // Whether a line end joins its line to the next one in the same paragraph, and what stands
 // between them in the paragraph's text (a space for a word wrap, nothing for a cut word).
 bool soft_end(const LineNode* p);
+// The quote marks the paragraph p is in wraps behind (those of its first line, when a line of
+// columns leaves room beside them), and how many bytes of them begin p (0 when p lacks them).
+std::string paragraph_marks(const LineNode* p, std::size_t columns);
+std::size_t marks_on(const LineNode* p, std::string_view marks);
 const char* separator(const LineNode* p);

@@ -10,6 +10,7 @@
 #include "text/colour_codes.h"
 #include "text/columns.h"
 #include "text/cp437.h"
+#include "text/quote_marks.h"
 
 std::string plain_name(std::string_view name) {
   std::string out;
@@ -66,11 +67,18 @@ std::string quote_prefix(std::string_view author) {
 
 
 std::string prefixed_quote(const std::vector<std::string>& lines, const std::string& prefix) {
-  const std::size_t used = text_columns(prefix);
-  const std::size_t room = MAX_LINE_TEXT > used + 20 ? MAX_LINE_TEXT - used : 60;
   std::string out;
   for (const std::string& paragraph : lines) {
+    // A line quoted before keeps its marks behind this quote's on every piece: " AB> CD> ".
     std::string_view rest = paragraph;
+    std::string marks = prefix;
+    if (const std::size_t nested = wrapping_marks_length(rest, MAX_LINE_TEXT - text_columns(prefix))) {
+      const std::string_view inner = rest.substr(0, nested);
+      marks += inner.substr(inner.find_first_not_of(' '));  // the prefix's own space stands before them
+      rest.remove_prefix(nested);
+    }
+    const std::size_t used = text_columns(marks);
+    const std::size_t room = MAX_LINE_TEXT > used + 20 ? MAX_LINE_TEXT - used : 60;
     do {
       std::string_view piece = rest;
       // The first character beyond the room (never inside one, nor between a letter and its marks).
@@ -79,7 +87,7 @@ std::string prefixed_quote(const std::vector<std::string>& lines, const std::str
         const std::size_t space = rest.rfind(' ', limit);
         piece = rest.substr(0, space == std::string_view::npos || space == 0 ? limit : space);
       }
-      out += prefix;
+      out += marks;
       out += piece;
       out += "\r\n";
       rest.remove_prefix(piece.size());
