@@ -135,10 +135,10 @@ TEST(Menu, RefusedKeysAreErasedAndFileCommandsRefusedWhenRestricted) {
   ScratchDir dir;
   Session s;
   s.args = {"N.TXT"};
-  s.script = {local_keys("a\r"), local_keys("\r"), local_keys("w"), local_keys("L"), local_keys("c"),
+  s.script = {local_keys("a\r"), local_keys("\r"), local_keys("x"), local_keys("L"), local_keys("c"),
               local_keys("b\r"), local_keys("\r")};
   s.run();
-  EXPECT_THAT(s.local, testing::HasSubstr("->  \b \bW\b \bL\b \bC\n"));
+  EXPECT_THAT(s.local, testing::HasSubstr("->  \b \bX\b \bL\b \bC\n"));
   EXPECT_EQ(buffer_text_lines(), "a\nb\n");
 }
 
@@ -187,6 +187,42 @@ TEST(Commands, EraseAndPartialSave) {
   EXPECT_THAT(s.local, testing::HasSubstr("\nWARNING: Same as current filename.\n"));
   EXPECT_THAT(s.local, testing::HasSubstr("Save line (1-3) #\nAborted\n"));
   EXPECT_EQ(buffer_text_lines(), "fresh\n");
+}
+
+}  // namespace
+
+namespace {
+
+// W at the menu: "Find:", then "Replace with:" (nothing: the lines are only listed), the lines
+// the matches are on with their numbers, then "Replace all N?" — one change for Z; a phrase
+// the wrap broke is found and replaced, and its paragraph wraps again.
+TEST(Menu, FindAndReplaceFromTheMenu) {
+  const std::string typed = "the cat sat\r" "a dog\r" "CAT food\r";
+  const std::string phrase = std::string("word ") + "word word word word word word word word word word word word brown fox jumps";
+  const struct {
+    const char* name;
+    std::string text;  // typed, each line ending in Enter
+    std::string keys;  // after W
+    std::string lines;  // the buffer at the end
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"only listed", typed, "cat\r\r", "the cat sat\na dog\nCAT food\n", {"Find: cat\nReplace with: \n001: the cat sat\n003: CAT food\n"}},
+      {"replaced", typed, "cat\rdog\rY", "the dog sat\na dog\ndog food\n", {"003: CAT food\nReplace all 2? (Y-n) Y\n2 replaced.\n"}},
+      {"refused", typed, "cat\rdog\rN", "the cat sat\na dog\nCAT food\n", {"Replace all 2? (Y-n) N"}},
+      {"undone with Z", typed, "cat\rdog\rY\rZ", "the cat sat\na dog\nCAT food\n", {"The last change is undone."}},
+      {"not there", typed, "cow\rdog\r", "the cat sat\na dog\nCAT food\n", {"String not found."}},
+      {"across a wrap", phrase + "\r", "BROWN FOX\rred cat\rY",
+       "word word word word word word word word word word word word word red cat\njumps\n", {"001: word", "002: fox jumps"}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    Session s;
+    s.args = {"N.TXT"};
+    s.script = {local_keys(c.text), local_keys("\r"), local_keys("W"), local_keys(c.keys), local_keys("\r")};
+    s.run();
+    EXPECT_EQ(buffer_text_lines(), c.lines) << c.name;
+    for (const std::string& shown : c.shown) EXPECT_THAT(strip_ansi(s.local), testing::HasSubstr(shown)) << c.name;
+  }
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(NewCommands, AThirdMenuLineAndAnUploadWithoutRz) {
                              {caller("kept\r"), caller("\r"), caller("U"), caller("S"), caller("\r"), caller("Q"), caller("Y")});
   EXPECT_EQ(s.run(), 0);
   setenv("PATH", path.c_str(), 1);
-  EXPECT_THAT(s.to_caller, testing::HasSubstr("[L]oad [A]ppnd [P]rtSve [$]Dir [V]iew\r\n[K]Spell [Z]Undo [U]pload\r\n->  "));
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("[L]oad [A]ppnd [P]rtSve [$]Dir [V]iew\r\n[K]Spell [Z]Undo [U]pload [W]Find\r\n->  "));
   EXPECT_THAT(s.to_caller, testing::HasSubstr("No upload here: the receiving program (rz, from lrzsz) is not installed."));
   EXPECT_EQ(dir.read("NOTE.TXT"), "kept\r\n");
 }

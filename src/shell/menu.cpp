@@ -29,6 +29,7 @@
 #include "shell/tagline_prompt.h"
 #include "platform/dos_fs.h"
 #include "handover/header.h"
+#include "shell/find_replace.h"
 #include "shell/quit.h"
 #include "shell/settings.h"
 #include "shell/spelling.h"
@@ -230,7 +231,7 @@ char menu_prompt() {
     if (call.settings.width < 79) send_text("\n");
     send_text("[L]oad [A]ppnd [P]rtSve [$]Dir [V]iew");
   }
-  if (call.settings.show_more_commands) send_text("\n[K]Spell [Z]Undo [U]pload");
+  if (call.settings.show_more_commands) send_text("\n[K]Spell [Z]Undo [U]pload [W]Find");
   send_text("\n->  ");
   discard_typed_ahead();  // keys sent before the menu was there are no commands
   for (;;) {
@@ -267,6 +268,7 @@ void run_command(char key) {
     case '$': list_directory(); break;
     case 'K': check_spelling(); break;
     case 'U': upload_message(); break;
+    case 'W': find_and_replace_lines(); break;
     case 'Z':
       send_text(undo_last(call_undo, call.buffer) ? "\nThe last change is undone.\n" : "\nNothing to undo\n");
       break;

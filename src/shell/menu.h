@@ -2,7 +2,7 @@
 // returns; the program ends only through quit, the restricted save, or a watchdog.
 #pragma once
 
-constexpr const char* COMMAND_KEYS = ">$!FMVPAETNCIDRSQL?HZKU";
+constexpr const char* COMMAND_KEYS = ">$!FMVPAETNCIDRSQL?HZKUW";
 
 // One accepted, upper-cased command key, or NUL for Enter alone.
 char menu_prompt();

@@ -1,0 +1,110 @@
+// The menu's find and replace, on the text as the line editor keeps it.
+#include "shell/find_replace.h"
+
+#include <string>
+#include <vector>
+
+#include "base/call.h"
+#include "buffer/line_buffer.h"
+#include "comm/output.h"
+#include "edit/input_line.h"
+#include "edit/line_editor.h"
+#include "fullscreen/find.h"
+#include "fullscreen/text_model.h"
+
+namespace {
+
+// Every match of what in the text, in the order it reads.
+std::vector<TextMatch> every_match(std::string_view what) {
+  std::vector<TextMatch> matches;
+  TextSpot at{call.buffer.head, 0};
+  bool from_here = true, wrapped = false;
+  while (const std::optional<TextMatch> match = find_after(call.buffer, at, what, wrapped, from_here)) {
+    if (wrapped) break;
+    matches.push_back(*match);
+    at = match->start;
+    from_here = false;
+  }
+  return matches;
+}
+
+// Each line a match is on, once, with its number, as R lists them.
+void list_lines(const std::vector<TextMatch>& matches) {
+  line_count(call.buffer);  // the lines numbered afresh
+  const LineNode* listed = nullptr;
+  std::string line;
+  for (const TextMatch& match : matches) {
+    for (const LineNode* p = match.start.line; p; p = p->next) {
+      if (p != listed) {
+        listed = p;
+        line.clear();
+        append_color(line, COLOR_LINE_NUMBER);
+        append_line_number(line, p->number);
+        append_color(line, COLOR_TEXT);
+        line += shown_line(p->text);
+        call.paging_mode = PAGING_LINES;
+        send_text(line.c_str());
+        const bool stopped = send_text("\n") == 1;
+        call.paging_mode = PAGING_OFF;
+        if (stopped) return;
+      }
+      if (p == match.end.line) break;
+    }
+  }
+}
+
+bool typing_takes(uint32_t c, const void* rules) {
+  return c >= 0x20 && typed_text_takes(c, *static_cast<const LineEditorOptions*>(rules));
+}
+
+// Each match from the text's start replaced, the paragraph re-wrapped within the lines a
+// caller types (as many as were listed); how many were.
+std::size_t replace_all(std::string_view what, const std::string& with, std::size_t listed) {
+  TextModel model(call.buffer);
+  model.attach(static_cast<std::size_t>(call.settings.width - 7), call.settings.max_lines);
+  const LineEditorOptions rules = call_typing_rules();
+  std::size_t replaced = 0;
+  TextSpot at{call.buffer.head, 0};
+  bool wrapped = false;
+  while (replaced < listed) {
+    const std::optional<TextMatch> match = find_after(call.buffer, at, what, wrapped, true);
+    if (!match || wrapped) break;
+    model.go_to(const_cast<LineNode*>(match->start.line), match->start.at);
+    if (!model.replace_to(TextModel::Cursor{const_cast<LineNode*>(match->end.line), match->end.at}, with, typing_takes, &rules))
+      break;
+    ++replaced;
+    at = TextSpot{model.cursor().line, model.cursor().at};  // after the replacement
+  }
+  model.detach();
+  line_count(call.buffer);
+  return replaced;
+}
+
+}  // namespace
+
+void find_and_replace_lines() {
+  if (line_count(call.buffer) == 0) return;
+  send_color(COLOR_PROMPT);
+  send_text("\nFind: ");
+  const std::string what = input_line({.max_len = 60, .mode = INPUT_TEXT});
+  if (what.empty()) {
+    send_text("\nAborted\n");
+    return;
+  }
+  send_text("\nReplace with: ");
+  const std::string with = input_line({.max_len = 60, .mode = INPUT_TEXT});
+  send_text("\n");
+  const std::vector<TextMatch> matches = every_match(what);
+  if (matches.empty()) {
+    send_text("\nString not found.\n");
+    return;
+  }
+  list_lines(matches);
+  if (with.empty()) return;
+  send_color(COLOR_PROMPT);
+  print_fmt("Replace all %u? (Y-n) ", static_cast<unsigned>(matches.size()));
+  if (ask_key(INPUT_YES_NO) == 'N') return;
+  const std::size_t replaced = replace_all(what, with, matches.size());
+  print_fmt("\n%u replaced.\n", static_cast<unsigned>(replaced));
+  if (replaced < matches.size()) send_text("No room for the rest: the line limit.\n");
+}
