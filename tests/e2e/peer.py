@@ -122,6 +122,12 @@ class Tmux:
     def keys(self, *keys):
         subprocess.run(["tmux", "-S", self.sock, "send-keys", "-t", "e2e"] + list(keys), check=True)
 
+    def paste(self, text):
+        """Text pasted into the pane, as a terminal pastes it: bracketed when the program in it
+        asked for that (ESC [ ? 2004 h)."""
+        subprocess.run(["tmux", "-S", self.sock, "set-buffer", "-b", "e2e", "--", text], check=True)
+        subprocess.run(["tmux", "-S", self.sock, "paste-buffer", "-p", "-d", "-b", "e2e", "-t", "e2e"], check=True)
+
     def resize(self, cols, rows):
         subprocess.run(["tmux", "-S", self.sock, "resize-window", "-t", "e2e", "-x", str(cols), "-y", str(rows)],
                        check=True)
