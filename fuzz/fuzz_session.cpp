@@ -1,5 +1,6 @@
 // A whole call driven by fuzzed caller bytes on the socketpair link, with telnet framing when
 // the first byte says so, today's hand-over files in place of the header when bit 4 is set,
+// the full screen when bit 5 is,
 // and the message file's own bytes after a 0xFB: the call ends by its own rules (an exit code
 // 0..3), the buffer is consistent, no line holds an LF or more than a line's worth (in columns and bytes), and the
 // screen's status row and cursor invariants hold.
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.telnet = data[0] & 1;
   s.args = {(data[0] & 2) ? "MSGTMP" : "NOTE.TXT", "-B38400", (data[0] & 4) ? "-S1" : "-S0", "-T5",
             (data[0] & 8) ? "-G1" : "-G0", "-L10"};
+  if (data[0] & 0x20) s.args.push_back("-F1");  // bit 5: the full screen (with -G1)
   // The rest is the caller's bytes, a chunk per wait; 0xFD ends a chunk, 0xFC n waits n seconds.
   std::string chunk;
   for (size_t i = 1; i < size; ++i) {
