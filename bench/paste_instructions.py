@@ -1,7 +1,8 @@
 """Instructions a pasted byte costs (callgrind), beside the least it can cost: a plain C loop
 (bench/plain_echo.c) that reads what has arrived, echoes it and ends a line at CR or after 79
 columns, measured in the same run on the same bytes. Each subject takes a small paste and a
-large one and is hung up on at the end; the difference between the two, over the difference in
+large one and is hung up on at the end (70-column lines the caller ends, and paragraphs the
+editor wraps at its margin); the difference between the two, over the difference in
 bytes, is the cost a byte with the start-up and the ending taken out. The editor is measured
 with no console and with a console socket nobody watches; then the save of the large paste
 (a run that saves against one that hangs up), per byte saved.
@@ -24,33 +25,58 @@ SMALL_KB = min(64.0, LARGE_KB / 4)
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def text_of(kb):
+WORDS = "the quick brown fox jumps over a lazy dog while editors wrap every paragraph at its margin".split()
+
+
+def text_of(kb, wrapped=False):
+    """70-column lines, each ended by the caller; or (wrapped) paragraphs of words about 2 KB
+    long that the editor wraps at its margin, as text pasted from elsewhere arrives."""
     lines = []
     total = 0
     while total < kb * 1024:
-        line = ("line %06d " % len(lines)) + "x" * 58  # 70 characters: no wrap
+        if wrapped:
+            words = [WORDS[(len(lines) * 7 + k) % len(WORDS)] for k in range(380)]
+            line = " ".join(words)
+        else:
+            line = ("line %06d " % len(lines)) + "x" * 58  # 70 characters: no wrap
         lines.append(line)
         total += len(line) + 1
     return lines, "".join(l + "\r" for l in lines).encode()
 
 
-def run(command, args, kb, console="none", save=False):
+def plain_echo_bytes(data):
+    """What bench/plain_echo.c sends back for data: each byte, and CR LF at a CR or after 79."""
+    col, out = 0, 0
+    for b in data:
+        if b == 13 or col == 79:
+            out += 2
+            col = 0
+            if b == 13:
+                continue
+        out += 1
+        col += 1
+    return out
+
+
+def run(command, args, kb, console="none", save=False, wrapped=False):
     """The instructions of one whole call that takes a paste of kb KB."""
     work = tempfile.mkdtemp(prefix="scrivo-bench-")
     if console == "socket":
         console = "unix:%s/console.sock" % work
     out = os.path.join(work, "callgrind.out")
-    lines, data = text_of(kb)
+    lines, data = text_of(kb, wrapped)
+    if wrapped:
+        data += b"\r"  # an empty line: the menu says the paste is all in
     proc, sock = start_call(["valgrind", "-q", "--log-file=/dev/null", "--tool=callgrind", "--callgrind-out-file=" + out] + command, args, work,
                             console)
     read_until(sock, b"001: ")
     sender = threading.Thread(target=sock.sendall, args=(data,))
     sender.start()
     if command[0] == SCRIVO:
-        read_until(sock, b"%03d: " % (len(lines) + 1), seconds=900)
+        read_until(sock, b"->  " if wrapped else b"%03d: " % (len(lines) + 1), seconds=900)
     else:
         got = 0
-        while got < len(data) + len(lines):  # each CR comes back as CR LF
+        while got < plain_echo_bytes(data):
             chunk = sock.recv(1 << 16)
             if not chunk:
                 break
@@ -67,9 +93,9 @@ def run(command, args, kb, console="none", save=False):
     return instructions(out), len(data)
 
 
-def per_byte(command, args, console="none"):
-    small, small_bytes = run(command, args, SMALL_KB, console)
-    large, large_bytes = run(command, args, LARGE_KB, console)
+def per_byte(command, args, console="none", wrapped=False):
+    small, small_bytes = run(command, args, SMALL_KB, console, wrapped=wrapped)
+    large, large_bytes = run(command, args, LARGE_KB, console, wrapped=wrapped)
     return (large - small) / (large_bytes - small_bytes), large
 
 
@@ -82,10 +108,15 @@ loop, _ = per_byte([plain], [])
 none, none_total = per_byte([SCRIVO], EDITOR_ARGS)
 unwatched, _ = per_byte([SCRIVO], EDITOR_ARGS, "socket")
 saved, saved_bytes = run([SCRIVO], EDITOR_ARGS, LARGE_KB, save=True)
+wrapped_loop, _ = per_byte([plain], [], wrapped=True)
+wrapped, _ = per_byte([SCRIVO], EDITOR_ARGS, wrapped=True)
 print("a pasted byte (%.0f KB less %.0f KB): plain loop %.1f instructions; the editor, no console %.1f (%.2f x the loop),"
       " a console socket nobody watches %.1f (%.2f x no console)"
       % (LARGE_KB, SMALL_KB, loop, none, none / loop, unwatched, unwatched / none))
 print("the save of %.0f KB: %.1f instructions a byte" % (saved_bytes / 1024, (saved - none_total) / saved_bytes))
+print("a pasted byte of paragraphs the editor wraps: plain loop %.1f instructions; the editor %.1f (%.2f x the loop)"
+      % (wrapped_loop, wrapped, wrapped / wrapped_loop))
 # Instructions are counted, not timed: the same build and input give the same figures.
-if none / loop > 8 or unwatched / none > 1.05:
-    sys.exit("a pasted byte costs more than 8 x the plain loop, or an unwatched console socket more than 1.05 x none")
+if none / loop > 8 or unwatched / none > 1.05 or wrapped / wrapped_loop > 6:
+    sys.exit("a pasted byte costs more than 8 x the plain loop (6 x when it wraps), or an unwatched console socket"
+             " more than 1.05 x none")

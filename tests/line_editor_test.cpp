@@ -5,7 +5,10 @@
 #include "edit/line_editor.h"
 
 #include <vector>
+#include "text/colour_codes.h"
 #include "text/cp437.h"
+#include "buffer/line_buffer.h"
+#include "base/edit_keys.h"
 
 namespace {
 
@@ -204,6 +207,28 @@ TEST(Editor, TemplateKeepsErasedText) {
   for (const char k : std::string("abc\b\bx")) e.key(static_cast<uint8_t>(k), echo);
   EXPECT_EQ(e.line(), "ax");
   EXPECT_EQ(e.template_text(), "axc");
+}
+
+}  // namespace
+
+namespace {
+
+// The template's colour leads put back by Ctrl-Y: a lead before a letter that makes no code (shown
+// as "?") is counted in the bytes it takes, so the line never holds more than a line's bytes.
+TEST(Editor, TemplateCodesNeverPassALinesBytes) {
+  set_text_codes(ColourForm::CTRL_A);
+  LineEditorOptions o = opts(255, INPUT_TEXT);
+  o.codes = ColourForm::CTRL_A;
+  std::string prefill;
+  for (int i = 0; i < 51; ++i) prefill += "\x01\xf0\x9d\x90\x80";  // Ctrl-A and a letter of 4 bytes: no code
+  std::string echo;
+  LineEditor e(o, prefill, echo);
+  e.key(KEY_ERASE_LINE, echo);  // the template keeps them
+  for (int i = 0; i < 45; ++i) e.key(0x1D400, echo);  // 180 bytes typed over its start
+  e.key(KEY_TEMPLATE_REST, echo);
+  EXPECT_LE(e.line().size(), MAX_LINE_BYTES);
+  EXPECT_GT(e.line().size(), MAX_LINE_BYTES - 5);
+  set_text_codes(ColourForm::NONE);
 }
 
 }  // namespace

@@ -444,6 +444,13 @@ LineEditor::Outcome LineEditor::after_edit() {
 std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outcome& outcome) {
   outcome = IGNORED;
   if (!plain_text_ || code_pending_ || after_lead()) return 0;
+  // key() stores a character while the line fills at most limit_ columns and has a byte left,
+  // a column and a byte each here; with auto_return the one that reaches the limit ends it.
+  const int64_t room = std::min<int64_t>(int64_t{limit_} + 1 - cols_, int64_t{MAX_LINE_BYTES} - int64_t(bytes_));
+  // A line that wraps takes at most what fills it: only that much of a long paste is looked
+  // at now, the rest when the next line takes it.
+  const auto until_full = static_cast<std::size_t>(std::max(1, limit_ - cols_));
+  if (opt_.auto_return && room > 0) bytes = bytes.substr(0, std::min({bytes.size(), until_full, static_cast<std::size_t>(room)}));
   std::size_t n = printable_ascii_run(bytes);
   if (opt_.codes == ColourForm::PIPE) {  // a pipe and its digits one at a time: they may make a code
     const std::size_t k = line_.size();
@@ -451,15 +458,9 @@ std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outc
     n = std::min(n, bytes.substr(0, n).find('|'));
   }
   if (n == 0) return 0;
-  // key() stores a character while the line fills at most limit_ columns and has a byte left,
-  // a column and a byte each here; with auto_return the one that reaches the limit ends it.
-  const int64_t room = std::min<int64_t>(int64_t{limit_} + 1 - cols_, int64_t{MAX_LINE_BYTES} - int64_t(bytes_));
   std::size_t stored = room > 0 ? std::min<std::size_t>(n, static_cast<std::size_t>(room)) : 0;
   std::size_t taken = n;  // what does not fit is dropped, as key() drops it
-  if (opt_.auto_return && stored > 0) {
-    const auto until_full = static_cast<std::size_t>(std::max(1, limit_ - cols_));
-    if (until_full <= stored) stored = taken = until_full;
-  }
+  if (opt_.auto_return && stored > 0 && until_full <= stored) stored = taken = until_full;
   if (stored == 0) return taken;
   const std::string_view run = bytes.substr(0, stored);
   const std::size_t pos = line_.size();
@@ -564,7 +565,9 @@ std::size_t LineEditor::copy_unit(std::size_t i, std::string& echo) {
     for (std::size_t k = i; k < template_.size() && k < i + 3; ++k) append_utf8(piece, template_[k]);
     if (const CodeAt code = code_at(piece, 0, opt_.codes); code.length > 0) {
       n = opt_.codes == ColourForm::PIPE ? 3 : std::min<std::size_t>(2, template_.size() - i);
-      if (code.valid ? bytes_ + n > MAX_LINE_BYTES : !room_for('?')) return 0;
+      std::size_t bytes = 0;  // a lead and a character that make no code are a "?" of their bytes
+      for (std::size_t k = 0; k < n; ++k) bytes += utf8_length(template_[i + k]);
+      if (bytes_ + bytes > MAX_LINE_BYTES || (!code.valid && !room_for('?'))) return 0;
       for (std::size_t k = 0; k < n; ++k) put(template_[i + k], echo);
       return n;
     }
