@@ -7,6 +7,7 @@
 #include <vector>
 #include "text/colour_codes.h"
 #include "text/cp437.h"
+#include "base/utf8.h"
 #include "buffer/line_buffer.h"
 #include "base/edit_keys.h"
 
@@ -229,6 +230,60 @@ TEST(Editor, TemplateCodesNeverPassALinesBytes) {
   EXPECT_LE(e.line().size(), MAX_LINE_BYTES);
   EXPECT_GT(e.line().size(), MAX_LINE_BYTES - 5);
   set_text_codes(ColourForm::NONE);
+}
+
+}  // namespace
+
+namespace {
+
+// A UTF-8 caller's text taken in runs (take_run with utf8_runs, as the prompt loop takes it)
+// leaves the same line, echo, template and return as each character decoded and typed by
+// itself: letters of every width, marks, refused characters (a bidirectional override, a C1
+// control), malformed bytes, the limit with and without auto-return, a restricted call.
+TEST(Editor, Utf8RunsAsKeysAreTaken) {
+  const std::string mixed = "caf\xc3\xa9 \xe2\x82\xac 5 \xe6\x97\xa5\xe6\x9c\xac e\xcc\x81 \xf0\x9f\x98\x80 na\xc3\xafve";
+  std::string wide;
+  for (int i = 0; i < 50; ++i) wide += "\xe4\xb8\xad";  // 100 columns of 中
+  const struct {
+    const char* name;
+    LineEditorOptions options;
+    std::string bytes;
+  } cases[] = {
+      {"mixed text", opts(79, INPUT_TEXT), mixed + "\r"},
+      {"wide letters past the limit", opts(20, INPUT_TEXT), wide + "\r"},
+      {"wide letters, auto-return", opts(21, INPUT_TEXT, false, true), wide},
+      {"refused and malformed", opts(79, INPUT_TEXT), "a\xe2\x80\xae" "b\xc2\x85" "c\xff\xc3" "d\xc3\xa9\r"},
+      {"a restricted call", [] { auto o = opts(79, INPUT_TEXT); o.restricted = true; return o; }(), mixed + "\r"},
+  };
+  for (auto c : cases) {
+    c.options.utf8_runs = true;
+    std::string by_keys_echo, run_echo;
+    LineEditor by_keys(c.options, "", by_keys_echo);
+    LineEditor in_runs(c.options, "", run_echo);
+    bool returned_by_keys = false, returned_in_runs = false;
+    for (std::size_t i = 0; i < c.bytes.size() && !returned_by_keys;) {
+      uint32_t cp = 0;
+      if (!next_utf8_char(c.bytes, i, cp)) continue;  // dropped, as the caller's decoder drops it
+      const auto outcome = by_keys.key(cp, by_keys_echo);
+      returned_by_keys = outcome == LineEditor::FULL || outcome == LineEditor::ENTER;
+    }
+    for (std::size_t i = 0; i < c.bytes.size() && !returned_in_runs;) {
+      LineEditor::Outcome outcome = LineEditor::IGNORED;
+      std::size_t n = in_runs.take_run(std::string_view(c.bytes).substr(i), run_echo, outcome);
+      if (n == 0) {
+        uint32_t cp = 0;
+        std::size_t next = i;
+        if (next_utf8_char(c.bytes, next, cp)) outcome = in_runs.key(cp, run_echo);
+        n = next - i;
+      }
+      i += n;
+      returned_in_runs = outcome == LineEditor::FULL || outcome == LineEditor::ENTER;
+    }
+    EXPECT_EQ(in_runs.line(), by_keys.line()) << c.name;
+    EXPECT_EQ(run_echo, by_keys_echo) << c.name;
+    EXPECT_EQ(in_runs.template_text(), by_keys.template_text()) << c.name;
+    EXPECT_EQ(returned_in_runs, returned_by_keys) << c.name;
+  }
 }
 
 }  // namespace

@@ -106,8 +106,10 @@ std::string input_line(const Prompt& prompt) {
   if (call.typing_at == 0) take_caller_window();  // never in the middle of text entry
   const uint8_t mode = prompt.mode;
   call.paging_mode = PAGING_OFF;
+  const bool reply = reply_mode();  // the family's form is a reply's with the family's hand-over
   LineEditorOptions options{prompt.max_len, prompt.masked, prompt.upper_case, prompt.auto_return, mode,
-                            call.settings.restricted, reply_mode(), !family_form()};
+                            call.settings.restricted, reply, !(reply && call.handover == HANDOVER_FAMILY)};
+  options.utf8_runs = call.settings.charset == 1;
   if (mode == INPUT_TEXT && prompt.codes) {  // the message's lines: its colour codes, in colour
     const LineEditorOptions rules = call_typing_rules();
     options.msgtmp = rules.msgtmp;

@@ -444,6 +444,7 @@ LineEditor::Outcome LineEditor::after_edit() {
 std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outcome& outcome) {
   outcome = IGNORED;
   if (!plain_text_ || code_pending_ || after_lead()) return 0;
+  if (opt_.utf8_runs && !bytes.empty() && static_cast<uint8_t>(bytes[0]) >= 0x80) return take_utf8_run(bytes, echo, outcome);
   // key() stores a character while the line fills at most limit_ columns and has a byte left,
   // a column and a byte each here; with auto_return the one that reaches the limit ends it.
   const int64_t room = std::min<int64_t>(int64_t{limit_} + 1 - cols_, int64_t{MAX_LINE_BYTES} - int64_t(bytes_));
@@ -481,6 +482,45 @@ std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outc
   echo.append(run);
   outcome = opt_.auto_return && cols_ >= limit_ ? FULL : ACTED;
   return taken;
+}
+
+// A UTF-8 caller's text beyond ASCII, with the ASCII between: each character decoded, weighed
+// and stored in one pass, as key() would store it; the echo is the bytes as they came (a
+// well-formed character is its own encoding). Whatever key() would treat otherwise (a refused
+// or malformed character, a control, a pipe code, no room) ends the run for key() to take.
+std::size_t LineEditor::take_utf8_run(std::string_view bytes, std::string& echo, Outcome& outcome) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    uint32_t c = b;
+    std::size_t next = i + 1;
+    if (b >= 0x20 && b < 0x7F) {
+      const std::size_t k = line_.size();
+      if (opt_.codes == ColourForm::PIPE &&
+          (b == '|' || (is_digit(b) && ((k >= 1 && line_[k - 1] == U'|') || (k >= 2 && line_[k - 2] == U'|')))))
+        break;
+    } else if (b < 0xC2 || !next_utf8_char(bytes, next = i, c) || c < 0xA0 || refused_key(c, opt_) ||
+               !text_mode_takes(c, opt_)) {
+      break;
+    }
+    const int w = c < 0x80 ? 1 : char_columns(c);
+    if (cols_ + w > limit_ + 1 || bytes_ + (next - i) > MAX_LINE_BYTES) break;
+    const std::size_t pos = line_.size();
+    line_.push_back(c);
+    if (pos < template_.size()) template_[pos] = c;
+    else if (template_.size() < INPUT_TEMPLATE_MAX) template_.push_back(c);
+    cols_ += w;
+    bytes_ += next - i;
+    i = next;
+    if (opt_.auto_return && cols_ >= limit_) {
+      outcome = FULL;
+      break;
+    }
+  }
+  if (i == 0) return 0;
+  echo.append(bytes.substr(0, i));
+  if (outcome != FULL) outcome = ACTED;
+  return i;
 }
 
 LineEditor::Outcome LineEditor::key(uint32_t code, std::string& echo) {

@@ -48,6 +48,7 @@ struct LineEditorOptions {
   // their colours; a restricted call takes them too. None: Ctrl-A and Ctrl-P are keys as ever.
   ColourForm codes = ColourForm::NONE;
   bool colour_echo = false;
+  bool utf8_runs = false;  // the bytes a run brings are UTF-8 (a UTF-8 caller's), not code page 437
 };
 
 // Whether a character could have been typed into a text line under these options: the rule
@@ -72,7 +73,8 @@ class LineEditor {
   // A key: a character (its code point) or an editing code. The echo is UTF-8.
   Outcome key(uint32_t code, std::string& echo);
 
-  // A run of keys as they arrived: the printable ASCII at its start is taken as key() would
+  // A run of keys as they arrived: the printable ASCII at its start (with utf8_runs, when it
+  // begins beyond ASCII, the printable characters of either kind) is taken as key() would
   // take it one by one, up to the end of the run, the line's limit (FULL with auto_return)
   // or the first other byte (left for key()). The count of bytes taken; outcome as key()'s
   // for the last of them (IGNORED when none was stored).
@@ -89,6 +91,7 @@ class LineEditor {
   int columns() const { return cols_; }
 
  private:
+  std::size_t take_utf8_run(std::string_view bytes, std::string& echo, Outcome& outcome);
   Outcome plain_key(char c, std::string& echo);
   Outcome template_key(uint32_t code, std::string& echo);
   Outcome erase_key(uint32_t code, std::string& echo);

@@ -39,8 +39,19 @@ std::size_t wrap_line(std::string& text, std::string& carry, int width) {
   const bool ascii = one_column_a_byte(text);
   std::size_t len = ascii ? text.size() : text_columns(text);
   if (len < threshold || text.find(' ') == std::string::npos) return 0;
+  if (ascii) {
+    // A column a byte: the last space from column 1 to the margin ends the line; every column
+    // after it up to the margin is erased, and what stands in them goes on the next line.
+    std::size_t space = text.rfind(' ', std::min(threshold, text.size() - 1));
+    if (space == std::string::npos) space = 0;
+    carry.assign(text, space + 1);
+    text.resize(space + 1);
+    trim_right(text);
+    if (text.empty()) text.push_back(' ');
+    return threshold - space;
+  }
   std::size_t erased = 0;
-  // The clusters, where each begins and in which column (in ASCII, a byte each).
+  // The clusters, where each begins and in which column.
   std::vector<Cluster> clusters;
   clusters.reserve(text.size());
   for (std::size_t i = 0, col = 0; i < text.size();) {
