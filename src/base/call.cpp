@@ -2,6 +2,7 @@
 #include "base/call.h"
 
 #include <algorithm>
+#include <string>
 
 #include "base/text_ops.h"
 
@@ -30,7 +31,18 @@ void take_window(SessionSettings& settings, WindowSource source, int cols, int r
   if (rows > 0 && !settings.was_given('L')) settings.screen_length = static_cast<uint8_t>(std::min(rows, 255));
 }
 
-bool reply_mode() { return starts_with_nocase(base_name(call.settings.message_file.view()), MSGTMP_PREFIX); }
+bool reply_mode() {
+  // Asked at every line typed; the name changes only at a load or a save, so the answer for
+  // the name last asked about is kept (a comparison of a few bytes).
+  static std::string asked;
+  static bool answer = false;
+  const std::string_view name = call.settings.message_file.view();
+  if (name != asked) {
+    asked.assign(name);
+    answer = starts_with_nocase(base_name(name), MSGTMP_PREFIX);
+  }
+  return answer;
+}
 
 bool message_for_bbs() { return reply_mode() || call.handover != HANDOVER_FAMILY; }
 bool family_form() { return reply_mode() && call.handover == HANDOVER_FAMILY; }

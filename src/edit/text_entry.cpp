@@ -95,6 +95,7 @@ uint16_t text_entry(uint16_t first) {
   const int w = call.settings.width;
   std::string carry;  // a line's worth at most: a typed line is shorter than a line
   std::string prompt;
+  std::string before_prompt;  // the last line's end on the screens (a wrap's erasing), sent with the next prompt
   uint16_t n = first;
   // The limit is on the lines the buffer holds, wherever they go in (insertion too). 0 is
   // where the 16-bit number after a full buffer of 65535 lines wraps to: no room left.
@@ -108,10 +109,11 @@ uint16_t text_entry(uint16_t first) {
   while (room && lines < call.settings.max_lines) {
     PendingNode node;
     if (!node) {
-      send_text("\nOut of memory\n");
+      send_text((before_prompt + "\nOut of memory\n").c_str());
       return 0;
     }
-    prompt.clear();  // the number in its colour, then the text's colour: one text
+    prompt.swap(before_prompt);  // the number in its colour, then the text's colour: one text
+    before_prompt.clear();
     append_color(prompt, COLOR_LINE_NUMBER);
     prompt += '\n';
     append_line_number(prompt, n);
@@ -139,15 +141,14 @@ uint16_t text_entry(uint16_t first) {
       node->line_end.assign(SOFT_END);
       // The last line there is room for keeps its last word: no line is left to carry it to.
       if (last != ' ' && lines + 1 < call.settings.max_lines) {
-        std::string erase;  // each column the moved word leaves, erased on the screens
-        for (std::size_t n = wrap_line(node->text, carry, call.settings.width); n > 0; --n) erase += "\b \b";
-        if (!erase.empty()) send_text(erase.c_str());
+        // Each column the moved word leaves, erased on the screens.
+        for (std::size_t n = wrap_line(node->text, carry, call.settings.width); n > 0; --n) before_prompt += "\b \b";
       }
     }
     trim_right(node->text);
     if (before ? before->next : call.buffer.head) {
-      send_color(COLOR_LIMIT);
-      send_text("\n(Inserting)");
+      append_color(before_prompt, COLOR_LIMIT);
+      before_prompt += "\n(Inserting)";
     }
     LineNode* added = node.release();
     if (before) link_after(call.buffer, before, added);
@@ -157,7 +158,7 @@ uint16_t text_entry(uint16_t first) {
     if (n == 65535) break;  // the next number does not exist
     ++n;
   }
-  send_color(COLOR_LIMIT);
-  send_text("\nMaximum lines allowed already entered.\n");
+  append_color(before_prompt, COLOR_LIMIT);
+  send_text((before_prompt + "\nMaximum lines allowed already entered.\n").c_str());
   return 0;
 }
