@@ -28,19 +28,25 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WORDS = "the quick brown fox jumps over a lazy dog while editors wrap every paragraph at its margin".split()
 
 
-def text_of(kb, wrapped=False):
+MIXED = "caf\u00e9 na\u00efve \u20ac12 \u65e5\u672c\u8a9e \u03a9mega \u2014 \u00fcber Stra\u00dfe \u00e5 \u00f8 \u00e6 "
+
+
+def text_of(kb, wrapped=False, mixed=False):
     """70-column lines, each ended by the caller; or (wrapped) paragraphs of words about 2 KB
-    long that the editor wraps at its margin, as text pasted from elsewhere arrives."""
+    long that the editor wraps at its margin, as text pasted from elsewhere arrives; or (mixed)
+    lines of about 60 columns of a UTF-8 caller's letters beyond ASCII among plain ones."""
     lines = []
     total = 0
     while total < kb * 1024:
-        if wrapped:
+        if mixed:
+            line = ("%06d " % len(lines)) + MIXED[len(lines) % 7:] + MIXED[:len(lines) % 7]
+        elif wrapped:
             words = [WORDS[(len(lines) * 7 + k) % len(WORDS)] for k in range(380)]
             line = " ".join(words)
         else:
             line = ("line %06d " % len(lines)) + "x" * 58  # 70 characters: no wrap
         lines.append(line)
-        total += len(line) + 1
+        total += len(line.encode()) + 1
     return lines, "".join(l + "\r" for l in lines).encode()
 
 
@@ -58,13 +64,13 @@ def plain_echo_bytes(data):
     return out
 
 
-def run(command, args, kb, console="none", save=False, wrapped=False):
+def run(command, args, kb, console="none", save=False, wrapped=False, mixed=False):
     """The instructions of one whole call that takes a paste of kb KB."""
     work = tempfile.mkdtemp(prefix="scrivo-bench-")
     if console == "socket":
         console = "unix:%s/console.sock" % work
     out = os.path.join(work, "callgrind.out")
-    lines, data = text_of(kb, wrapped)
+    lines, data = text_of(kb, wrapped, mixed)
     if wrapped:
         data += b"\r"  # an empty line: the menu says the paste is all in
     proc, sock = start_call(["valgrind", "-q", "--log-file=/dev/null", "--tool=callgrind", "--callgrind-out-file=" + out] + command, args, work,
@@ -93,9 +99,9 @@ def run(command, args, kb, console="none", save=False, wrapped=False):
     return instructions(out), len(data)
 
 
-def per_byte(command, args, console="none", wrapped=False):
-    small, small_bytes = run(command, args, SMALL_KB, console, wrapped=wrapped)
-    large, large_bytes = run(command, args, LARGE_KB, console, wrapped=wrapped)
+def per_byte(command, args, console="none", wrapped=False, mixed=False):
+    small, small_bytes = run(command, args, SMALL_KB, console, wrapped=wrapped, mixed=mixed)
+    large, large_bytes = run(command, args, LARGE_KB, console, wrapped=wrapped, mixed=mixed)
     return (large - small) / (large_bytes - small_bytes), large
 
 
@@ -110,12 +116,16 @@ unwatched, _ = per_byte([SCRIVO], EDITOR_ARGS, "socket")
 saved, saved_bytes = run([SCRIVO], EDITOR_ARGS, LARGE_KB, save=True)
 wrapped_loop, _ = per_byte([plain], [], wrapped=True)
 wrapped, _ = per_byte([SCRIVO], EDITOR_ARGS, wrapped=True)
+utf8_ascii, _ = per_byte([SCRIVO], EDITOR_ARGS + ["-U1"])
+utf8_mixed, _ = per_byte([SCRIVO], EDITOR_ARGS + ["-U1"], mixed=True)
 print("a pasted byte (%.0f KB less %.0f KB): plain loop %.1f instructions; the editor, no console %.1f (%.2f x the loop),"
       " a console socket nobody watches %.1f (%.2f x no console)"
       % (LARGE_KB, SMALL_KB, loop, none, none / loop, unwatched, unwatched / none))
 print("the save of %.0f KB: %.1f instructions a byte" % (saved_bytes / 1024, (saved - none_total) / saved_bytes))
 print("a pasted byte of paragraphs the editor wraps: plain loop %.1f instructions; the editor %.1f (%.2f x the loop)"
       % (wrapped_loop, wrapped, wrapped / wrapped_loop))
+print("a UTF-8 caller's pasted byte (-U1): ASCII lines %.1f instructions; lines with letters beyond ASCII %.1f (%.2f x)"
+      % (utf8_ascii, utf8_mixed, utf8_mixed / utf8_ascii))
 # Instructions are counted, not timed: the same build and input give the same figures.
 # The wrapped paste's guard is where it stands (9.3 x at 256 KB; 6 x is the aim).
 if none / loop > 8 or unwatched / none > 1.05 or wrapped / wrapped_loop > 10:

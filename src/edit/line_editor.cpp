@@ -172,10 +172,33 @@ LineEditor::~LineEditor() {
 }
 
 namespace {
-std::string encoded(const std::u32string& text) {
-  std::string out;
-  for (const char32_t c : text) append_utf8(out, c);
+// text as UTF-8, written in place: bytes is its length encoded (counted just before).
+std::string encoded(const std::u32string& text, std::size_t bytes) {
+  std::string out(bytes, '\0');
+  char* p = out.data();
+  for (const char32_t c : text) {
+    if (c < 0x80) {
+      *p++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (c >> 6));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *p++ = static_cast<char>(0xE0 | (c >> 12));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *p++ = static_cast<char>(0xF0 | (c >> 18));
+      *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
   return out;
+}
+std::string encoded(const std::u32string& text) {
+  std::size_t bytes = 0;
+  for (const char32_t c : text) bytes += utf8_length(c);
+  return encoded(text, bytes);
 }
 }  // namespace
 
@@ -489,21 +512,30 @@ std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outc
 // well-formed character is its own encoding). Whatever key() would treat otherwise (a refused
 // or malformed character, a control, a pipe code, no room) ends the run for key() to take.
 std::size_t LineEditor::take_utf8_run(std::string_view bytes, std::string& echo, Outcome& outcome) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
+  std::size_t i = 0, echoed = 0;
+  while (i < bytes.size() && outcome != FULL) {
     const auto b = static_cast<uint8_t>(bytes[i]);
     uint32_t c = b;
     std::size_t next = i + 1;
-    if (b >= 0x20 && b < 0x7F) {
-      const std::size_t k = line_.size();
-      if (opt_.codes == ColourForm::PIPE &&
-          (b == '|' || (is_digit(b) && ((k >= 1 && line_[k - 1] == U'|') || (k >= 2 && line_[k - 2] == U'|')))))
-        break;
+    int w = 1;
+    if (b < 0x80) {
+      // A long stretch of ASCII goes as a run of its own; a letter or two between the others
+      // here (a pipe and its digits are key()'s).
+      if (i + 8 <= bytes.size() && printable_ascii_run(bytes.substr(i, 8)) == 8) {
+        echo.append(bytes.substr(echoed, i - echoed));
+        const std::size_t n = take_run(bytes.substr(i), echo, outcome);
+        i += n;
+        echoed = i;
+        if (n == 0) break;
+        continue;
+      }
+      if (b < 0x20 || b == 0x7F || (opt_.codes == ColourForm::PIPE && (b == '|' || is_digit(b)))) break;
     } else if (b < 0xC2 || !next_utf8_char(bytes, next = i, c) || c < 0xA0 || refused_key(c, opt_) ||
                !text_mode_takes(c, opt_)) {
       break;
+    } else {
+      w = char_columns(c);
     }
-    const int w = c < 0x80 ? 1 : char_columns(c);
     if (cols_ + w > limit_ + 1 || bytes_ + (next - i) > MAX_LINE_BYTES) break;
     const std::size_t pos = line_.size();
     line_.push_back(c);
@@ -512,14 +544,9 @@ std::size_t LineEditor::take_utf8_run(std::string_view bytes, std::string& echo,
     cols_ += w;
     bytes_ += next - i;
     i = next;
-    if (opt_.auto_return && cols_ >= limit_) {
-      outcome = FULL;
-      break;
-    }
+    outcome = opt_.auto_return && cols_ >= limit_ ? FULL : ACTED;
   }
-  if (i == 0) return 0;
-  echo.append(bytes.substr(0, i));
-  if (outcome != FULL) outcome = ACTED;
+  echo.append(bytes.substr(echoed, i - echoed));
   return i;
 }
 

@@ -11,9 +11,17 @@
 #include "text/colour_codes.h"
 
 int char_columns(uint32_t cp) {
-  if (cp < 0x80) return 1;
-  if (cp < 0xA0) return 1;  // C1 controls: shown as "?"
-  return utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp));
+  if (cp < 0xA0) return 1;  // ASCII, and the C1 controls, shown as "?"
+  // Text beyond ASCII uses a few dozen letters over and over: the last width asked for each
+  // slot is kept (utf8proc's tables are several lookups a character).
+  struct Known {
+    uint32_t cp = 0;  // 0: none yet (no character below A0h comes here)
+    int width = 0;
+  };
+  static Known known[256];
+  Known& k = known[(cp ^ (cp >> 8)) & 0xFF];
+  if (k.cp != cp) k = Known{cp, utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp))};
+  return k.width;
 }
 
 bool is_ascii(std::string_view text) {
