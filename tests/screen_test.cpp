@@ -46,7 +46,10 @@ TEST_P(VideoInit, MeasuresTheConsole) {
   EXPECT_EQ(screen.window_top, 0);
   EXPECT_EQ(screen.narrow.size(), static_cast<std::size_t>(c.screen_cols * c.screen_rows));
   EXPECT_EQ(screen.attrs.size(), screen.narrow.size());
+  EXPECT_TRUE(screen.wide.empty());  // until a character beyond the narrow plane is written
+  put_cell(0x263A, 0x07, 1, 0);
   EXPECT_EQ(screen.wide.size(), screen.narrow.size());
+  EXPECT_EQ(cell_at(1, 0).ch, 0x263Au);
   set_console_device(make_null_console());
 }
 

@@ -19,7 +19,7 @@ static void blank_grid() {
   screen.grid_number = ++grids;
   const std::size_t cols = screen.screen_cols, rows = screen.screen_rows;
   screen.narrow.assign(cols * rows, static_cast<uint8_t>(Cell{}.ch));
-  screen.wide.assign(cols * rows, 0);
+  screen.wide.clear();  // made when the first character beyond the narrow plane is written
   screen.attrs.assign(cols * rows, Cell{}.attr);
   screen.row_start.resize(rows);
   for (std::size_t r = 0; r < rows; ++r) screen.row_start[r] = static_cast<uint32_t>(r * cols);
@@ -59,6 +59,7 @@ static void set_char(std::size_t i, uint32_t ch) {
     screen.narrow[i] = static_cast<uint8_t>(ch);
   } else {
     screen.narrow[i] = NARROW_ELSEWHERE;
+    if (screen.wide.empty()) screen.wide.assign(screen.narrow.size(), 0);
     screen.wide[i] = ch;
   }
 }
@@ -136,7 +137,7 @@ void scroll_up(int left, int top, int right, int bottom, uint8_t attr) {
   } else {
     for (int row = top; row < bottom; ++row) {
       std::copy_n(&screen.narrow[cell_index(left, row + 1)], width, &screen.narrow[cell_index(left, row)]);
-      std::copy_n(&screen.wide[cell_index(left, row + 1)], width, &screen.wide[cell_index(left, row)]);
+      if (!screen.wide.empty()) std::copy_n(&screen.wide[cell_index(left, row + 1)], width, &screen.wide[cell_index(left, row)]);
       std::copy_n(&screen.attrs[cell_index(left, row + 1)], width, &screen.attrs[cell_index(left, row)]);
     }
   }
@@ -153,7 +154,7 @@ void scroll_down(int left, int top, int right, int bottom, uint8_t attr) {
   } else {
     for (int row = bottom; row > top; --row) {
       std::copy_n(&screen.narrow[cell_index(left, row - 1)], width, &screen.narrow[cell_index(left, row)]);
-      std::copy_n(&screen.wide[cell_index(left, row - 1)], width, &screen.wide[cell_index(left, row)]);
+      if (!screen.wide.empty()) std::copy_n(&screen.wide[cell_index(left, row - 1)], width, &screen.wide[cell_index(left, row)]);
       std::copy_n(&screen.attrs[cell_index(left, row - 1)], width, &screen.attrs[cell_index(left, row)]);
     }
   }

@@ -32,7 +32,7 @@ struct ScreenState {
   // in `wide`; the attributes in `attrs`. row_start is where each row of the screen begins in
   // them, so that a scroll moves rows, not their cells.
   std::vector<uint8_t> narrow;
-  std::vector<uint32_t> wide;
+  std::vector<uint32_t> wide;  // empty until a cell needs it
   std::vector<uint8_t> attrs;
   std::vector<uint32_t> row_start;
   uint64_t changes = 0;  // counts every change to cells or cursor, for the drawing
