@@ -27,6 +27,27 @@ struct Spelling {
 void reset_spelling() { spelling = Spelling{}; }
 const CallScoped spelling_of_the_call{reset_spelling};
 
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SCRIVO_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SCRIVO_LEAKS_CHECKED 1
+#endif
+#endif
+
+// The dictionary left at the end, still pointed at: a leak check sees it kept, not lost.
+Dictionary* dictionary_left = nullptr;
+
+void leave_dictionary_to_the_system() {
+#ifndef SCRIVO_LEAKS_CHECKED
+  dictionary_left = spelling.dictionary.release();
+#endif
+}
+
+namespace {
+
 std::string dictionary_name() {
   if (!call.settings.dictionary.empty()) return std::string(call.settings.dictionary.view());
   if (const char* set = std::getenv("SCRIVO_DICT"); set && *set) return set;

@@ -9,6 +9,9 @@
 
 // The dictionary: -D, else SCRIVO_DICT, else en_US. One that is missing is said, never fatal.
 void check_spelling();
+// At the process's end: the dictionary (megabytes in small pieces) is left for the system to
+// take back at once, not freed a piece at a time. Sanitizer builds free it, to see any leak.
+void leave_dictionary_to_the_system();
 // The suggestions numbered, two spaces apart, in rows of at most columns: a row ends between
 // two suggestions, never inside one.
 std::string suggestion_rows(const std::vector<std::string>& suggestions, std::size_t columns);
