@@ -55,3 +55,7 @@ print("start-up to the first prompt: median %.0f us, least %.0f us; /bin/true me
 print("instructions: %d to the prompt and the end; /bin/true %d (%.2f x)" % (editor_ir, true_ir, editor_ir / true_ir))
 print("size: %d bytes as built, %d stripped; shared libraries: %s"
       % (os.path.getsize(SCRIVO), os.path.getsize(stripped), " ".join(needed)))
+# Where it stands (2.2 x in instructions; only libc is loaded: its symbol look-ups are most of the
+# rest); 1.3 x is the aim.
+if editor_ir / true_ir > 2.3:
+    sys.exit("start-up costs more than 2.3 x /bin/true's instructions")
