@@ -221,5 +221,13 @@ std::string find_here_or_on_path(std::string_view name) {
     }
     start = end + 1;
   }
-  return "";
+  // Installed as a package puts it: beside the program's folder, in share/scrivo.
+  char exe[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  std::string folder(exe, static_cast<std::size_t>(n));  // PREFIX/bin/scrivo
+  folder.erase(folder.find_last_of('/'));
+  folder.erase(folder.find_last_of('/') + 1);
+  const std::string installed = folder + "share/scrivo/" + std::string(name);
+  return file_exists(installed) ? installed : "";
 }

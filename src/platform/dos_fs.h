@@ -55,5 +55,6 @@ std::string read_descriptor_text(int fd, std::size_t max);
 bool file_exists(std::string_view name);
 
 // A file by its name: in the current folder (any case), else in the first folder along PATH
-// that has it; its full path, "" when it is nowhere.
+// that has it, else in share/scrivo beside the program's folder (where the package installs
+// it); its full path, "" when it is nowhere.
 std::string find_here_or_on_path(std::string_view name);
