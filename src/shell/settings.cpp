@@ -1,6 +1,7 @@
 // Command-line switches: defaults, the parser and the help text.
 #include "shell/settings.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/exit.h"
@@ -21,7 +22,58 @@ const char HELP_TEXT[] =
     "-T<#> Time (default 30 mins)\n"
     "-V<#> Videomethod (0 = direct, 1 = bios)\n"
     "-Z<#> Maximum#lines (default 65535)\n"
-    "-H    This Help\n";
+    "-H    This Help\n"
+    "scrivo --help lists every switch\n";
+
+// Every switch, variable and link form, a line each (scrivo --help).
+const char FULL_HELP_TEXT[] =
+    "Usage: scrivo FILE [switch...]      a call on the message file FILE\n"
+    "       scrivo --spy SOCKET|FOLDER   watch a running call from another terminal\n"
+    "       scrivo -H | --help | --version\n"
+    "Switches (a letter and its value, no space, either case):\n"
+    "  -S<n>     0 (default): a restricted call (no file commands); else an open one\n"
+    "  -G<n>     not 0: ANSI colour and screen sequences to the caller (default 0)\n"
+    "  -L<n>     the caller's screen length (default 24; 0: no More prompt)\n"
+    "  -W<n>     the caller's screen width, 32 to 80 (default 80)\n"
+    "  -C<n>     the port: 0 is the first, its link named by SCRIVO_COM1\n"
+    "  -C<link>  the link itself, in one of the forms below\n"
+    "  -B<n>     the connect speed; 0 (default): a local call, the SysOp typing\n"
+    "  -M        no multitasker time slicing (accepted; waiting costs no CPU here)\n"
+    "  -T<n>     minutes left (default 30); -T<n>s: seconds\n"
+    "  -V<n>     local video method, 0 direct or 1 BIOS (both draw alike)\n"
+    "  -Z<n>     the highest line number (default and 0: 65535)\n"
+    "  -N<n>     the BBS's node number, for the console socket's name\n"
+    "  -U<n>     the caller's charset: 0 or cp437, 1 or utf-8, 2 or auto (ask)\n"
+    "  -F<n>     0 the line editor (default), 1 the full screen, 2 ask the caller\n"
+    "  -D<lang>  the spelling dictionary (default en_US, else SCRIVO_DICT)\n"
+    "  -E<n>     1: K, Z, U and W shown as a third menu line\n"
+    "  -K<form>  colour codes in the text: sync, wwiv, pipe or 0 (default the BBS's)\n"
+    "  -H        the switches of old, and this line\n"
+    "Links (SCRIVO_COM<n>, -C):\n"
+    "  /dev/...        a serial line or terminal (carrier on DCD, DTR hangs up)\n"
+    "  fd:N            a descriptor the BBS left open (a socket or a terminal)\n"
+    "  stdio           standard input and output\n"
+    "  tcp:HOST:PORT   connect out to a port the BBS names (-C only)\n"
+    "  telnet:LINK     any of these carrying telnet (NAWS, BINARY, 0xFF doubled)\n"
+    "Environment:\n"
+    "  SCRIVO_COM<n>   the link of port n-1 (unset: /dev/ttyS<n-1>)\n"
+    "  SCRIVO_CONSOLE  the SysOp's console: terminal, stream, none, unix:PATH,\n"
+    "                  unix-dir:FOLDER (for scrivo --spy) or a terminal device\n"
+    "  SCRIVO_DICT     the spelling dictionary where -D says none\n"
+    "  SCRIVO_DRAFTS   the drafts folder (default $XDG_STATE_HOME/scrivo/drafts)\n"
+    "  SCRIVO_TAGLINES the tagline file (default Scrivo.TAG here or along PATH)\n"
+    "  SBBSNNUM        Synchronet's node number, where -N and the drop file say none\n"
+    "  SHELL           the SysOp's shell (default /bin/sh)\n"
+    "  PATH            searched for Scrivo.HLP and Scrivo.TAG after this folder (the\n"
+    "                  help file then in share/scrivo beside the program's bin)\n"
+    "  TMPDIR          where an upload's private folder is made (default /tmp)\n"
+    "  XDG_STATE_HOME, HOME  where the drafts folder is by default\n"
+    "SCRIVO_DRAFTS and SCRIVO_TAGLINES set to none turn drafts and taglines off.\n"
+    "Exit codes: 0 saved or quit, 1 aborted (restricted), 2 dropped, 3 fatal.\n"
+    "The manual: man scrivo.\n";
+
+void print_full_help(std::FILE* out) { std::fputs(FULL_HELP_TEXT, out); }
+void print_version(std::FILE* out) { std::fprintf(out, "scrivo %s\n", SCRIVO_VERSION); }
 
 void reset_settings() { call.settings = SessionSettings{}; }
 

@@ -5,7 +5,12 @@
 
 #include "base/call.h"
 
+#include <cstdio>
+
 extern const char HELP_TEXT[];
+// scrivo --help: every switch, link form and variable, a line each; scrivo --version.
+void print_full_help(std::FILE* out);
+void print_version(std::FILE* out);
 
 // Puts every setting back to its default (a fresh call's).
 void reset_settings();
