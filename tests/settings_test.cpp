@@ -127,7 +127,8 @@ TEST(StartUp, HelpTextWordForWord) {
                "secure)\n-G<#> Graphics (default 0, none)\n-L<#> Length (default 24)\n-W<#> Width (default "
                "80)\n-C<#> Commport (default 0 (COM1))\n-B<#> Baudrate (default 0 (local))\n-M    No multitasker "
                "timeslicing\n-T<#> Time (default 30 mins)\n-V<#> Videomethod (0 = direct, 1 = bios)\n-Z<#> "
-               "Maximum#lines (default 65535)\n-H    This Help\n");
+               "Maximum#lines (default 65535)\n-H    This Help\n"
+               "scrivo --help lists every switch\n");  // the one line added: where the rest are
 }
 
 TEST(StartUp, BadSwitchesAreReportedInOrderAndTheRestApply) {
