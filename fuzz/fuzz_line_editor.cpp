@@ -18,6 +18,7 @@
 
 static bool letter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 static bool digit(uint32_t c) { return c >= '0' && c <= '9'; }
+static const uint32_t WIDE_KEYS[] = {0x4E2D, 0x1F600, 0x0301, 0x200D, 0x20AC, 0x2014, 0xFF21, 0x0085};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
@@ -42,14 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool wide = data[2] & 64;  // the keys: code page 437 bytes, or characters of every width
   std::string echo;
   LineEditor e(o, prefill, echo);
+  const size_t first_key = i;
   // Characters copied from the template are not filtered again (Ctrl-V, -U, -W, -X, -Y), so
   // the filter's rules are checked only for lines typed without them.
   bool copied = false;
   for (; i < size; ++i) {
     if (data[i] >= 21 && data[i] <= 25) copied = true;
     const int before = e.columns();
-    static const uint32_t WIDE[] = {0x4E2D, 0x1F600, 0x0301, 0x200D, 0x20AC, 0x2014, 0xFF21, 0x0085};
-    const uint32_t key = data[i] < 0x80 ? data[i] : wide ? WIDE[data[i] % 8] : cp437_code_point(data[i]);
+    const uint32_t key = data[i] < 0x80 ? data[i] : wide ? WIDE_KEYS[data[i] % 8] : cp437_code_point(data[i]);
     const auto outcome = e.key(key, echo);
     if (outcome == LineEditor::FULL || outcome == LineEditor::ENTER) break;
     FUZZ_CHECK(e.columns() <= std::max(e.limit(), 0) + 1 || e.columns() <= before);
@@ -77,6 +78,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (o.mode >= INPUT_FILE_NAME && o.mode <= INPUT_PATH_MASK)
       FUZZ_CHECK(std::count(line.begin(), line.end(), '.') <= 1);
+  }
+  // The same keys as a UTF-8 caller's bytes, taken in runs where the prompt loop takes them
+  // (take_run), else a character at a time: the same line, template and echo as above.
+  if (!o.masked && !o.upper_case) {
+    LineEditorOptions r = o;
+    r.utf8_runs = true;
+    std::string bytes;
+    for (size_t k = first_key; k < size; ++k) {
+      const uint32_t key = data[k] < 0x80 ? data[k] : wide ? WIDE_KEYS[data[k] % 8] : cp437_code_point(data[k]);
+      append_utf8(bytes, key == 0 ? 0x20 : key);
+    }
+    std::string keys_echo, runs_echo;
+    LineEditor by_keys(r, prefill, keys_echo), in_runs(r, prefill, runs_echo);
+    bool keys_done = false, runs_done = false;
+    for (size_t k = 0; k < bytes.size() && !keys_done;) {
+      uint32_t cp = 0;
+      if (!next_utf8_char(bytes, k, cp)) continue;
+      const auto outcome = by_keys.key(cp, keys_echo);
+      keys_done = outcome == LineEditor::FULL || outcome == LineEditor::ENTER;
+    }
+    for (size_t k = 0; k < bytes.size() && !runs_done;) {
+      LineEditor::Outcome outcome = LineEditor::IGNORED;
+      size_t n = in_runs.take_run(std::string_view(bytes).substr(k), runs_echo, outcome);
+      if (n == 0) {
+        uint32_t cp = 0;
+        size_t next = k;
+        if (next_utf8_char(bytes, next, cp)) outcome = in_runs.key(cp, runs_echo);
+        n = next - k;
+      }
+      k += n;
+      runs_done = outcome == LineEditor::FULL || outcome == LineEditor::ENTER;
+    }
+    FUZZ_CHECK(in_runs.line() == by_keys.line());
+    FUZZ_CHECK(in_runs.template_text() == by_keys.template_text());
+    FUZZ_CHECK(runs_echo == keys_echo);
+    FUZZ_CHECK(runs_done == keys_done);
   }
   set_text_codes(ColourForm::NONE);
   return 0;
