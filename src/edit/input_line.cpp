@@ -119,6 +119,7 @@ std::string input_line(const Prompt& prompt) {
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked
   EchoBuffer buffer;
   std::string& echo = buffer.text;
+  echo.assign(prompt.lead);
   LineEditor editor(options, call.input_template, echo);
   call.input_template.clear();  // the editor holds it now
   // A call that ends in the middle of a text line (the carrier, the time limit, the idle
@@ -127,11 +128,10 @@ std::string input_line(const Prompt& prompt) {
   const ScopeExit keep_unfinished([&] {
     if (call.typing_at != 0 && std::uncaught_exceptions() > unwinding) call.unfinished_line = editor.line();
   });
-  send_all(echo);
   call.last_activity = check_time_left();
 
-  // Every key that has already arrived is taken before the echo goes out, as one text: plain
-  // text in runs, any other key by itself.
+  // Every key that has already arrived is taken before the echo goes out, as one text (the
+  // lead and the template's echo at its front): plain text in runs, any other key by itself.
   bool full = false, acted = false;
   for (unsigned taken = 0;;) {
     LineEditor::Outcome outcome;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/call.h"
 
@@ -20,6 +21,7 @@ struct Prompt {
   bool auto_return = false;  // the line returns by itself once it is full
   bool masked = false;
   bool codes = false;  // a line of the message: the call's colour codes are taken, and shown
+  std::string_view lead = {};  // sent before the line (its number), with the first echo
 };
 
 // What typing may store in this call: the restricted rules, the family's MSGTMP markers, and

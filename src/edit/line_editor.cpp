@@ -10,6 +10,9 @@
 #include "text/colour_codes.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <random>
 #include <type_traits>
@@ -82,8 +85,38 @@ void convert_ascii(const From* from, std::size_t n, To* to) {
   for (; i < n; ++i) to[i] = static_cast<To>(static_cast<std::make_unsigned_t<From>>(from[i]));
 }
 
+#if defined(__SSE2__)
+// SSE2 (every x86-64): sixteen bytes spread to sixteen characters in eight instructions,
+// where the generic vector type's conversion becomes one lane at a time.
+void widen_ascii(const char* from, std::size_t n, char32_t* to) {
+  std::size_t i = 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+    auto* out = reinterpret_cast<__m128i*>(to + i);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+  }
+  for (; i < n; ++i) to[i] = static_cast<unsigned char>(from[i]);
+}
+// And back: sixteen ASCII characters packed to sixteen bytes.
+void narrow_ascii(const char32_t* from, std::size_t n, char* to) {
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const auto* in = reinterpret_cast<const __m128i*>(from + i);
+    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1));
+    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(low, high));
+  }
+  for (; i < n; ++i) to[i] = static_cast<char>(from[i]);
+}
+#else
 void widen_ascii(const char* from, std::size_t n, char32_t* to) { convert_ascii<Bytes16, Chars16>(from, n, to); }
 void narrow_ascii(const char32_t* from, std::size_t n, char* to) { convert_ascii<Chars16, Bytes16>(from, n, to); }
+#endif
 
 // The start of text that fits in cols columns (a character's marks kept with it).
 void cut_to_columns(std::u32string& text, int cols) {
@@ -147,6 +180,17 @@ LineEditor::LineEditor(const LineEditorOptions& options, std::string_view prefil
     Paint paint;
     echo += shown_text(text, opt_.codes, opt_.colour_echo, paint, COLOR_TEXT);
     limit_ = cap;
+  } else if (!prefill.empty() && prefill.size() <= MAX_LINE_TEXT && prefill.size() <= opt_.max_len &&
+             printable_ascii_run(prefill) == prefill.size()) {
+    // Plain ASCII that fits (a word wrapped onto the next line, the bulk of it): a byte a
+    // character and a column, echoed as it is.
+    template_.resize(prefill.size());
+    widen_ascii(prefill.data(), prefill.size(), template_.data());
+    line_ = template_;
+    cols_ = static_cast<int>(prefill.size());
+    bytes_ = prefill.size();
+    echo.append(prefill);
+    limit_ = opt_.mode == INPUT_TEXT ? std::max<int>(opt_.max_len, cols_) : opt_.max_len;
   } else if (!prefill.empty()) {
     template_ = decoded(prefill.substr(0, prefix_within_bytes(prefill, INPUT_TEMPLATE_MAX)));
     // A line of text given back to be retyped is never cut: the limit grows to hold it (up to

@@ -121,12 +121,11 @@ uint16_t text_entry(uint16_t first) {
     // A wrapped paragraph goes on in the colour its codes left it in.
     if (call.colour_form != ColourForm::NONE && call.settings.graphics && before && before->line_end.view() != HARD_END)
       prompt += paint_sgr(paint_after(before->text, call.colour_form, paint_at_line(before, call.colour_form)), COLOR_TEXT);
-    send_text(prompt.c_str());
     if (!carry.empty()) call.input_template = carry;
     carry.clear();
     call.typing_at = n;
-    node->text =
-        input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT, .auto_return = true, .codes = true});
+    node->text = input_line(
+        {.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT, .auto_return = true, .codes = true, .lead = prompt});
     call.typing_at = 0;
     // An empty line ends the entry only when nothing follows it: in a paste the text that has
     // already arrived behind it is more text (an empty line between paragraphs), not commands.
