@@ -246,11 +246,13 @@ TEST(Screen, WideCharactersFillTwoCellsAndTravelInFrames) {
 namespace {
 
 // The runs of plain text that typing, the echo and the screen take at a stretch end exactly at
-// the first byte that is not printable ASCII, wherever it falls in the eight bytes measured at
-// once, and whatever follows it.
+// the first byte that is not printable ASCII, any of them, wherever it falls in the sixteen or
+// eight bytes measured at once, and whatever follows it.
 TEST(PrintableRuns, EndAtTheFirstByteThatIsNotPrintable) {
-  for (const unsigned char bad : {0x00, 0x01, 0x1B, 0x1F, 0x7F, 0x80, 0xC3, 0xFF}) {
-    for (std::size_t at = 0; at < 24; ++at) {
+  for (int b = 0; b < 256; ++b) {
+    if (b >= 0x20 && b <= 0x7E) continue;
+    const auto bad = static_cast<unsigned char>(b);
+    for (std::size_t at = 0; at < 40; ++at) {
       for (const unsigned char after : {0x20, 0x00, 0xFF, 0x7E}) {
         std::string text(at, 'a');
         text += static_cast<char>(bad);

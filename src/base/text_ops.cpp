@@ -1,6 +1,10 @@
 // String helpers of the program shell: trims, case, and atol-style number reading.
 #include "base/text_ops.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/utf8.h"
 
 #include <bit>
@@ -146,6 +150,16 @@ std::vector<std::string> text_lines(std::string_view text) {
 std::size_t printable_ascii_run(std::string_view text) {
   constexpr uint64_t ONES = 0x0101010101010101u, HIGH = ONES * 0x80;
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: 20h..7Eh plus 60h are 80h..DEh, the only bytes that then read
+  // as a signed number below -33.
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i printable = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(0x60)), _mm_set1_epi8(-33));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(printable));
+    if (mask != 0xFFFFu) return i + static_cast<std::size_t>(std::countr_zero(~mask));
+  }
+#endif
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t w;
     std::memcpy(&w, text.data() + i, 8);
