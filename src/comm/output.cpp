@@ -36,8 +36,13 @@ static void transmit_text(std::string_view text) {
   const bool utf8 = call.settings.charset == 1;
   bool encoded = utf8;  // what is left is in the caller's charset
   std::string cp437;
+  // What goes to the line, gathered and sent as one block (a line's number, its colours and
+  // its text are one text to the caller too); the buffer is kept for the next text.
+  static std::string spare;
+  std::string out = std::move(spare);
+  out.clear();
   std::string_view rest = text;
-  std::size_t start = 0;  // what is not sent yet goes as one piece, up to a byte that needs more
+  std::size_t start = 0;  // what is not copied yet goes as one piece, up to a byte that needs more
   for (std::size_t i = 0; i < rest.size(); ++i) {
     i += printable_ascii_run(rest.substr(i));
     if (i == rest.size()) break;
@@ -45,7 +50,7 @@ static void transmit_text(std::string_view text) {
     if (b >= 0x20 && b < 0x80) continue;
     if (b >= 0x80 && !encoded) {  // the rest in code page 437, from the first character beyond ASCII
       if (i > start && static_cast<uint8_t>(rest[i - 1]) >= 0x20) --i;  // with the letter a mark is on
-      transmit_block(rest.substr(start, i - start));
+      out.append(rest.substr(start, i - start));
       cp437 = utf8_to_cp437(rest.substr(i));
       rest = cp437;
       start = 0;
@@ -54,16 +59,18 @@ static void transmit_text(std::string_view text) {
       continue;
     }
     if (b == '\n' || (b == '\r' && (i + 1 == rest.size() || rest[i + 1] != '\n'))) {
-      transmit_block(rest.substr(start, i - start));
-      transmit_block("\r\n");
+      out.append(rest.substr(start, i - start));
+      out.append("\r\n");
       start = i + 1;
     } else if (utf8 && i + 1 < rest.size() && is_c1_pair(b, static_cast<uint8_t>(rest[i + 1]))) {
-      transmit_block(rest.substr(start, i - start));
-      transmit_block("?");
+      out.append(rest.substr(start, i - start));
+      out.push_back('?');
       start = ++i + 1;
     }
   }
-  transmit_block(rest.substr(start));
+  out.append(rest.substr(start));
+  transmit_block(out);
+  spare = std::move(out);
 }
 
 namespace {

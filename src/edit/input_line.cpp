@@ -110,10 +110,9 @@ std::string input_line(const Prompt& prompt) {
   LineEditorOptions options{prompt.max_len, prompt.masked, prompt.upper_case, prompt.auto_return, mode,
                             call.settings.restricted, reply, !(reply && call.handover == HANDOVER_FAMILY)};
   options.utf8_runs = call.settings.charset == 1;
-  if (mode == INPUT_TEXT && prompt.codes) {  // the message's lines: its colour codes, in colour
-    const LineEditorOptions rules = call_typing_rules();
-    options.msgtmp = rules.msgtmp;
-    options.codes = rules.codes;
+  if (mode == INPUT_TEXT && prompt.codes) {  // the message's lines: its colour codes, in colour (call_typing_rules)
+    options.msgtmp = reply && call.colour_form != ColourForm::CTRL_A;
+    options.codes = call.colour_form;
     options.colour_echo = call.settings.graphics != 0;
   }
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked
