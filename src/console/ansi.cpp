@@ -2,6 +2,7 @@
 #include "console/ansi.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -278,6 +279,17 @@ void final_byte(char f, const Params& p) {
   }
 }
 
+// Whether c ends a control sequence (one of ANSI_FINALS), by a table made once: every
+// parameter byte is asked.
+bool is_final(char c) {
+  static const auto finals = [] {
+    std::array<bool, 256> table{};
+    for (const char* f = ANSI_FINALS; *f; ++f) table[static_cast<unsigned char>(*f)] = true;
+    return table;
+  }();
+  return finals[static_cast<unsigned char>(c)];
+}
+
 // The text onto the grid (or, without console.drawing, the cursor only), from the cursor.
 void interpret(std::string_view text) {
   get_cursor(console.cursor_col, console.cursor_row);
@@ -323,7 +335,7 @@ void interpret(std::string_view text) {
         }
         break;
       case ANSI_CONTROL:
-        if (c != '\0' && std::strchr(ANSI_FINALS, c)) {
+        if (is_final(c)) {
           final_byte(c, params);
           params.clear();
           state = ANSI_TEXT;
