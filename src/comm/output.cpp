@@ -147,11 +147,14 @@ void append_color(std::string& text, const char* sequence) {
 }
 
 void append_line_number(std::string& text, unsigned number) {
-  char digits[12];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
-  for (auto d = end - digits; d < 3; ++d) text += '0';
-  text.append(digits, end);
-  text += ": ";
+  char digits[16] = {'0', '0', '0'};  // at least three digits, then ": "
+  char* const begin = digits + 3;
+  const auto [end, ec] = std::to_chars(begin, digits + sizeof digits - 2, number);
+  const std::size_t n = static_cast<std::size_t>(end - begin);
+  char* const first = n >= 3 ? begin : begin - (3 - n);
+  end[0] = ':';
+  end[1] = ' ';
+  text.append(first, static_cast<std::size_t>(end + 2 - first));
 }
 
 std::string shown_line(std::string_view text, Paint paint) {

@@ -1,6 +1,10 @@
 // Widths and clusters, from utf8proc.
 #include "text/columns.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -25,9 +29,14 @@ int char_columns(uint32_t cp) {
 }
 
 bool is_ascii(std::string_view text) {
-  // Eight bytes at a time, one test at the end: a line of text is a handful of words.
+  // Sixteen (or eight) bytes at a time, one test at the end: a line of text is a handful of words.
   uint64_t high = 0;
   std::size_t i = 0;
+#if defined(__SSE2__)
+  __m128i any = _mm_setzero_si128();
+  for (; i + 16 <= text.size(); i += 16) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)));
+  if (_mm_movemask_epi8(any) != 0) return false;
+#endif
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
