@@ -31,12 +31,12 @@ struct Cluster {
 };
 }  // namespace
 
-std::size_t wrap_line(std::string& text, std::string& carry, int width) {
+std::size_t wrap_line(std::string& text, std::string& carry, int width, bool column_a_byte) {
   const std::size_t threshold = static_cast<std::size_t>(width - 8);
   carry.clear();
   trim_right(text);
   if (text.empty()) text.push_back(' ');
-  const bool ascii = one_column_a_byte(text);
+  const bool ascii = column_a_byte || one_column_a_byte(text);
   std::size_t len = ascii ? text.size() : text_columns(text);
   if (len < threshold || text.find(' ') == std::string::npos) return 0;
   if (ascii) {
@@ -132,7 +132,9 @@ uint16_t text_entry(uint16_t first) {
     if (node->text.empty() && !typed_ahead()) return n;
     node->number = n;
     show_status_line(STATUS_TIME);
-    const std::size_t len = text_columns(node->text);
+    const bool column_a_byte = one_column_a_byte(node->text);  // as most lines are: counted once
+    bool trimmed = false;
+    const std::size_t len = column_a_byte ? node->text.size() : text_columns(node->text);
     const char last = node->text.empty() ? '\0' : node->text.back();
     if (static_cast<int>(len) < w - 8 || std::strchr(SENTENCE_ENDS, last)) {
       node->line_end.assign(HARD_END);
@@ -140,11 +142,18 @@ uint16_t text_entry(uint16_t first) {
       node->line_end.assign(SOFT_END);
       // The last line there is room for keeps its last word: no line is left to carry it to.
       if (last != ' ' && lines + 1 < call.settings.max_lines) {
-        // Each column the moved word leaves, erased on the screens.
-        for (std::size_t n = wrap_line(node->text, carry, call.settings.width); n > 0; --n) before_prompt += "\b \b";
+        // Each column the moved word leaves, erased on the screens (a line has at most 80).
+        static const std::string erasing = [] {
+          std::string each;
+          for (int i = 0; i < 80; ++i) each += "\b \b";
+          return each;
+        }();
+        const std::size_t erased = wrap_line(node->text, carry, call.settings.width, column_a_byte);  // trims it too
+        before_prompt.append(erasing, 0, 3 * std::min<std::size_t>(erased, 80));
+        trimmed = true;
       }
     }
-    trim_right(node->text);
+    if (!trimmed) trim_right(node->text);
     if (before ? before->next : call.buffer.head) {
       append_color(before_prompt, COLOR_LIMIT);
       before_prompt += "\n(Inserting)";

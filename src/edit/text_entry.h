@@ -15,5 +15,6 @@ uint16_t text_entry(uint16_t first);
 // Splits a full line (of a call width columns wide) in place, the moved word into carry; how
 // many columns the word leaves at the line's end, to be erased on the screens. The margin is
 // counted in columns, and the line is broken only between grapheme clusters.
-std::size_t wrap_line(std::string& text, std::string& carry, int width);
+// column_a_byte: the caller knows the text is ASCII with no colour code in it.
+std::size_t wrap_line(std::string& text, std::string& carry, int width, bool column_a_byte = false);
 void show_ruler();
