@@ -1,6 +1,7 @@
 // Text entry and word wrap.
 #include "edit/text_entry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
