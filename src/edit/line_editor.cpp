@@ -216,9 +216,9 @@ LineEditor::~LineEditor() {
 }
 
 namespace {
-// text as UTF-8, written in place: bytes is its length encoded (counted just before).
-std::string encoded(const std::u32string& text, std::size_t bytes) {
-  std::string out(bytes, '\0');
+// text as UTF-8, written in place into room for four bytes a character, then cut to size.
+std::string encoded(const std::u32string& text) {
+  std::string out(4 * text.size(), '\0');
   char* p = out.data();
   for (const char32_t c : text) {
     if (c < 0x80) {
@@ -237,12 +237,8 @@ std::string encoded(const std::u32string& text, std::size_t bytes) {
       *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
   return out;
-}
-std::string encoded(const std::u32string& text) {
-  std::size_t bytes = 0;
-  for (const char32_t c : text) bytes += utf8_length(c);
-  return encoded(text, bytes);
 }
 }  // namespace
 
@@ -559,13 +555,10 @@ std::size_t LineEditor::take_utf8_run(std::string_view bytes, std::string& echo,
   std::size_t i = 0, echoed = 0;
   while (i < bytes.size() && outcome != FULL) {
     const auto b = static_cast<uint8_t>(bytes[i]);
-    uint32_t c = b;
-    std::size_t next = i + 1;
-    int w = 1;
     if (b < 0x80) {
-      // A long stretch of ASCII goes as a run of its own; a letter or two between the others
-      // here (a pipe and its digits are key()'s).
-      if (i + 8 <= bytes.size() && printable_ascii_run(bytes.substr(i, 8)) == 8) {
+      const std::size_t run = printable_ascii_run(bytes.substr(i));
+      if (run == 0 || opt_.codes == ColourForm::PIPE) break;  // a control, or what may make a pipe code: key()'s
+      if (run >= 16) {  // a long stretch of ASCII goes as a run of its own
         echo.append(bytes.substr(echoed, i - echoed));
         const std::size_t n = take_run(bytes.substr(i), echo, outcome);
         i += n;
@@ -573,13 +566,42 @@ std::size_t LineEditor::take_utf8_run(std::string_view bytes, std::string& echo,
         if (n == 0) break;
         continue;
       }
-      if (b < 0x20 || b == 0x7F || (opt_.codes == ColourForm::PIPE && (b == '|' || is_digit(b)))) break;
-    } else if (b < 0xC2 || !next_utf8_char(bytes, next = i, c) || c < 0xA0 || refused_key(c, opt_) ||
-               !text_mode_takes(c, opt_)) {
-      break;
-    } else {
-      w = char_columns(c);
+      // A word or two between the letters beyond ASCII: stored here while the line has room
+      // (with auto-return, up to the character that fills it).
+      std::size_t n = run;
+      if (opt_.auto_return) n = std::min<std::size_t>(n, static_cast<std::size_t>(std::max(1, limit_ - cols_)));
+      if (cols_ + static_cast<int>(n) > limit_ + 1 || bytes_ + n > MAX_LINE_BYTES) break;  // key() drops what does not fit
+      const std::size_t pos = line_.size();
+      line_.resize(pos + n);
+      widen_ascii(bytes.data() + i, n, line_.data() + pos);
+      for (std::size_t k = 0; k < n; ++k) {
+        if (pos + k < template_.size()) template_[pos + k] = line_[pos + k];
+        else if (template_.size() < INPUT_TEMPLATE_MAX) template_.push_back(line_[pos + k]);
+      }
+      cols_ += static_cast<int>(n);
+      bytes_ += n;
+      i += n;
+      outcome = opt_.auto_return && cols_ >= limit_ ? FULL : ACTED;
+      continue;
     }
+    // A character of two or three bytes decoded here (the bulk of text beyond ASCII), any
+    // other by next_utf8_char; a control, a refused or malformed character ends the run.
+    uint32_t c = 0;
+    std::size_t next = i;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + i;
+    const std::size_t left = bytes.size() - i;
+    if (b >= 0xC2 && b < 0xE0 && left >= 2 && is_continuation(p[1])) {
+      c = (static_cast<uint32_t>(b & 0x1F) << 6) | (p[1] & 0x3Fu);
+      next = i + 2;
+    } else if (b >= 0xE0 && b < 0xF0 && left >= 3 && is_continuation(p[1]) && is_continuation(p[2])) {
+      c = (static_cast<uint32_t>(b & 0x0F) << 12) | (static_cast<uint32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3Fu);
+      next = i + 3;
+      if (!well_formed(c, 3)) break;
+    } else if (b < 0xC2 || !next_utf8_char(bytes, next, c)) {
+      break;
+    }
+    if (c < 0xA0 || unsafe_char(c) || !text_mode_takes(c, opt_)) break;  // key() refuses them (or takes a C1 control as none)
+    const int w = char_columns(c);
     if (cols_ + w > limit_ + 1 || bytes_ + (next - i) > MAX_LINE_BYTES) break;
     const std::size_t pos = line_.size();
     line_.push_back(c);
