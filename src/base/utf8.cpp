@@ -52,7 +52,7 @@ void append_utf8(std::string& out, uint32_t cp) {
   out.append(bytes, n);
 }
 
-bool next_utf8_char(std::string_view text, std::size_t& i, uint32_t& cp) {
+bool next_utf8_char_decoded(std::string_view text, std::size_t& i, uint32_t& cp) {
   if (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) {  // ASCII is itself
     cp = static_cast<unsigned char>(text[i++]);
     return true;

@@ -53,5 +53,32 @@ class Utf8Decoder {
 };
 
 // The character that begins at text[i], i moved past it; false (i moved past the bytes that
-// were refused) when no well-formed character begins there.
-bool next_utf8_char(std::string_view text, std::size_t& i, uint32_t& cp);
+// were refused) when no well-formed character begins there. next_utf8_char_decoded does it
+// for every case through Utf8Decoder; next_utf8_char takes the common ones itself.
+bool next_utf8_char_decoded(std::string_view text, std::size_t& i, uint32_t& cp);
+inline bool next_utf8_char(std::string_view text, std::size_t& i, uint32_t& cp) {
+  // ASCII, and a whole well-formed character of two or three bytes (the bulk of text beyond
+  // ASCII), here in line; anything else through the decoder, which says what is wrong with it.
+  const std::size_t left = i < text.size() ? text.size() - i : 0;
+  if (left == 0) return next_utf8_char_decoded(text, i, cp);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + i;
+  if (p[0] < 0x80) {
+    cp = p[0];
+    ++i;
+    return true;
+  }
+  if (p[0] >= 0xC2 && p[0] < 0xE0 && left >= 2 && is_continuation(p[1])) {
+    cp = (static_cast<uint32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3Fu);
+    i += 2;
+    return true;
+  }
+  if (p[0] >= 0xE0 && p[0] < 0xF0 && left >= 3 && is_continuation(p[1]) && is_continuation(p[2])) {
+    const uint32_t c = (static_cast<uint32_t>(p[0] & 0x0F) << 12) | (static_cast<uint32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3Fu);
+    if (well_formed(c, 3)) {
+      cp = c;
+      i += 3;
+      return true;
+    }
+  }
+  return next_utf8_char_decoded(text, i, cp);
+}
