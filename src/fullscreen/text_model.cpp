@@ -303,8 +303,11 @@ void TextModel::reflow(LineNode* from) {
   std::string carry;      // text (with its separator) that now begins p
   for (;;) {
     note_text_change(*buffer_, p);
-    // What comes down from the line before goes in behind the marks of a quoted paragraph.
-    std::string s = carry.empty() ? p->text : marks_ + carry + p->text.substr(marks_on(p, marks_));
+    // What comes down from the line before goes in behind the marks of a quoted paragraph's
+    // line (a line without them takes it at its start: no text is added to the paragraph, which
+    // with no line left could not be broken again).
+    const std::size_t marks = marks_on(p, marks_);
+    std::string s = carry.empty() ? p->text : marks ? marks_ + carry + p->text.substr(marks) : carry + p->text;
     carry.clear();
     if (s.size() > MAX_LINE_BYTES || text_columns(s) > columns_) {
       LineNode* next_line = break_line(p, std::move(s), carry, first);
