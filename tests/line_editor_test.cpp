@@ -151,6 +151,46 @@ const EditCase EDIT_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Editor, testing::ValuesIn(EDIT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The next key in bytes from i, i moved past it: a code page 437 byte, or a UTF-8 caller's
+// character; false for bytes his decoder drops.
+bool next_key(const std::string& bytes, std::size_t& i, bool utf8, uint32_t& key) {
+  if (utf8) return next_utf8_char(bytes, i, key);
+  key = cp437_key(bytes[i++]);
+  return true;
+}
+
+// The bytes typed a key at a time and taken in runs where the prompt loop takes them
+// (take_run), the rest a key at a time: the same line, echo, template and return.
+void expect_runs_as_keys(const char* name, const LineEditorOptions& options, const std::string& prefill,
+                         const std::string& bytes, bool utf8) {
+  std::string by_keys_echo, run_echo;
+  LineEditor by_keys(options, prefill, by_keys_echo);
+  LineEditor in_runs(options, prefill, run_echo);
+  bool returned_by_keys = false, returned_in_runs = false;
+  for (std::size_t i = 0; i < bytes.size() && !returned_by_keys;) {
+    uint32_t key = 0;
+    if (!next_key(bytes, i, utf8, key)) continue;
+    const auto outcome = by_keys.key(key, by_keys_echo);
+    returned_by_keys = outcome == LineEditor::FULL || outcome == LineEditor::ENTER;
+  }
+  for (std::size_t i = 0; i < bytes.size() && !returned_in_runs;) {
+    LineEditor::Outcome outcome = LineEditor::IGNORED;
+    std::size_t n = in_runs.take_run(std::string_view(bytes).substr(i), run_echo, outcome);
+    if (n == 0) {
+      uint32_t key = 0;
+      std::size_t next = i;
+      if (next_key(bytes, next, utf8, key)) outcome = in_runs.key(key, run_echo);
+      n = next - i;
+    }
+    i += n;
+    returned_in_runs = outcome == LineEditor::FULL || outcome == LineEditor::ENTER;
+  }
+  EXPECT_EQ(in_runs.line(), by_keys.line()) << name;
+  EXPECT_EQ(run_echo, by_keys_echo) << name;
+  EXPECT_EQ(in_runs.template_text(), by_keys.template_text()) << name;
+  EXPECT_EQ(returned_in_runs, returned_by_keys) << name;
+}
+
 // What has arrived is taken in runs where it is plain text (take_run) and a key at a time
 // where not, as the prompt loop takes it: the same line, echo, template and return as typed
 // a key at a time, for every case above.
@@ -164,30 +204,7 @@ TEST(Editor, RunsAsKeysAreTaken) {
   cases.push_back({"OverALongerTemplate", opts(60, INPUT_TEXT), std::string(50, 't'), "abc def\r", "", "", true});
   cases.push_back({"BeyondAShortTemplate", opts(60, INPUT_TEXT), "tt", "abc def ghi\x08\x08x\r", "", "", true});
   cases.push_back({"ATemplateAtItsMost", opts(79, INPUT_TEXT), std::string(300, 'm'), "zz\r", "", "", true});
-  for (const EditCase& c : cases) {
-    std::string by_keys_echo, run_echo;
-    LineEditor by_keys(c.options, cp437_to_utf8(c.prefill), by_keys_echo);
-    LineEditor in_runs(c.options, cp437_to_utf8(c.prefill), run_echo);
-    bool returned_by_keys = false, returned_in_runs = false;
-    for (const char k : c.keys) {
-      const auto outcome = by_keys.key(cp437_key(k), by_keys_echo);
-      if (outcome == LineEditor::FULL || outcome == LineEditor::ENTER) {
-        returned_by_keys = true;
-        break;
-      }
-    }
-    for (std::size_t i = 0; i < c.keys.size() && !returned_in_runs;) {
-      LineEditor::Outcome outcome = LineEditor::IGNORED;
-      std::size_t n = in_runs.take_run(std::string_view(c.keys).substr(i), run_echo, outcome);
-      if (n == 0) outcome = in_runs.key(cp437_key(c.keys[i]), run_echo), n = 1;
-      i += n;
-      returned_in_runs = outcome == LineEditor::FULL || outcome == LineEditor::ENTER;
-    }
-    EXPECT_EQ(in_runs.line(), by_keys.line()) << c.name;
-    EXPECT_EQ(run_echo, by_keys_echo) << c.name;
-    EXPECT_EQ(in_runs.template_text(), by_keys.template_text()) << c.name;
-    EXPECT_EQ(returned_in_runs, returned_by_keys) << c.name;
-  }
+  for (const EditCase& c : cases) expect_runs_as_keys(c.name, c.options, cp437_to_utf8(c.prefill), c.keys, false);
 }
 
 TEST(Editor, MaskedEchoIsOneOfTenCharacters) {
@@ -257,32 +274,7 @@ TEST(Editor, Utf8RunsAsKeysAreTaken) {
   };
   for (auto c : cases) {
     c.options.utf8_runs = true;
-    std::string by_keys_echo, run_echo;
-    LineEditor by_keys(c.options, "", by_keys_echo);
-    LineEditor in_runs(c.options, "", run_echo);
-    bool returned_by_keys = false, returned_in_runs = false;
-    for (std::size_t i = 0; i < c.bytes.size() && !returned_by_keys;) {
-      uint32_t cp = 0;
-      if (!next_utf8_char(c.bytes, i, cp)) continue;  // dropped, as the caller's decoder drops it
-      const auto outcome = by_keys.key(cp, by_keys_echo);
-      returned_by_keys = outcome == LineEditor::FULL || outcome == LineEditor::ENTER;
-    }
-    for (std::size_t i = 0; i < c.bytes.size() && !returned_in_runs;) {
-      LineEditor::Outcome outcome = LineEditor::IGNORED;
-      std::size_t n = in_runs.take_run(std::string_view(c.bytes).substr(i), run_echo, outcome);
-      if (n == 0) {
-        uint32_t cp = 0;
-        std::size_t next = i;
-        if (next_utf8_char(c.bytes, next, cp)) outcome = in_runs.key(cp, run_echo);
-        n = next - i;
-      }
-      i += n;
-      returned_in_runs = outcome == LineEditor::FULL || outcome == LineEditor::ENTER;
-    }
-    EXPECT_EQ(in_runs.line(), by_keys.line()) << c.name;
-    EXPECT_EQ(run_echo, by_keys_echo) << c.name;
-    EXPECT_EQ(in_runs.template_text(), by_keys.template_text()) << c.name;
-    EXPECT_EQ(returned_in_runs, returned_by_keys) << c.name;
+    expect_runs_as_keys(c.name, c.options, "", c.bytes, true);
   }
 }
 

@@ -23,16 +23,19 @@ static void send_all(std::string& echo) {
   echo.clear();
 }
 
-LineEditorOptions call_typing_rules() {
+// The rules for a call whose message file is (or is not) a reply's.
+static LineEditorOptions typing_rules(bool reply) {
   LineEditorOptions rules;
   rules.mode = INPUT_TEXT;
   rules.restricted = call.settings.restricted;
   rules.codes = call.colour_form;
   // Ctrl-A marks the family's MSGTMP; where it is the colour form (Synchronet's MSGTMP) it is taken.
-  rules.msgtmp = reply_mode() && rules.codes != ColourForm::CTRL_A;
-  rules.high_characters = !family_form();
+  rules.msgtmp = reply && rules.codes != ColourForm::CTRL_A;
+  rules.high_characters = !(reply && call.handover == HANDOVER_FAMILY);  // not the family's form
   return rules;
 }
+
+LineEditorOptions call_typing_rules() { return typing_rules(reply_mode()); }
 
 static bool idle_too_long() { return check_time_left() - call.last_activity > INPUT_IDLE_LIMIT; }
 
@@ -106,13 +109,14 @@ std::string input_line(const Prompt& prompt) {
   if (call.typing_at == 0) take_caller_window();  // never in the middle of text entry
   const uint8_t mode = prompt.mode;
   call.paging_mode = PAGING_OFF;
-  const bool reply = reply_mode();  // the family's form is a reply's with the family's hand-over
+  const bool reply = reply_mode();  // asked once a line
+  const LineEditorOptions rules = typing_rules(reply);
   LineEditorOptions options{prompt.max_len, prompt.masked, prompt.upper_case, prompt.auto_return, mode,
-                            call.settings.restricted, reply, !(reply && call.handover == HANDOVER_FAMILY)};
+                            call.settings.restricted, reply, rules.high_characters};
   options.utf8_runs = call.settings.charset == 1;
-  if (mode == INPUT_TEXT && prompt.codes) {  // the message's lines: its colour codes, in colour (call_typing_rules)
-    options.msgtmp = reply && call.colour_form != ColourForm::CTRL_A;
-    options.codes = call.colour_form;
+  if (mode == INPUT_TEXT && prompt.codes) {  // the message's lines: its colour codes, in colour
+    options.msgtmp = rules.msgtmp;
+    options.codes = rules.codes;
     options.colour_echo = call.settings.graphics != 0;
   }
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked

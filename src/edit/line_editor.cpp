@@ -132,6 +132,10 @@ void cut_to_columns(std::u32string& text, int cols) {
 
 }  // namespace
 
+bool typed_char_takes(uint32_t c, const void* options) {
+  return c >= 0x20 && typed_text_takes(c, *static_cast<const LineEditorOptions*>(options));
+}
+
 bool typed_text_takes(uint32_t c, const LineEditorOptions& options) {
   switch (c) {
     case KEY_BACKSPACE: case KEY_TAB: case KEY_ENTER: case KEY_ERASE_LINE: case KEY_TEMPLATE_BACK:
@@ -526,25 +530,30 @@ std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outc
   std::size_t taken = n;  // what does not fit is dropped, as key() drops it
   if (opt_.auto_return && stored > 0 && until_full <= stored) stored = taken = until_full;
   if (stored == 0) return taken;
-  const std::string_view run = bytes.substr(0, stored);
+  store_ascii(bytes.substr(0, stored));
+  echo.append(bytes.substr(0, stored));
+  outcome = opt_.auto_return && cols_ >= limit_ ? FULL : ACTED;
+  return taken;
+}
+
+// Printable ASCII that fits into the line, a column and a byte each, and into the template as
+// typing leaves it: the typed characters in place of its own, then after it as far as it may
+// grow.
+void LineEditor::store_ascii(std::string_view run) {
+  const std::size_t n = run.size();
   const std::size_t pos = line_.size();
-  line_.resize(pos + stored);
-  widen_ascii(run.data(), stored, line_.data() + pos);
-  cols_ += static_cast<int>(stored);
-  bytes_ += stored;
-  // The template as typing leaves it: the typed characters in place of its own, then after
-  // it as far as it may grow.
-  const std::size_t over = pos < template_.size() ? std::min(template_.size() - pos, stored) : 0;
+  line_.resize(pos + n);
+  widen_ascii(run.data(), n, line_.data() + pos);
+  cols_ += static_cast<int>(n);
+  bytes_ += n;
+  const std::size_t over = pos < template_.size() ? std::min(template_.size() - pos, n) : 0;
   widen_ascii(run.data(), over, template_.data() + pos);
-  if (over < stored && template_.size() < INPUT_TEMPLATE_MAX) {
-    const std::size_t more = std::min<std::size_t>(stored - over, INPUT_TEMPLATE_MAX - template_.size());
+  if (over < n && template_.size() < INPUT_TEMPLATE_MAX) {
+    const std::size_t more = std::min<std::size_t>(n - over, INPUT_TEMPLATE_MAX - template_.size());
     const std::size_t end = template_.size();
     template_.resize(end + more);
     widen_ascii(run.data() + over, more, template_.data() + end);
   }
-  echo.append(run);
-  outcome = opt_.auto_return && cols_ >= limit_ ? FULL : ACTED;
-  return taken;
 }
 
 // A UTF-8 caller's text beyond ASCII, with the ASCII between: each character decoded, weighed
@@ -571,15 +580,7 @@ std::size_t LineEditor::take_utf8_run(std::string_view bytes, std::string& echo,
       std::size_t n = run;
       if (opt_.auto_return) n = std::min<std::size_t>(n, static_cast<std::size_t>(std::max(1, limit_ - cols_)));
       if (cols_ + static_cast<int>(n) > limit_ + 1 || bytes_ + n > MAX_LINE_BYTES) break;  // key() drops what does not fit
-      const std::size_t pos = line_.size();
-      line_.resize(pos + n);
-      widen_ascii(bytes.data() + i, n, line_.data() + pos);
-      for (std::size_t k = 0; k < n; ++k) {
-        if (pos + k < template_.size()) template_[pos + k] = line_[pos + k];
-        else if (template_.size() < INPUT_TEMPLATE_MAX) template_.push_back(line_[pos + k]);
-      }
-      cols_ += static_cast<int>(n);
-      bytes_ += n;
+      store_ascii(bytes.substr(i, n));
       i += n;
       outcome = opt_.auto_return && cols_ >= limit_ ? FULL : ACTED;
       continue;

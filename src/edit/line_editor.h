@@ -54,6 +54,9 @@ struct LineEditorOptions {
 // Whether a character could have been typed into a text line under these options: the rule
 // for text that arrives by another way than the keyboard (a draft put back).
 bool typed_text_takes(uint32_t c, const LineEditorOptions& options);
+// The same for a character (no control) as TextModel::replace_to asks it, options a
+// LineEditorOptions.
+bool typed_char_takes(uint32_t c, const void* options);
 
 class LineEditor {
  public:
@@ -92,6 +95,7 @@ class LineEditor {
 
  private:
   std::size_t take_utf8_run(std::string_view bytes, std::string& echo, Outcome& outcome);
+  void store_ascii(std::string_view run);
   Outcome plain_key(char c, std::string& echo);
   Outcome template_key(uint32_t code, std::string& echo);
   Outcome erase_key(uint32_t code, std::string& echo);

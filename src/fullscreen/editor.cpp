@@ -223,10 +223,6 @@ std::string ask_on_hints_row(const char* question, const std::string& last) {
   return answer;
 }
 
-bool typing_takes(uint32_t c, const void* rules) {
-  return c >= 0x20 && typed_text_takes(c, *static_cast<const LineEditorOptions*>(rules));
-}
-
 // Ctrl-F: "Find:" (the last search its template); at each match Enter or N the next one, R
 // replaces it, A replaces it and every one after it, ESC stops. The run is one change for undo.
 void find_and_replace() {
@@ -263,7 +259,7 @@ void find_and_replace() {
         full.last_replacement = *with;
       }
     }
-    if (!m.replace_to(TextModel::Cursor{const_cast<LineNode*>(match->end.line), match->end.at}, *with, typing_takes, &rules)) {
+    if (!m.replace_to(TextModel::Cursor{const_cast<LineNode*>(match->end.line), match->end.at}, *with, typed_char_takes, &rules)) {
       full.notice = "No room to replace it: no line is left.";
       return;
     }

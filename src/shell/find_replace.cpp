@@ -53,10 +53,6 @@ void list_lines(const std::vector<TextMatch>& matches) {
   }
 }
 
-bool typing_takes(uint32_t c, const void* rules) {
-  return c >= 0x20 && typed_text_takes(c, *static_cast<const LineEditorOptions*>(rules));
-}
-
 // Each match from the text's start replaced, the paragraph re-wrapped within the lines a
 // caller types (as many as were listed); how many were.
 std::size_t replace_all(std::string_view what, const std::string& with, std::size_t listed) {
@@ -70,7 +66,7 @@ std::size_t replace_all(std::string_view what, const std::string& with, std::siz
     const std::optional<TextMatch> match = find_after(call.buffer, at, what, wrapped, true);
     if (!match || wrapped) break;
     model.go_to(const_cast<LineNode*>(match->start.line), match->start.at);
-    if (!model.replace_to(TextModel::Cursor{const_cast<LineNode*>(match->end.line), match->end.at}, with, typing_takes, &rules))
+    if (!model.replace_to(TextModel::Cursor{const_cast<LineNode*>(match->end.line), match->end.at}, with, typed_char_takes, &rules))
       break;
     ++replaced;
     at = TextSpot{model.cursor().line, model.cursor().at};  // after the replacement

@@ -3,11 +3,10 @@ and paste of lines (Ctrl-Y, Ctrl-V), the quote window reopened where it was left
 line quoted before keeping its marks on every piece, and a paste that tmux brackets because the
 editor asked it to (a Ctrl-Z inside it is text, not a save)."""
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from peer import SCRIVO, fail, telnet_in_tmux, wait_exit, workdir  # noqa: E402
+from peer import fail, saved_on_ctrl_z, start_on_telnet, telnet_in_tmux, workdir  # noqa: E402
 
 work = workdir()
 with open(os.path.join(work, "MSGINF"), "w") as f:
@@ -15,11 +14,7 @@ with open(os.path.join(work, "MSGINF"), "w") as f:
 nested = "CD> " + " ".join("word%d" % i for i in range(20))  # a line quoted before, too long for one piece
 with open(os.path.join(work, "QUOTES.TXT"), "w") as f:
     f.write("First quoted line.\r\nSecond quoted line.\r\nThird quoted line.\r\n" + nested + "\r\n")
-tmux, conn = telnet_in_tmux(work, flow_control=False)
-env = dict(os.environ, SCRIVO_COM1="telnet:fd:%d" % conn.fileno(), SCRIVO_CONSOLE="none")
-proc = subprocess.Popen([SCRIVO, "MSGTMP", "-B38400", "-G1", "-F1", "-U1"], cwd=work, env=env, pass_fds=[conn.fileno()],
-                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-conn.close()
+tmux, proc = start_on_telnet(work, telnet_in_tmux(work, flow_control=False), ["MSGTMP", "-B38400", "-G1", "-F1", "-U1"])
 try:
     tmux.wait_for("^Z Save  ^A Abort  ^O Quote  ESC Menu  F1 Help")
     # Three lines; find "TWO" from the top, replace it.
@@ -60,12 +55,7 @@ try:
     tmux.keys("C-End")
     tmux.paste("pasted\x1a words\nand a second line")
     tmux.wait_for("and a second line")
-    tmux.keys("C-z")
-    code = wait_exit(proc)
-    if code != 0:
-        fail("exit code %d after the save:\n%s" % (code, tmux.screen()))
-    with open(os.path.join(work, "MSGTMP"), "rb") as f:
-        saved = f.read().decode()
+    saved = saved_on_ctrl_z(tmux, proc, work, "MSGTMP")
     lines = saved.split("\r\n")
     if lines[:3] != ["line 2", "line one", "line three"]:
         fail("the saved text begins %r" % lines[:3])

@@ -3,21 +3,11 @@ the middle of a line, a paragraph re-wrapping as it grows, joining lines, the qu
 menu and back, a paste, a resize (NAWS), a UTF-8 caller's characters, the save; then a caller
 who hangs up leaves his text as a draft."""
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from peer import SCRIVO, expect_file, fail, telnet_in_tmux, wait_exit, workdir  # noqa: E402
-
-
-def start(work, tmux_conn, args, env_extra=None):
-    tmux, conn = tmux_conn
-    env = dict(os.environ, SCRIVO_COM1="telnet:fd:%d" % conn.fileno(), SCRIVO_CONSOLE="none", **(env_extra or {}))
-    proc = subprocess.Popen([SCRIVO] + args, cwd=work, env=env, pass_fds=[conn.fileno()],
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-    conn.close()
-    return tmux, proc
+from peer import fail, saved_on_ctrl_z, start_on_telnet, telnet_in_tmux, wait_exit, workdir  # noqa: E402
 
 
 def row(shown, n):
@@ -30,7 +20,7 @@ with open(os.path.join(work, "MSGINF"), "w") as f:
     f.write("Bob Caller\r\nAlice Caller\r\nLunch\r\n1\r\nGeneral\r\nNO\r\n\r\nUTF-8\r\n")
 with open(os.path.join(work, "QUOTES.TXT"), "w") as f:
     f.write("Shall we meet at noon?\r\nI know a place.\r\n")
-tmux, proc = start(work, telnet_in_tmux(work, flow_control=False), ["MSGTMP", "-B38400", "-G1", "-F1", "-U1"])
+tmux, proc = start_on_telnet(work, telnet_in_tmux(work, flow_control=False), ["MSGTMP", "-B38400", "-G1", "-F1", "-U1"])
 try:
     tmux.wait_for("^Z Save  ^A Abort  ^O Quote  ESC Menu  F1 Help")
     shown = tmux.wait_for("To: Alice Caller")
@@ -76,12 +66,7 @@ try:
     shown = tmux.wait_for("Help")
     if any(len(line) > 60 for line in shown.split("\n")):
         fail("the screen does not fit 60 columns:\n" + shown)
-    tmux.keys("C-z")
-    code = wait_exit(proc)
-    if code != 0:
-        fail("exit code %d after the save:\n%s" % (code, tmux.screen()))
-    with open(os.path.join(work, "MSGTMP"), "rb") as f:
-        saved = f.read().decode()
+    saved = saved_on_ctrl_z(tmux, proc, work, "MSGTMP")
     for piece in ("hello big world and then", "fitsecond\r\n AC> I know a place.\r\n", "caf\u00e9 \u20ac \u65e5\u672c"):
         if piece not in saved:
             fail("the saved message lacks %r:\n%r" % (piece, saved))
@@ -93,7 +78,7 @@ work = workdir()
 drafts = os.path.join(work, "drafts")
 with open(os.path.join(work, "ONLINE.ORV"), "w") as f:
     f.write("Bob Caller\r\n")
-tmux, proc = start(work, telnet_in_tmux(work), ["NOTE.TXT", "-B38400", "-S1", "-G1", "-F1"], {"SCRIVO_DRAFTS": drafts})
+tmux, proc = start_on_telnet(work, telnet_in_tmux(work), ["NOTE.TXT", "-B38400", "-S1", "-G1", "-F1"], {"SCRIVO_DRAFTS": drafts})
 try:
     tmux.wait_for("^Z Save")
     tmux.keys("-l", "unsaved words")

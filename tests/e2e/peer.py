@@ -167,3 +167,24 @@ def telnet_in_tmux(work, cols=80, flow_control=True):
     conn, _ = listener.accept()
     listener.close()
     return tmux, conn
+
+
+def start_on_telnet(work, tmux_conn, args, env_extra=None):
+    """The editor started on the socket telnet_in_tmux accepted (its link telnet:fd:N, no
+    console); returns (tmux, the editor's process)."""
+    tmux, conn = tmux_conn
+    env = dict(os.environ, SCRIVO_COM1="telnet:fd:%d" % conn.fileno(), SCRIVO_CONSOLE="none", **(env_extra or {}))
+    proc = subprocess.Popen([SCRIVO] + args, cwd=work, env=env, pass_fds=[conn.fileno()],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    conn.close()
+    return tmux, proc
+
+
+def saved_on_ctrl_z(tmux, proc, work, name):
+    """Ctrl-Z on the full screen: the editor ends with 0; the saved file's text."""
+    tmux.keys("C-z")
+    code = wait_exit(proc)
+    if code != 0:
+        fail("exit code %d after the save:\n%s" % (code, tmux.screen()))
+    with open(os.path.join(work, name), "rb") as f:
+        return f.read().decode()
