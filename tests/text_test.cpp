@@ -266,4 +266,22 @@ TEST(PrintableRuns, EndAtTheFirstByteThatIsNotPrintable) {
   EXPECT_EQ(printable_ascii_run(" !/09:@AZ[`az{}~"), 16u);
 }
 
+// A UTF-8 caller's output passes as it is up to the first control or C2h, wherever it falls,
+// whatever bytes beyond ASCII come before it.
+TEST(PrintableRuns, AUtf8CallersRunEndsAtAControlOrC2) {
+  const unsigned char filler[] = {'a', 0xC3, 0xA9, 0x7F, 0x80, 0x9F, 0xFF, 0x20, 0xE2, 0x82, 0xAC, 0xA0};
+  for (int b = 0; b < 256; ++b) {
+    const bool stops = b < 0x20 || b == 0xC2;
+    for (std::size_t at = 0; at < 40; ++at) {
+      for (const unsigned char after : {0x00, 0xC2, 0x78}) {
+        std::string text;
+        for (std::size_t k = 0; k < at; ++k) text += static_cast<char>(filler[k % sizeof filler]);
+        text += static_cast<char>(b);
+        text += std::string(9, static_cast<char>(after));
+        EXPECT_EQ(utf8_plain_run(text), stops ? at : after == 0x78 ? text.size() : at + 1) << "byte " << b << " at " << at;
+      }
+    }
+  }
+}
+
 }  // namespace

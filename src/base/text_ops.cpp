@@ -176,6 +176,34 @@ std::size_t printable_ascii_run(std::string_view text) {
   return i;
 }
 
+std::size_t utf8_plain_run(std::string_view text) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+    const __m128i c2 = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC2)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, c2)));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#endif
+  constexpr uint64_t ONES = 0x0101010101010101u, HIGH = ONES * 0x80;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    // A byte below 20h borrows into its high bit when 20h is taken away; a byte of C2h is a
+    // zero byte once C2h is XORed out. The lowest byte marked is the first of either.
+    const uint64_t c2 = w ^ (ONES * 0xC2);
+    const uint64_t bad = (((w - ONES * 0x20) & ~w) | ((c2 - ONES) & ~c2)) & HIGH;
+    if (bad != 0) {
+      if constexpr (std::endian::native == std::endian::little) return i + static_cast<std::size_t>(std::countr_zero(bad)) / 8;
+      break;
+    }
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x20 && static_cast<unsigned char>(text[i]) != 0xC2) ++i;
+  return i;
+}
+
 std::size_t ascii_run(std::string_view text) {
   constexpr uint64_t HIGH = 0x8080808080808080u;
   std::size_t i = 0;

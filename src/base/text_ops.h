@@ -23,6 +23,9 @@ int32_t atol32(std::string_view text);
 // The bytes at the start of text that are printable ASCII (20h to 7Eh): the bulk of what is
 // typed and echoed, measured eight bytes at a time.
 std::size_t printable_ascii_run(std::string_view text);
+// How many bytes text begins with that go to a UTF-8 caller as they are: none below 20h and
+// no C2h (the only byte that can begin a C1 control).
+std::size_t utf8_plain_run(std::string_view text);
 // The bytes at the start of text that are ASCII (below 80h), likewise.
 std::size_t ascii_run(std::string_view text);
 

@@ -45,11 +45,15 @@ static void transmit_text(std::string_view text) {
   std::size_t start = 0;  // what is not copied yet goes as one piece, up to a byte that needs more
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const auto b = static_cast<uint8_t>(rest[i]);
+    if (encoded && b >= 0x20 && b != 0xC2) {  // in the caller's charset: all but the controls as they are
+      i += utf8_plain_run(rest.substr(i)) - 1;
+      continue;
+    }
     if (b >= 0x20 && b < 0x7F) {  // a run of printable ASCII at once
       i += printable_ascii_run(rest.substr(i)) - 1;
       continue;
     }
-    if (b == 0x7F || (encoded && b >= 0x80 && b != 0xC2)) continue;  // as it is (only C2h may begin a C1 control)
+    if (b == 0x7F) continue;
     if (b >= 0x80 && !encoded) {  // the rest in code page 437, from the first character beyond ASCII
       if (i > start && static_cast<uint8_t>(rest[i - 1]) >= 0x20) --i;  // with the letter a mark is on
       out.append(rest.substr(start, i - start));

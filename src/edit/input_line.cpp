@@ -14,6 +14,7 @@
 #include "comm/output.h"
 #include "comm/watchdog.h"
 #include "platform/local_keyboard.h"
+#include "text/colour_codes.h"
 
 
 // The echo of a batch of keys goes out as one text: one time check, one pass to the screens.
@@ -87,7 +88,7 @@ std::size_t take_keys(LineEditor& editor, std::string& echo, LineEditor::Outcome
 
 // The line the prompt gives: the idle limit ends the call; an interruption (the SysOp's chat
 // or shell) gives an empty line.
-std::string prompt_result(const LineEditor& editor, bool full) {
+std::string prompt_result(const LineEditor& editor, bool full, int* columns) {
   bool keep = true;
   if (!full) {
     if (idle_too_long() && !call.input_interrupted) {
@@ -100,6 +101,7 @@ std::string prompt_result(const LineEditor& editor, bool full) {
     }
   }
   call.input_template.clear();
+  if (columns) *columns = keep ? editor.columns() : 0;
   return keep ? editor.line() : std::string();
 }
 
@@ -120,6 +122,7 @@ std::string input_line(const Prompt& prompt) {
     options.colour_echo = call.settings.graphics != 0;
   }
   if (mode == INPUT_YES_NO) discard_typed_ahead();  // a confirmation is answered only once asked
+  if (prompt.columns) *prompt.columns = -1;
   EchoBuffer buffer;
   std::string& echo = buffer.text;
   echo.assign(prompt.lead);
@@ -161,7 +164,8 @@ std::string input_line(const Prompt& prompt) {
   }
   send_all(echo);
   if (acted) call.last_activity = check_time_left();
-  return prompt_result(editor, full);
+  // The editor's count is the line's as the call's colour codes show it.
+  return prompt_result(editor, full, options.codes == text_codes() ? prompt.columns : nullptr);
 }
 
 char ask_key(uint8_t mode) {

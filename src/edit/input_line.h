@@ -22,6 +22,7 @@ struct Prompt {
   bool masked = false;
   bool codes = false;  // a line of the message: the call's colour codes are taken, and shown
   std::string_view lead = {};  // sent before the line (its number), with the first echo
+  int* columns = nullptr;  // given the columns the line fills (the editor counted them), or -1
 };
 
 // What typing may store in this call: the restricted rules, the family's MSGTMP markers, and

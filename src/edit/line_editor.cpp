@@ -537,8 +537,7 @@ std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outc
 }
 
 // Printable ASCII that fits into the line, a column and a byte each, and into the template as
-// typing leaves it: the typed characters in place of its own, then after it as far as it may
-// grow.
+// typing leaves it.
 void LineEditor::store_ascii(std::string_view run) {
   const std::size_t n = run.size();
   const std::size_t pos = line_.size();
@@ -546,74 +545,88 @@ void LineEditor::store_ascii(std::string_view run) {
   widen_ascii(run.data(), n, line_.data() + pos);
   cols_ += static_cast<int>(n);
   bytes_ += n;
+  typed_into_template(pos, n);
+}
+
+// The line's characters from pos, n of them, into the template as typing leaves it: in place
+// of its own, then after it as far as it may grow.
+void LineEditor::typed_into_template(std::size_t pos, std::size_t n) {
   const std::size_t over = pos < template_.size() ? std::min(template_.size() - pos, n) : 0;
-  widen_ascii(run.data(), over, template_.data() + pos);
+  std::copy_n(line_.data() + pos, over, template_.data() + pos);
   if (over < n && template_.size() < INPUT_TEMPLATE_MAX) {
     const std::size_t more = std::min<std::size_t>(n - over, INPUT_TEMPLATE_MAX - template_.size());
-    const std::size_t end = template_.size();
-    template_.resize(end + more);
-    widen_ascii(run.data() + over, more, template_.data() + end);
+    template_.append(line_.data() + pos + over, more);
   }
 }
 
 // A UTF-8 caller's text beyond ASCII, with the ASCII between: each character decoded, weighed
-// and stored in one pass, as key() would store it; the echo is the bytes as they came (a
-// well-formed character is its own encoding). Whatever key() would treat otherwise (a refused
-// or malformed character, a control, a pipe code, no room) ends the run for key() to take.
+// and stored in one pass, as key() would store it, straight into room made for a character a
+// byte; the echo is the bytes as they came (a well-formed character is its own encoding).
+// Whatever key() would treat otherwise (a refused or malformed character, a control, a pipe
+// code, no room) ends the run for key() or take_run() to take.
 std::size_t LineEditor::take_utf8_run(std::string_view bytes, std::string& echo, Outcome& outcome) {
-  std::size_t i = 0, echoed = 0;
-  while (i < bytes.size() && outcome != FULL) {
-    const auto b = static_cast<uint8_t>(bytes[i]);
+  if (bytes_ >= MAX_LINE_BYTES) return 0;
+  bytes = bytes.substr(0, MAX_LINE_BYTES - bytes_);  // no more than that can go in
+  const std::size_t pos = line_.size();
+  line_.resize(pos + bytes.size());
+  char32_t* const first = line_.data() + pos;
+  char32_t* out = first;
+  const auto* const p = reinterpret_cast<const unsigned char*>(bytes.data());
+  int cols = cols_;
+  std::size_t stored_bytes = bytes_, i = 0;
+  bool full = false;
+  while (i < bytes.size() && !full) {
+    const unsigned char b = p[i];
     if (b < 0x80) {
-      const std::size_t run = printable_ascii_run(bytes.substr(i));
-      if (run == 0 || opt_.codes == ColourForm::PIPE) break;  // a control, or what may make a pipe code: key()'s
-      if (run >= 16) {  // a long stretch of ASCII goes as a run of its own
-        echo.append(bytes.substr(echoed, i - echoed));
-        const std::size_t n = take_run(bytes.substr(i), echo, outcome);
-        i += n;
-        echoed = i;
-        if (n == 0) break;
-        continue;
-      }
-      // A word or two between the letters beyond ASCII: stored here while the line has room
-      // (with auto-return, up to the character that fills it).
-      std::size_t n = run;
-      if (opt_.auto_return) n = std::min<std::size_t>(n, static_cast<std::size_t>(std::max(1, limit_ - cols_)));
-      if (cols_ + static_cast<int>(n) > limit_ + 1 || bytes_ + n > MAX_LINE_BYTES) break;  // key() drops what does not fit
-      store_ascii(bytes.substr(i, n));
+      if (opt_.codes == ColourForm::PIPE) break;  // what may make a pipe code: key()'s
+      std::size_t n = printable_ascii_run(bytes.substr(i));
+      if (n == 0) break;  // a control
+      // A stretch of ASCII goes in while the line has room (with auto-return, up to the
+      // character that fills it); one that does not fit is take_run()'s, which drops the rest
+      // as key() does.
+      if (opt_.auto_return) n = std::min<std::size_t>(n, static_cast<std::size_t>(std::max(1, limit_ - cols)));
+      if (cols + static_cast<int>(n) > limit_ + 1 || stored_bytes + n > MAX_LINE_BYTES) break;
+      widen_ascii(bytes.data() + i, n, out);
+      out += n;
+      cols += static_cast<int>(n);
+      stored_bytes += n;
       i += n;
-      outcome = opt_.auto_return && cols_ >= limit_ ? FULL : ACTED;
+      full = opt_.auto_return && cols >= limit_;
       continue;
     }
     // A character of two or three bytes decoded here (the bulk of text beyond ASCII), any
     // other by next_utf8_char; a control, a refused or malformed character ends the run.
     uint32_t c = 0;
     std::size_t next = i;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + i;
     const std::size_t left = bytes.size() - i;
-    if (b >= 0xC2 && b < 0xE0 && left >= 2 && is_continuation(p[1])) {
-      c = (static_cast<uint32_t>(b & 0x1F) << 6) | (p[1] & 0x3Fu);
+    if (b >= 0xC2 && b < 0xE0 && left >= 2 && is_continuation(p[i + 1])) {
+      c = (static_cast<uint32_t>(b & 0x1F) << 6) | (p[i + 1] & 0x3Fu);
       next = i + 2;
-    } else if (b >= 0xE0 && b < 0xF0 && left >= 3 && is_continuation(p[1]) && is_continuation(p[2])) {
-      c = (static_cast<uint32_t>(b & 0x0F) << 12) | (static_cast<uint32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3Fu);
+    } else if (b >= 0xE0 && b < 0xF0 && left >= 3 && is_continuation(p[i + 1]) && is_continuation(p[i + 2])) {
+      c = (static_cast<uint32_t>(b & 0x0F) << 12) | (static_cast<uint32_t>(p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3Fu);
       next = i + 3;
       if (!well_formed(c, 3)) break;
     } else if (b < 0xC2 || !next_utf8_char(bytes, next, c)) {
       break;
     }
-    if (c < 0xA0 || unsafe_char(c) || !text_mode_takes(c, opt_)) break;  // key() refuses them (or takes a C1 control as none)
+    // key() refuses these (or takes a C1 control as none); below 2028h only the C1 controls
+    // are unsafe.
+    if (c < 0xA0 || (c >= 0x2028 && unsafe_char(c)) || (opt_.restricted && !text_mode_takes(c, opt_))) break;
     const int w = char_columns(c);
-    if (cols_ + w > limit_ + 1 || bytes_ + (next - i) > MAX_LINE_BYTES) break;
-    const std::size_t pos = line_.size();
-    line_.push_back(c);
-    if (pos < template_.size()) template_[pos] = c;
-    else if (template_.size() < INPUT_TEMPLATE_MAX) template_.push_back(c);
-    cols_ += w;
-    bytes_ += next - i;
+    if (cols + w > limit_ + 1 || stored_bytes + (next - i) > MAX_LINE_BYTES) break;
+    *out++ = c;
+    cols += w;
+    stored_bytes += next - i;
     i = next;
-    outcome = opt_.auto_return && cols_ >= limit_ ? FULL : ACTED;
+    full = opt_.auto_return && cols >= limit_;
   }
-  echo.append(bytes.substr(echoed, i - echoed));
+  const auto n = static_cast<std::size_t>(out - first);
+  line_.resize(pos + n);
+  cols_ = cols;
+  bytes_ = stored_bytes;
+  typed_into_template(pos, n);
+  if (n > 0) outcome = full ? FULL : ACTED;
+  echo.append(bytes.substr(0, i));
   return i;
 }
 

@@ -96,6 +96,7 @@ class LineEditor {
  private:
   std::size_t take_utf8_run(std::string_view bytes, std::string& echo, Outcome& outcome);
   void store_ascii(std::string_view run);
+  void typed_into_template(std::size_t pos, std::size_t n);
   Outcome plain_key(char c, std::string& echo);
   Outcome template_key(uint32_t code, std::string& echo);
   Outcome erase_key(uint32_t code, std::string& echo);

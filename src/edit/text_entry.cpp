@@ -125,8 +125,9 @@ uint16_t text_entry(uint16_t first) {
     if (!carry.empty()) call.input_template = carry;
     carry.clear();
     call.typing_at = n;
-    node->text = input_line(
-        {.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT, .auto_return = true, .codes = true, .lead = prompt});
+    int columns = -1;
+    node->text = input_line({.max_len = static_cast<uint8_t>(w - 7), .mode = INPUT_TEXT, .auto_return = true, .codes = true,
+                             .lead = prompt, .columns = &columns});
     call.typing_at = 0;
     // An empty line ends the entry only when nothing follows it: in a paste the text that has
     // already arrived behind it is more text (an empty line between paragraphs), not commands.
@@ -135,7 +136,9 @@ uint16_t text_entry(uint16_t first) {
     show_status_line(STATUS_TIME);
     const bool column_a_byte = one_column_a_byte(node->text);  // as most lines are: counted once
     bool trimmed = false;
-    const std::size_t len = column_a_byte ? node->text.size() : text_columns(node->text);
+    const std::size_t len = column_a_byte ? node->text.size()
+                            : columns >= 0 ? static_cast<std::size_t>(columns)
+                                           : text_columns(node->text);
     const char last = node->text.empty() ? '\0' : node->text.back();
     if (static_cast<int>(len) < w - 8 || std::strchr(SENTENCE_ENDS, last)) {
       node->line_end.assign(HARD_END);
