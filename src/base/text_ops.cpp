@@ -70,15 +70,6 @@ std::string trimmed_copy(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
-bool unsafe_char(uint32_t cp) {
-  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;
-  if (cp < 0x2028) return false;
-  if (cp <= 0x202E) return true;                                     // separators, embeddings, overrides
-  if (cp >= 0x2066 && cp <= 0x2069) return true;                     // isolates
-  if ((cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE) return true;  // noncharacters
-  return cp >= 0xE0000 && cp <= 0xE007F;                             // tags
-}
-
 namespace {
 
 // Copies what text keeps to out: the ASCII that keep_ascii keeps and every well-formed
@@ -148,7 +139,6 @@ std::vector<std::string> text_lines(std::string_view text) {
 }
 
 std::size_t printable_ascii_run(std::string_view text) {
-  constexpr uint64_t ONES = 0x0101010101010101u, HIGH = ONES * 0x80;
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Sixteen bytes at a time: 20h..7Eh plus 60h are 80h..DEh, the only bytes that then read
@@ -160,18 +150,8 @@ std::size_t printable_ascii_run(std::string_view text) {
     if (mask != 0xFFFFu) return i + static_cast<std::size_t>(std::countr_zero(~mask));
   }
 #endif
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, text.data() + i, 8);
-    // A byte with its high bit set, one of 7Fh and up (adding 1 sets it), one below 20h
-    // (subtracting 20h borrows into it): the word is not all printable. A carry or a borrow
-    // only runs upward, so the lowest byte marked is the first that is not printable.
-    const uint64_t bad = (w | (w + ONES) | ((w - ONES * 0x20) & ~w)) & HIGH;
-    if (bad != 0) {
-      if constexpr (std::endian::native == std::endian::little) return i + static_cast<std::size_t>(std::countr_zero(bad)) / 8;
-      break;
-    }
-  }
+  for (; i + 8 <= text.size(); i += 8)
+    if (const std::size_t n = printable_of_eight(text.data() + i); n < 8) return i + n;
   while (i < text.size() && text[i] >= 0x20 && text[i] <= 0x7E) ++i;
   return i;
 }

@@ -118,6 +118,36 @@ void advance(std::size_t count) {
 
 bool plain_byte(uint8_t b) { return b < 0x80 && b != 27 && b != '\n' && b != '\r' && b != 7 && b != 8 && b != 9; }
 
+// Without console.drawing: from text[i], the plain bytes and the characters beyond ASCII only
+// move the cursor, as printable() and draw_char() would; where they end.
+std::size_t follow(std::string_view text, std::size_t i) {
+  while (i < text.size()) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b < 0x80) {
+      if (!plain_byte(b)) break;
+      // Printable ASCII: a word or two between letters beyond ASCII in one look at eight
+      // bytes, a longer stretch sixteen at a time; then any other plain bytes one by one.
+      std::size_t end = i;
+      if (end + 8 <= text.size() && (end += printable_of_eight(text.data() + end)) == i + 8)
+        end += printable_ascii_run(text.substr(end));
+      while (end < text.size() && plain_byte(static_cast<uint8_t>(text[end]))) ++end;
+      advance(end - i);
+      i = end;
+      continue;
+    }
+    uint32_t cp = '?';  // a malformed byte shows as "?"
+    std::size_t next = i;
+    if (!next_utf8_char(text, next, cp)) cp = '?';
+    i = std::max(next, i + 1);
+    const int w = cp < 0x300 ? 1 : char_columns(cp);
+    if (w == 0) continue;
+    if (w == 2 && console.cursor_col == right_edge()) new_line();
+    console.cursor_col = static_cast<int16_t>(console.cursor_col + w);
+    if (console.cursor_col > right_edge()) new_line();
+  }
+  return i;
+}
+
 void text_byte(uint8_t b) {
   switch (b) {
     case '\n':
@@ -308,12 +338,8 @@ void interpret(std::string_view text) {
           std::size_t end = i + printable_ascii_run(text.substr(i));
           draw_ascii(text.substr(i, end - i));
           i = end - 1;
-        } else if (!console.drawing && plain_byte(b)) {
-          std::size_t end = i + printable_ascii_run(text.substr(i));
-          if (end == i) ++end;
-          while (end < text.size() && plain_byte(static_cast<uint8_t>(text[end]))) ++end;
-          advance(end - i);
-          i = end - 1;
+        } else if (!console.drawing && (plain_byte(b) || b >= 0x80)) {
+          i = follow(text, i) - 1;
         } else if (b == 27) {
           state = ANSI_ESCAPE;
         } else if (b >= 0x80) {  // UTF-8: a malformed byte shows as "?"

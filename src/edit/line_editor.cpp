@@ -113,7 +113,17 @@ void narrow_ascii(const char32_t* from, std::size_t n, char* to) {
   }
   for (; i < n; ++i) to[i] = static_cast<char>(from[i]);
 }
+// Eight bytes to eight characters.
+void widen_eight(const unsigned char* from, char32_t* to) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(words, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to) + 1, _mm_unpackhi_epi16(words, zero));
+}
 #else
+void widen_eight(const unsigned char* from, char32_t* to) {
+  for (int k = 0; k < 8; ++k) to[k] = from[k];
+}
 void widen_ascii(const char* from, std::size_t n, char32_t* to) { convert_ascii<Bytes16, Chars16>(from, n, to); }
 void narrow_ascii(const char32_t* from, std::size_t n, char* to) { convert_ascii<Chars16, Bytes16>(from, n, to); }
 #endif
@@ -157,16 +167,20 @@ namespace {
 // line after a line, and each would otherwise allocate both. A prompt opened while another
 // is open (the SysOp's chat) has buffers of its own.
 std::u32string spare_line, spare_template;
+std::string spare_utf8;
 }  // namespace
 
 LineEditor::LineEditor(const LineEditorOptions& options, std::string_view prefill, std::string& echo)
     : opt_(options),
       plain_text_(options.mode == INPUT_TEXT && !options.masked && !options.upper_case) {
   if (opt_.mode != INPUT_TEXT) opt_.codes = ColourForm::NONE;  // colour is a message's, no other prompt's
-  template_.swap(spare_template);
-  line_.swap(spare_line);
+  // The buffers the last prompt left (moved, not swapped: a move is a pointer taken).
+  template_ = std::move(spare_template);
+  line_ = std::move(spare_line);
+  utf8_ = std::move(spare_utf8);
   template_.clear();
   line_.clear();
+  utf8_.clear();
   line_.reserve(MAX_LINE_TEXT + 1);
   template_.reserve(MAX_LINE_TEXT + 1);
   if (!prefill.empty() && opt_.codes != ColourForm::NONE && may_hold_codes(prefill, opt_.codes)) {
@@ -194,6 +208,8 @@ LineEditor::LineEditor(const LineEditorOptions& options, std::string_view prefil
     cols_ = static_cast<int>(prefill.size());
     bytes_ = prefill.size();
     echo.append(prefill);
+    utf8_.assign(prefill);
+    utf8_whole_ = true;
     limit_ = opt_.mode == INPUT_TEXT ? std::max<int>(opt_.max_len, cols_) : opt_.max_len;
   } else if (!prefill.empty()) {
     template_ = decoded(prefill.substr(0, prefix_within_bytes(prefill, INPUT_TEMPLATE_MAX)));
@@ -210,13 +226,15 @@ LineEditor::LineEditor(const LineEditorOptions& options, std::string_view prefil
     }
     limit_ = cap;
   } else {
+    utf8_whole_ = true;
     limit_ = opt_.max_len - 1;
   }
 }
 
 LineEditor::~LineEditor() {
-  if (line_.capacity() > spare_line.capacity()) line_.swap(spare_line);
-  if (template_.capacity() > spare_template.capacity()) template_.swap(spare_template);
+  if (line_.capacity() > spare_line.capacity()) spare_line = std::move(line_);
+  if (template_.capacity() > spare_template.capacity()) spare_template = std::move(template_);
+  if (utf8_.capacity() > spare_utf8.capacity()) spare_utf8 = std::move(utf8_);
 }
 
 namespace {
@@ -247,6 +265,7 @@ std::string encoded(const std::u32string& text) {
 }  // namespace
 
 std::string LineEditor::line() const {
+  if (utf8_whole_) return utf8_;
   if (bytes_ == line_.size()) {  // ASCII: a byte a character
     std::string out(line_.size(), '\0');
     narrow_ascii(line_.data(), line_.size(), out.data());
@@ -531,6 +550,7 @@ std::size_t LineEditor::take_run(std::string_view bytes, std::string& echo, Outc
   if (opt_.auto_return && stored > 0 && until_full <= stored) stored = taken = until_full;
   if (stored == 0) return taken;
   store_ascii(bytes.substr(0, stored));
+  if (utf8_whole_) utf8_.append(bytes.substr(0, stored));
   echo.append(bytes.substr(0, stored));
   outcome = opt_.auto_return && cols_ >= limit_ ? FULL : ACTED;
   return taken;
@@ -566,39 +586,51 @@ void LineEditor::typed_into_template(std::size_t pos, std::size_t n) {
 // code, no room) ends the run for key() or take_run() to take.
 std::size_t LineEditor::take_utf8_run(std::string_view bytes, std::string& echo, Outcome& outcome) {
   if (bytes_ >= MAX_LINE_BYTES) return 0;
-  bytes = bytes.substr(0, MAX_LINE_BYTES - bytes_);  // no more than that can go in
-  const std::size_t pos = line_.size();
-  line_.resize(pos + bytes.size());
-  char32_t* const first = line_.data() + pos;
+  // A character stored is its bytes as they came: no more of them can go in than the line's
+  // bytes have room for.
+  bytes = bytes.substr(0, MAX_LINE_BYTES - bytes_);
+  // The characters are written here, then put on the line at once.
+  char32_t taken[MAX_LINE_BYTES];
+  char32_t* const first = taken;
   char32_t* out = first;
   const auto* const p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  // A character goes in while the line has room for its columns; with auto-return the one
+  // that reaches the limit ends the line.
+  const int room = limit_ + 1, fills = opt_.auto_return ? limit_ : room + 1;
   int cols = cols_;
-  std::size_t stored_bytes = bytes_, i = 0;
-  bool full = false;
-  while (i < bytes.size() && !full) {
+  std::size_t i = 0;
+  while (i < size && cols < fills) {
     const unsigned char b = p[i];
     if (b < 0x80) {
-      if (opt_.codes == ColourForm::PIPE) break;  // what may make a pipe code: key()'s
-      std::size_t n = printable_ascii_run(bytes.substr(i));
-      if (n == 0) break;  // a control
-      // A stretch of ASCII goes in while the line has room (with auto-return, up to the
-      // character that fills it); one that does not fit is take_run()'s, which drops the rest
-      // as key() does.
+      // A stretch of ASCII between the letters beyond it goes in while the line has room
+      // (with auto-return, up to the character that fills it); one that does not fit is
+      // take_run()'s, which drops the rest as key() does. A control, or what may make a pipe
+      // code, is key()'s. Eight bytes at a time are widened whole and counted to the first
+      // that is not printable (what lies beyond it in `taken` is written over later).
+      if (opt_.codes == ColourForm::PIPE) break;
+      std::size_t n = 0;
+      for (;;) {
+        if (i + n + 8 > size) {
+          while (i + n < size && static_cast<unsigned char>(p[i + n] - 0x20) < 0x5F) out[n] = p[i + n], ++n;
+          break;
+        }
+        widen_eight(p + i + n, out + n);
+        const std::size_t printable = printable_of_eight(bytes.data() + i + n);
+        n += printable;
+        if (printable < 8) break;
+      }
+      if (n == 0) break;
       if (opt_.auto_return) n = std::min<std::size_t>(n, static_cast<std::size_t>(std::max(1, limit_ - cols)));
-      if (cols + static_cast<int>(n) > limit_ + 1 || stored_bytes + n > MAX_LINE_BYTES) break;
-      widen_ascii(bytes.data() + i, n, out);
-      out += n;
-      cols += static_cast<int>(n);
-      stored_bytes += n;
-      i += n;
-      full = opt_.auto_return && cols >= limit_;
+      if (cols + static_cast<int>(n) > room) break;
+      out += n, cols += static_cast<int>(n), i += n;
       continue;
     }
     // A character of two or three bytes decoded here (the bulk of text beyond ASCII), any
     // other by next_utf8_char; a control, a refused or malformed character ends the run.
     uint32_t c = 0;
     std::size_t next = i;
-    const std::size_t left = bytes.size() - i;
+    const std::size_t left = size - i;
     if (b >= 0xC2 && b < 0xE0 && left >= 2 && is_continuation(p[i + 1])) {
       c = (static_cast<uint32_t>(b & 0x1F) << 6) | (p[i + 1] & 0x3Fu);
       next = i + 2;
@@ -609,28 +641,28 @@ std::size_t LineEditor::take_utf8_run(std::string_view bytes, std::string& echo,
     } else if (b < 0xC2 || !next_utf8_char(bytes, next, c)) {
       break;
     }
-    // key() refuses these (or takes a C1 control as none); below 2028h only the C1 controls
-    // are unsafe.
-    if (c < 0xA0 || (c >= 0x2028 && unsafe_char(c)) || (opt_.restricted && !text_mode_takes(c, opt_))) break;
+    // key() refuses these (or takes a C1 control as none).
+    if (c < 0xA0 || unsafe_char(c) || (opt_.restricted && !text_mode_takes(c, opt_))) break;
     const int w = char_columns(c);
-    if (cols + w > limit_ + 1 || stored_bytes + (next - i) > MAX_LINE_BYTES) break;
+    if (cols + w > room) break;
     *out++ = c;
     cols += w;
-    stored_bytes += next - i;
     i = next;
-    full = opt_.auto_return && cols >= limit_;
   }
   const auto n = static_cast<std::size_t>(out - first);
-  line_.resize(pos + n);
+  const std::size_t pos = line_.size();
+  line_.append(first, n);
   cols_ = cols;
-  bytes_ = stored_bytes;
+  bytes_ += i;
   typed_into_template(pos, n);
-  if (n > 0) outcome = full ? FULL : ACTED;
+  if (n > 0) outcome = opt_.auto_return && cols >= limit_ ? FULL : ACTED;
+  if (utf8_whole_) utf8_.append(bytes.substr(0, i));
   echo.append(bytes.substr(0, i));
   return i;
 }
 
 LineEditor::Outcome LineEditor::key(uint32_t code, std::string& echo) {
+  if (code != KEY_ENTER) utf8_whole_ = false;  // the line as UTF-8 is kept only for what runs bring
   if (opt_.codes != ColourForm::NONE && opt_.mode == INPUT_TEXT) {
     bool taken = false;
     const Outcome outcome = code_key(code, echo, taken);

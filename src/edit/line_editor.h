@@ -125,6 +125,10 @@ class LineEditor {
   std::u32string line_;
   int cols_ = 0;           // the columns the line fills
   std::size_t bytes_ = 0;  // its length in UTF-8
+  // The line as UTF-8, while only runs (and a template of plain ASCII) have filled it: their
+  // bytes are its characters' encoding. Any key() but Enter ends it, and line() encodes.
+  std::string utf8_;
+  bool utf8_whole_ = false;
   int limit_;
   bool code_pending_ = false;  // Ctrl-A or Ctrl-P typed: the next key says which colour
 };

@@ -14,17 +14,9 @@
 #include "base/utf8.h"
 #include "text/colour_codes.h"
 
-int char_columns(uint32_t cp) {
-  if (cp < 0xA0) return 1;  // ASCII, and the C1 controls, shown as "?"
-  // Text beyond ASCII uses a few dozen letters over and over: the last width asked for each
-  // slot is kept (utf8proc's tables are several lookups a character).
-  struct Known {
-    uint32_t cp = 0;  // 0: none yet (no character below A0h comes here)
-    int width = 0;
-  };
-  static Known known[256];
+int columns_detail::looked_up(uint32_t cp) {
   Known& k = known[(cp ^ (cp >> 8)) & 0xFF];
-  if (k.cp != cp) k = Known{cp, utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp))};
+  k = Known{cp, utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp))};
   return k.width;
 }
 

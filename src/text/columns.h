@@ -14,7 +14,21 @@
 // The columns a character fills: 2 for East Asian wide characters and emoji, 0 for combining
 // marks and other characters with no width of their own, 1 for the rest. A control
 // character counts 1, as the code page shows it as a glyph.
-int char_columns(uint32_t cp);
+namespace columns_detail {
+// Text beyond ASCII uses a few dozen letters over and over: the last width asked for each
+// slot is kept (utf8proc's tables are several lookups a character).
+struct Known {
+  uint32_t cp = 0;  // 0: none yet (no character below A0h comes here)
+  int width = 0;
+};
+inline Known known[256];
+int looked_up(uint32_t cp);  // utf8proc's width, kept in its slot
+}  // namespace columns_detail
+inline int char_columns(uint32_t cp) {
+  if (cp < 0xA0) return 1;  // ASCII, and the C1 controls, shown as "?"
+  const columns_detail::Known& k = columns_detail::known[(cp ^ (cp >> 8)) & 0xFF];
+  return k.cp == cp ? k.width : columns_detail::looked_up(cp);
+}
 // Every width and cut below leaves the colour codes of the call's form (text/colour_codes)
 // out: a code is a piece of its own of no column, an unknown one a "?" of one.
 // The columns of UTF-8 text (a malformed byte counts 1, as the "?" it shows as).
