@@ -2,7 +2,8 @@
 // window (or parked below the screen), the status row is never touched, the grid keeps its
 // size. The same pieces are then written to a grid that is shown, with nobody watching it
 // for some of them (a console socket whose spy comes and goes): once it is looked at, it
-// holds exactly what the grid written with someone watching throughout holds.
+// holds exactly what the grid written with someone watching throughout holds. With no
+// display at all, the cursor ends where it does on that grid.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,6 +79,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(always.cells == sometimes.cells);
   FUZZ_CHECK(always.col == sometimes.col && always.row == sometimes.row);
   FUZZ_CHECK(always.state.text_attr == sometimes.state.text_attr && always.state.cursor_saved == sometimes.state.cursor_saved);
+  // With no display at all (text on the last row followed only when the cursor is asked
+  // for), the cursor ends where it does on the grid that is shown; asked for after the
+  // pieces that bit 1 of data[0] picks.
+  reset_settings();
+  reset_screen();
+  reset_console_state();
+  set_screen_display(ScreenDisplay{});
+  video_init(1, 0);
+  call.settings.video_method = video_method;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    ansi_write(pieces[i]);
+    int16_t col, row;
+    if ((data[0] & 2) && (watching >> (i % 8)) & 1) get_cursor(col, row);
+  }
+  int16_t col, row;
+  get_cursor(col, row);
+  FUZZ_CHECK(col == always.col && row == always.row);
   set_screen_watched(true);
   set_console_device(make_null_console());
   return 0;

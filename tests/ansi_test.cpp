@@ -201,6 +201,20 @@ const Unwatched UNWATCHED_CASES[] = {
     {"WideCharactersAtTheEdge", joined({{std::string(79, 'x') + "\u65e5end\r\n"}, numbered_lines(26, "", " \u65e5\u672c\u8a9e")})},
     // A row an insert-line pushes down as often as the window scrolls it up stays in sight
     // (found by fuzzing: a write before them was left out once a window's height had scrolled).
+    // Text on the last row with no console is followed only when the cursor is asked for:
+    // plain lines of every width, none of them ended, past what is kept, and a break at a
+    // write's end.
+    {"PlainLinesOnTheLastRow", [] {
+       std::vector<std::string> out = numbered_lines(30, "", "");
+       for (int i = 0; i < 40; ++i)
+         out.push_back("\r\n" + std::to_string(i) + ": caf\u00e9 na\u00efve \u20ac12 \u65e5\u672c\u8a9e \u00fcber" +
+                       std::string(static_cast<std::size_t>(i % 9) * 9, 'y'));
+       out.push_back(std::string(79, 'x') + "\u65e5 wide at the edge");
+       for (int i = 0; i < 3; ++i) out.push_back(std::string(3000, 'z'));  // no break, past the limit kept
+       out.insert(out.end(), {"ends with a break\r\n", "\rcarriage return only", "\x01\x7f controls that print"});
+       return out;
+     }()},
+    {"KeptTextThenSequences", joined({numbered_lines(30, "", ""), {"abc\r\ndef", "\x1b[s", "gh\r\nij", "\x1b[u!", "k\tl", "m\bn"}})},
     {"InsertLinesUndoTheScrolls", [] {
        std::vector<std::string> writes{"kept"};
        for (int i = 0; i < 30; ++i) writes.push_back("\x1b[H\x1b[L\x1b[24;1H\n");
@@ -252,6 +266,35 @@ TEST_P(AnsiUnwatched, LooksAsIfWatchedOnceLookedAt) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, AnsiUnwatched, testing::ValuesIn(UNWATCHED_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With no console at all the cursor is where a grid that is shown has it, whether it is asked
+// for after every write or only at the end.
+TEST_P(AnsiUnwatched, WithoutAConsoleTheCursorIsWhereItWouldBe) {
+  const std::vector<std::string>& writes = GetParam().writes;
+  shown_grid(true);
+  std::vector<std::pair<int16_t, int16_t>> shown;
+  for (const std::string& w : writes) {
+    ansi_write(w);
+    int16_t col = 0, row = 0;
+    get_cursor(col, row);
+    shown.emplace_back(col, row);
+  }
+  for (const bool each : {false, true}) {
+    reset_settings();
+    reset_screen();
+    reset_console_state();
+    set_screen_display(ScreenDisplay{});
+    video_init(1, 0);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      ansi_write(writes[i]);
+      if (!each && i + 1 < writes.size()) continue;
+      int16_t col = 0, row = 0;
+      get_cursor(col, row);
+      EXPECT_EQ(col, shown[i].first) << "write " << i << (each ? ", asked each time" : "");
+      EXPECT_EQ(row, shown[i].second) << "write " << i << (each ? ", asked each time" : "");
+    }
+  }
+}
 
 TEST_F(AnsiUnwatched, NothingIsDrawnUntilSomeoneLooks) {
   shown_grid(false);

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/call_scoped.h"
 #include "base/scope_exit.h"
 #include "base/text_ops.h"
@@ -376,9 +380,65 @@ void interpret(std::string_view text) {
 
 }  // namespace
 
+// With no display at all nothing of the grid is ever seen; only where the cursor is may be
+// asked (the time warning puts the caller back in his column by it). Text that only moves the
+// cursor along (no escape, backspace, tab or bell), written while it is on the window's last
+// row, is then followed only when the cursor is asked for: before the text's last line break
+// it can only scroll, which leaves the cursor at the start of that row, so only what follows
+// the break is kept. The cursor is where the kept text begins.
+namespace {
+std::string unfollowed;
+constexpr std::size_t UNFOLLOWED_MAX = 4096;  // followed at once past this
+
+void follow_unfollowed() {
+  if (unfollowed.empty()) return;
+  std::string text;
+  text.swap(unfollowed);
+  interpret(text);
+  text.clear();
+  if (unfollowed.capacity() < text.capacity()) unfollowed.swap(text);
+}
+
+// Whether text holds a byte that does more than move the cursor along or down a line.
+bool moves_otherwise(std::string_view text) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    // BEL, BS and TAB are 7..9: below 10 and above 6.
+    const __m128i low = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(6)), _mm_cmplt_epi8(b, _mm_set1_epi8(10)));
+    if (_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(b, _mm_set1_epi8(27)))) != 0) return true;
+  }
+#endif
+  for (; i < text.size(); ++i)
+    if (const char c = text[i]; (c >= 7 && c <= 9) || c == 27) return true;
+  return false;
+}
+
+// The text kept to be followed later, when it may be; false when it has to be followed now.
+// (The screen's cursor is read as it stands: where the kept text begins.)
+bool keep_unfollowed(std::string_view text) {
+  if (screen.cursor_row != bottom_row() || screen.cursor_col > right_edge() || moves_otherwise(text)) return false;
+  const void* lf = memrchr(text.data(), '\n', text.size());
+  const auto after_lf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1 : 0;
+  const void* cr = memrchr(text.data() + after_lf, '\r', text.size() - after_lf);
+  const std::size_t start = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) + 1 : after_lf;
+  if (start > 0) {  // what was kept, and the text before its break, could only scroll
+    unfollowed.clear();
+    set_cursor(screen.window_left, bottom_row());
+  }
+  unfollowed.append(text.substr(start));
+  if (unfollowed.size() > UNFOLLOWED_MAX) follow_unfollowed();
+  return true;
+}
+
+const bool followed_when_asked = (set_screen_catch_up(follow_unfollowed), true);
+}  // namespace
+
 void reset_console_state() {
   console = ConsoleState{};
   pending = Pending{};
+  unfollowed.clear();
 }
 
 static const CallScoped console_state_of_the_call{reset_console_state};
@@ -437,6 +497,9 @@ int ansi_write(std::string_view text) {
   const bool later = shown.shown && !shown.watched;
   if (!later) ansi_catch_up();
   console.drawing = shown.shown && !later;
+  if (!shown.shown && !shown.tap) {
+    if (keep_unfollowed(text)) return static_cast<int>(text.size());
+  }
   if (later) {
     if (pending.writes.empty()) {
       pending.grid = screen.grid_number;

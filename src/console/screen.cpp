@@ -25,7 +25,19 @@ static void blank_grid() {
   for (std::size_t r = 0; r < rows; ++r) screen.row_start[r] = static_cast<uint32_t>(r * cols);
 }
 
+namespace {
+void (*catch_up_hook)() = nullptr;
+// What was written and not yet followed is followed before the cursor or the window is
+// asked for or changed (see set_screen_catch_up).
+void catch_up() {
+  if (catch_up_hook) catch_up_hook();
+}
+}  // namespace
+
+void set_screen_catch_up(void (*follow)()) { catch_up_hook = follow; }
+
 void reset_screen() {
+  catch_up();
   screen = ScreenState{};
   blank_grid();
 }
@@ -33,6 +45,7 @@ void reset_screen() {
 static const CallScoped screen_of_the_call{reset_screen};
 
 void video_init(int reserved_rows, int top_row) {
+  catch_up();
   int cols = 80, rows = 25;
   if (!screen_display().measure || !screen_display().measure(cols, rows)) cols = 80, rows = 25;
   // A narrow screen is switched to 80 columns; the grid keeps the cursor in a byte.
@@ -108,12 +121,14 @@ void put_ascii(std::string_view text, uint8_t attr, int col, int row) {
 }
 
 void set_cursor(int col, int row) {
+  catch_up();
   screen.cursor_col = static_cast<uint8_t>(col);
   screen.cursor_row = static_cast<uint8_t>(row);
   ++screen.changes;
 }
 
 void get_cursor(int16_t& col, int16_t& row) {
+  catch_up();
   col = screen.cursor_col;
   row = screen.cursor_row;
 }
@@ -130,6 +145,7 @@ static bool clip(int& left, int& top, int& right, int& bottom) {
 }
 
 void scroll_up(int left, int top, int right, int bottom, uint8_t attr) {
+  catch_up();
   if (!clip(left, top, right, bottom)) return;
   const auto width = static_cast<std::size_t>(right - left + 1);
   if (width == screen.screen_cols) {  // whole rows: the top one becomes the blank bottom one
@@ -147,6 +163,7 @@ void scroll_up(int left, int top, int right, int bottom, uint8_t attr) {
 }
 
 void scroll_down(int left, int top, int right, int bottom, uint8_t attr) {
+  catch_up();
   if (!clip(left, top, right, bottom)) return;
   const auto width = static_cast<std::size_t>(right - left + 1);
   if (width == screen.screen_cols) {  // whole rows: the bottom one becomes the blank top one
@@ -164,6 +181,7 @@ void scroll_down(int left, int top, int right, int bottom, uint8_t attr) {
 }
 
 void clear_area(int left, int top, int right, int bottom, uint8_t attr) {
+  catch_up();
   if (!clip(left, top, right, bottom)) return;
   const auto width = static_cast<std::size_t>(right - left + 1);
   for (int row = top; row <= bottom; ++row) {
@@ -175,6 +193,7 @@ void clear_area(int left, int top, int right, int bottom, uint8_t attr) {
 }
 
 int write_at(int col, int row, uint8_t attr, const char* text) {
+  catch_up();
   if (!text) return 0;
   int16_t saved_col, saved_row;
   get_cursor(saved_col, saved_row);
@@ -206,6 +225,9 @@ namespace {
 ScreenDisplay display;
 }
 
-void set_screen_display(const ScreenDisplay& d) { display = d; }
+void set_screen_display(const ScreenDisplay& d) {
+  catch_up();
+  display = d;
+}
 void set_screen_watched(bool watched) { display.watched = watched; }
 const ScreenDisplay& screen_display() { return display; }

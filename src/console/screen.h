@@ -92,5 +92,8 @@ struct ScreenDisplay {
   bool watched = true;
 };
 void set_screen_display(const ScreenDisplay& display);
+// Given by the interpreter: follows what it was given and has not followed yet. Called before
+// the cursor is read or moved and before the window or the display changes.
+void set_screen_catch_up(void (*follow)());
 void set_screen_watched(bool watched);
 const ScreenDisplay& screen_display();
