@@ -127,8 +127,8 @@ print("a pasted byte of paragraphs the editor wraps: plain loop %.1f instruction
 print("a UTF-8 caller's pasted byte (-U1): ASCII lines %.1f instructions; lines with letters beyond ASCII %.1f (%.2f x)"
       % (utf8_ascii, utf8_mixed, utf8_mixed / utf8_ascii))
 # Instructions are counted, not timed: the same build and input give the same figures.
-# A wrapped paste is held to its aim, 6 x the loop (5.9 x now); the UTF-8 caller's guard is where
-# it stands (3.3 x his ASCII paste; 1.5 x is the aim).
-if none / loop > 8 or unwatched / none > 1.05 or wrapped / wrapped_loop > 6 or utf8_mixed / utf8_ascii > 3.5:
+# A wrapped paste is held to its aim, 6 x the loop (5.9 x now); a UTF-8 caller's mixed text to
+# its aim, 1.5 x his ASCII paste (1.44 x now).
+if none / loop > 8 or unwatched / none > 1.05 or wrapped / wrapped_loop > 6 or utf8_mixed / utf8_ascii > 1.5:
     sys.exit("a pasted byte costs more than 8 x the plain loop (6 x when it wraps), a UTF-8 caller's beyond"
-             " ASCII more than 3.5 x his ASCII, or an unwatched console socket more than 1.05 x none")
+             " ASCII more than 1.5 x his ASCII, or an unwatched console socket more than 1.05 x none")

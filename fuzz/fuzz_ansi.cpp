@@ -88,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set_screen_display(ScreenDisplay{});
   video_init(1, 0);
   call.settings.video_method = video_method;
+  for (int c = 0; c < 80; ++c) put_cell('S', 0x4F, c, 24);  // as written() begins (the BIOS method moves the cursor)
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     ansi_write(pieces[i]);
     int16_t col, row;

@@ -212,6 +212,9 @@ const Unwatched UNWATCHED_CASES[] = {
        out.push_back(std::string(79, 'x') + "\u65e5 wide at the edge");
        for (int i = 0; i < 3; ++i) out.push_back(std::string(3000, 'z'));  // no break, past the limit kept
        out.insert(out.end(), {"ends with a break\r\n", "\rcarriage return only", "\x01\x7f controls that print"});
+       // A character split between writes is two malformed bytes, whenever it is followed
+       // (found by fuzzing: joined, they were one).
+       out.insert(out.end(), {"\nsplit \xe6", "\x97", "\xa5 and \xe6\x97", "\xa5"});
        return out;
      }()},
     {"KeptTextThenSequences", joined({numbered_lines(30, "", ""), {"abc\r\ndef", "\x1b[s", "gh\r\nij", "\x1b[u!", "k\tl", "m\bn"}})},

@@ -388,15 +388,21 @@ void interpret(std::string_view text) {
 // the break is kept. The cursor is where the kept text begins.
 namespace {
 std::string unfollowed;
+std::vector<std::size_t> unfollowed_ends;  // each write's end in it: each is followed as it came
 constexpr std::size_t UNFOLLOWED_MAX = 4096;  // followed at once past this
 
 void follow_unfollowed() {
-  if (unfollowed.empty()) return;
+  if (unfollowed_ends.empty()) return;
   std::string text;
+  std::vector<std::size_t> ends;
   text.swap(unfollowed);
-  interpret(text);
+  ends.swap(unfollowed_ends);
+  // (A character split between two writes is two malformed bytes, as it is when drawn.)
+  for (std::size_t k = 0, begin = 0; k < ends.size(); begin = ends[k++]) interpret(std::string_view(text).substr(begin, ends[k] - begin));
   text.clear();
+  ends.clear();
   if (unfollowed.capacity() < text.capacity()) unfollowed.swap(text);
+  if (unfollowed_ends.capacity() < ends.capacity()) unfollowed_ends.swap(ends);
 }
 
 // Whether text holds a byte that does more than move the cursor along or down a line.
@@ -425,9 +431,12 @@ bool keep_unfollowed(std::string_view text) {
   const std::size_t start = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) + 1 : after_lf;
   if (start > 0) {  // what was kept, and the text before its break, could only scroll
     unfollowed.clear();
+    unfollowed_ends.clear();
     set_cursor(screen.window_left, bottom_row());
   }
+  if (start == text.size()) return true;
   unfollowed.append(text.substr(start));
+  unfollowed_ends.push_back(unfollowed.size());
   if (unfollowed.size() > UNFOLLOWED_MAX) follow_unfollowed();
   return true;
 }
@@ -439,6 +448,7 @@ void reset_console_state() {
   console = ConsoleState{};
   pending = Pending{};
   unfollowed.clear();
+  unfollowed_ends.clear();
 }
 
 static const CallScoped console_state_of_the_call{reset_console_state};
