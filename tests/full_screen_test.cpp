@@ -856,6 +856,11 @@ TEST(TextModel, AQuotedParagraphWrapsBehindItsMarks) {
       {"a word moved up leaves the marks", {" AB> one two^~", " AB> three four"}, {BS, BS, BS, BS}, {" AB> one^ three four"}},
       {"a long word cut behind the marks", {" AB> ^"}, twenty_x, {" AB> xxxxxxxxxxxxxxx+", " AB> xxxxx^"}},
       {"Enter in a quote: the rest is the caller's", {" AB> one ^two"}, {ENTER}, {" AB> one ", "^two"}},
+      // A run of '>' with no space after it quotes nothing: the line is marks and one long
+      // word, cut behind them, never broken inside them (found by fuzzing: the marks were
+      // read as none before the break and as four after it, so words could still move up).
+      {"marks with nothing behind them", {">>>>^" + std::string(16, '>')}, {' '},
+       {">>>> ^" + std::string(15, '>') + "+", ">>>> >"}},
   };
   for (const KeysCase& c : cases) expect_keys_give(c, 20);
 }

@@ -23,7 +23,7 @@ const char* separator(const LineNode* p) {
 
 std::string paragraph_marks(const LineNode* p, std::size_t columns) {
   while (p->prev && soft_end(p->prev)) p = p->prev;
-  return p->text.substr(0, wrapping_marks_length(p->text, columns));
+  return p->text.substr(0, paragraph_marks_length(p->text, columns));
 }
 
 std::size_t marks_on(const LineNode* p, std::string_view marks) {

@@ -28,3 +28,9 @@ std::size_t wrapping_marks_length(std::string_view text, std::size_t columns) {
   const std::size_t marks = quote_marks_length(text);
   return 2 * marks <= columns ? marks : 0;  // the marks are ASCII: a column a byte
 }
+
+std::size_t paragraph_marks_length(std::string_view text, std::size_t columns) {
+  std::size_t at = 0;
+  for (std::size_t next; (next = mark_end(text, at)) != at && text[next - 1] == ' ';) at = next;
+  return 2 * at <= columns ? at : 0;
+}

@@ -14,3 +14,6 @@ std::size_t quote_marks_length(std::string_view text);
 // of text as they are; 0 for none, or for marks so long that a line of columns would leave
 // less than half of itself for the text behind them.
 std::size_t wrapping_marks_length(std::string_view text, std::size_t columns);
+// The marks a paragraph's text wraps behind: wrapping_marks_length's, less a last mark at
+// the text's end ("AB>" with no space after it), which has no text behind it to wrap.
+std::size_t paragraph_marks_length(std::string_view text, std::size_t columns);
