@@ -45,6 +45,7 @@ proc.wait(timeout=120)
 editor, reference = callgrind_total(editor_out), callgrind_total(reference_out)
 print("K to the first unknown word of 100 lines: %.1f M instructions; hunspell -l %.1f M (%.2f x)"
       % (editor / 1e6, reference / 1e6, editor / reference))
-# Where it stands (1.25 x: Hunspell's n-gram suggestions, which -l never makes, are 0.6 x); 1.1 x is the aim.
-if editor / reference > 1.3:
-    sys.exit("the spelling check costs more than 1.3 x hunspell -l")
+# The aim, 1.1 x (0.67 x now: the near misses are Hunspell's edits, its n-gram search, which
+# compares the word with the whole dictionary, only for a word that has none).
+if editor / reference > 1.1:
+    sys.exit("the spelling check costs more than 1.1 x hunspell -l")

@@ -865,6 +865,19 @@ TEST(TextModel, AQuotedParagraphWrapsBehindItsMarks) {
   for (const KeysCase& c : cases) expect_keys_give(c, 20);
 }
 
+// Words that look like marks ("CD>") moved up onto a paragraph's first line make it read as
+// other marks than those it was broken by; the lines stay as the re-break left them (found by
+// fuzzing: the check read the new marks and saw room for words of the next line).
+TEST(TextModel, WordsLikeMarksMovedUpLeaveTheBreakAsItWas) {
+  ModelOf m({">  CD> fox ~", ">  CD> fo?~????e????^"}, 24);
+  for (const uint32_t key : {uint32_t(FS_UP), uint32_t(FS_END), uint32_t(DEL), uint32_t(ENTER)}) {
+    bool done = true;
+    ASSERT_TRUE(m.model.apply_key(key, 5, done));
+    EXPECT_STREQ(m.model.model_fault(), "");
+  }
+  EXPECT_EQ(m.rows(), (std::vector<std::string>{">  CD> fox ", "^>  CD>  CD>~", "> fo?~????e????"}));
+}
+
 // The same at each width a caller may have: every line of a paragraph typed behind nested
 // marks keeps them, within the margin, and its words are all there.
 TEST(TextModel, QuotedParagraphsAtEveryWidth) {

@@ -28,6 +28,29 @@ Session spelling_call(std::vector<std::string> extra, std::vector<Step> script) 
   return remote_session(args, std::move(script));
 }
 
+// A typo's near misses are what is offered; a word with none gets all Hunspell finds (its
+// n-gram search), and a word added is known after it either way.
+TEST(Spelling, NearMissesFirstThenEverything) {
+  std::string why;
+  const auto d = Dictionary::open("en_US", why);
+  ASSERT_TRUE(d) << why;
+  const struct {
+    const char* word;
+    std::vector<std::string> offered;
+  } cases[] = {
+      {"definately", {"definitely"}},       // not "determinately, effeminately, ..." as well
+      {"recieve", {"receive", "relieve"}},  // nor "reverie"
+      {"Recieve", {"Receive", "Relieve"}},
+      {"kwik", {"wiki"}},                   // no near miss: the n-gram search's
+      {"xyzzyq", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(d->suggest(c.word), c.offered) << c.word;
+  d->add("Scrivo");
+  EXPECT_TRUE(d->knows("Scrivo"));
+  EXPECT_FALSE(d->knows("Scrivio"));
+  EXPECT_EQ(d->suggest("Scrivio"), std::vector<std::string>{"Scrivo"});
+}
+
 TEST(Spelling, WordsAndCase) {
   const std::string line = "Don't stop, caf\xc3\xa9 r2d2 l'eau -- ok";
   const std::vector<WordAt> words = words_of(line);

@@ -295,6 +295,7 @@ TextModel::PullUp TextModel::pull_up(LineNode* p) {
 void TextModel::reflow(LineNode* from) {
   LineNode* first = (from->prev && soft_end(from->prev)) ? from->prev : from;
   marks_ = paragraph_marks(first, columns_);
+  rebroken_marks_.emplace_back(first, marks_);
   std::size_t flat = 0;
   const bool tracked = flat_cursor(first, flat);
   if (!rebroken_first_) rebroken_first_ = first;  // an edit that re-breaks twice (a split) checks both
@@ -348,12 +349,22 @@ namespace {
 // Whether the re-break would still move words of the next line up onto p. No line the
 // re-break has finished with leaves such room; a next line that is the start of a word cut at
 // the margin is no whole word, and may stand on its own.
-bool words_would_move_up(const LineNode* p, std::size_t columns) {
-  const PullPiece fits = piece_that_fits(p, columns, paragraph_marks(p, columns));
+bool words_would_move_up(const LineNode* p, std::size_t columns, std::string_view marks) {
+  const PullPiece fits = piece_that_fits(p, columns, marks);
   return fits.piece > 0 || (fits.whole && p->next->line_end.view() != "\x8d");
 }
 
 }  // namespace
+
+// The marks the last edit re-broke q's paragraph by (as its first line has them now, if it
+// did not).
+std::string TextModel::marks_it_was_broken_by(const LineNode* q) const {
+  const LineNode* first = q;
+  while (first->prev && soft_end(first->prev)) first = first->prev;
+  for (const auto& [line, marks] : rebroken_marks_)
+    if (line == first) return marks;
+  return paragraph_marks(first, columns_);
+}
 
 const char* TextModel::model_fault() const {
   if (!cursor_.line) return "the cursor is on no line";
@@ -369,7 +380,7 @@ const char* TextModel::model_fault() const {
     }
     if (!rebroken_at_limit_) {
       if (text_columns(q->text) > columns_) return "a re-broken line is past the margin";
-      if (words_would_move_up(q, columns_)) return "a re-broken line has room for words of the next";
+      if (words_would_move_up(q, columns_, marks_it_was_broken_by(q))) return "a re-broken line has room for words of the next";
     }
     if (q->line_end.view() == "\x8d" && q->text.empty()) return "a cut word's end stands on an empty line";
     if (q == rebroken_last_) break;
@@ -381,6 +392,7 @@ const char* TextModel::model_fault() const {
 void TextModel::begin_edit() {
   rebroken_first_ = rebroken_last_ = nullptr;
   rebroken_at_limit_ = false;
+  rebroken_marks_.clear();
 }
 
 // A line behind a cut word (which goes on without a space) that a break has left short enough

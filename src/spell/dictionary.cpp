@@ -2,17 +2,59 @@
 #include "spell/dictionary.h"
 
 #include <hunspell/hunspell.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <utf8proc.h>
 
+#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "base/utf8.h"
 #include "text/columns.h"
 
 struct Dictionary::Handle {
-  Hunhandle* h = nullptr;
+  Hunhandle* h = nullptr;     // suggests the near misses only (see open)
+  Hunhandle* full = nullptr;  // every way Hunspell suggests: made when the near misses are none
+  std::string aff, dic;
+  std::vector<std::string> added;  // for the full one too
+  bool near_only = false;  // h makes no n-gram suggestions
 };
+
+namespace {
+// The affix file with Hunspell's n-gram suggestions turned off (MAXNGRAMSUGS 0), in memory,
+// opened as a path: the near misses (the edits Hunspell tries first, its replacement table,
+// its keyboard and character maps) are what a typo needs, and its n-gram search compares the
+// word with every word of the dictionary, as dear as loading it. -1 when that cannot be done.
+int near_miss_affixes(const std::string& aff) {
+  FILE* in = std::fopen(aff.c_str(), "rb");
+  if (!in) return -1;
+  const int fd = memfd_create("scrivo-affixes", MFD_CLOEXEC);
+  if (fd < 0) {
+    std::fclose(in);
+    return -1;
+  }
+  std::string text, line;
+  char block[4096];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) text.append(block, n);
+  std::fclose(in);
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view l = std::string_view(text).substr(at, end - at);
+    if (!(l.substr(0, 12) == "MAXNGRAMSUGS" && (l.size() == 12 || l[12] == ' ' || l[12] == '\t' || l[12] == '\r')))
+      out.append(l).push_back('\n');
+    at = end + 1;
+  }
+  out += "MAXNGRAMSUGS 0\n";
+  if (write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size())) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+}  // namespace
 
 std::unique_ptr<Dictionary> Dictionary::open(const std::string& lang, std::string& why) {
   // Only a plain name: it is put into a path.
@@ -26,7 +68,16 @@ std::unique_ptr<Dictionary> Dictionary::open(const std::string& lang, std::strin
     if (access(aff.c_str(), R_OK) != 0 || access(dic.c_str(), R_OK) != 0) continue;
     std::unique_ptr<Dictionary> d(new Dictionary);
     d->handle_ = new Handle;
-    d->handle_->h = Hunspell_create(aff.c_str(), dic.c_str());
+    d->handle_->aff = aff;
+    d->handle_->dic = dic;
+    // Near misses first: where /proc is not there (a chroot), every way at once.
+    if (const int fd = near_miss_affixes(aff); fd >= 0) {
+      d->handle_->h = Hunspell_create(("/proc/self/fd/" + std::to_string(fd)).c_str(), dic.c_str());
+      close(fd);
+      d->handle_->near_only = d->handle_->h && Hunspell_get_dic_encoding(d->handle_->h);
+      if (d->handle_->h && !d->handle_->near_only) Hunspell_destroy(d->handle_->h), d->handle_->h = nullptr;
+    }
+    if (!d->handle_->h) d->handle_->h = Hunspell_create(aff.c_str(), dic.c_str());
     if (!d->handle_->h) break;
     const char* encoding = Hunspell_get_dic_encoding(d->handle_->h);
     d->latin1_ = encoding && std::string_view(encoding) == "ISO8859-1";
@@ -38,6 +89,7 @@ std::unique_ptr<Dictionary> Dictionary::open(const std::string& lang, std::strin
 
 Dictionary::~Dictionary() {
   if (handle_ && handle_->h) Hunspell_destroy(handle_->h);
+  if (handle_ && handle_->full) Hunspell_destroy(handle_->full);
   delete handle_;
 }
 
@@ -67,17 +119,40 @@ bool Dictionary::knows(const std::string& word) {
   return known;
 }
 
-std::vector<std::string> Dictionary::suggest(const std::string& word, std::size_t max) {
+namespace {
+// What Hunspell suggests for word, in the dictionary's encoding.
+std::vector<std::string> suggestions_of(Hunhandle* h, const std::string& word) {
   char** list = nullptr;
-  const int n = Hunspell_suggest(handle_->h, &list, to_dictionary(word).c_str());
+  const int n = Hunspell_suggest(h, &list, word.c_str());
+  std::vector<std::string> out(list, list + std::max(n, 0));
+  Hunspell_free_list(h, &list, n);
+  return out;
+}
+}  // namespace
+
+std::vector<std::string> Dictionary::suggest(const std::string& word, std::size_t max) {
+  const std::string asked = to_dictionary(word);
+  std::vector<std::string> found = suggestions_of(handle_->h, asked);
+  if (found.empty() && handle_->near_only) {
+    // No near miss: every way Hunspell has, its n-gram search among them, from a dictionary
+    // of its own (made once, with the words added so far).
+    if (!handle_->full) {
+      handle_->full = Hunspell_create(handle_->aff.c_str(), handle_->dic.c_str());
+      if (handle_->full)
+        for (const std::string& w : handle_->added) Hunspell_add(handle_->full, w.c_str());
+    }
+    if (handle_->full) found = suggestions_of(handle_->full, asked);
+  }
   std::vector<std::string> out;
-  for (int i = 0; i < n && out.size() < max; ++i) out.push_back(from_dictionary(list[i]));
-  Hunspell_free_list(handle_->h, &list, n);
+  for (std::size_t i = 0; i < found.size() && out.size() < max; ++i) out.push_back(from_dictionary(found[i]));
   return out;
 }
 
 void Dictionary::add(const std::string& word) {
-  Hunspell_add(handle_->h, to_dictionary(word).c_str());
+  const std::string w = to_dictionary(word);
+  Hunspell_add(handle_->h, w.c_str());
+  if (handle_->full) Hunspell_add(handle_->full, w.c_str());
+  handle_->added.push_back(w);
   known_[word] = true;
 }
 
