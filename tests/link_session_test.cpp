@@ -128,6 +128,22 @@ TEST(TimeWatchdog, WarnsOnceRearmsAfterMoreTimeAndWarnsAgain) {
   EXPECT_EQ(occurrences(s.to_caller, "\r\nWARNING: 1 minutes remaining for this call.\r\n     "), 2);
 }
 
+// The caller's column after the warning is the local screen's, also when that screen is not
+// there (no console: plain text on its last row is followed only when the cursor is asked
+// for): after thirty lines, on "031: " and a UTF-8 caller's "é", it puts back six columns.
+TEST(TimeWatchdog, PutsTheCallerBackInHisColumnWithNoConsole) {
+  ScratchDir dir;
+  Session s;
+  s.remote = true;
+  s.no_console = true;
+  s.args = {"NOTE.TXT", "-B38400", "-T3", "-U1"};
+  std::string lines;
+  for (int i = 1; i <= 30; ++i) lines += "caf\xc3\xa9 line " + std::to_string(i) + "\r";
+  s.script = {caller(lines), caller("\xc3\xa9"), wait_seconds(61), caller("\r"), caller("\r"), caller("Q"), caller("Y")};
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_EQ(occurrences(s.to_caller, "031: \xc3\xa9\r\nWARNING: 1 minutes remaining for this call.\r\n      \r\n032: "), 1);
+}
+
 // At the time limit (and the SysOp's Alt-X, which ends a reply as it does) a reply is saved
 // with what was typed, the line being typed included, at its place: appended, or in front of
 // the line it was being inserted before.

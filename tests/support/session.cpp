@@ -90,7 +90,8 @@ int Session::run() {
   set_clock_source(&clock);
   std::string keys;
   bool keys_ended = false;
-  set_console_device(make_capture_console(&local, &keys, &keys_ended));
+  if (no_console) set_console_device(make_null_console());
+  else set_console_device(make_capture_console(&local, &keys, &keys_ended));
   reset_program_state();
 
   int fds[2] = {-1, -1};

@@ -40,6 +40,7 @@ struct Session {
   bool remote = false;            // a link on a socketpair (give -B in args too)
   bool telnet = false;
   bool stalled_reader = false;    // the caller never reads: output backs up on the line
+  bool no_console = false;        // no local screen at all (console none): `local` stays empty, no keys
   std::vector<Step> script;
 
   std::string to_caller;  // every byte the caller received
