@@ -35,7 +35,7 @@ int near_miss_affixes(const std::string& aff) {
     std::fclose(in);
     return -1;
   }
-  std::string text, line;
+  std::string text;
   char block[4096];
   for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) text.append(block, n);
   std::fclose(in);
