@@ -861,6 +861,13 @@ TEST(TextModel, AQuotedParagraphWrapsBehindItsMarks) {
       // read as none before the break and as four after it, so words could still move up).
       {"marks with nothing behind them", {">>>>^" + std::string(16, '>')}, {' '},
        {">>>> ^" + std::string(15, '>') + "+", ">>>> >"}},
+      // A word like the marks carried to a line without them: the line is given the marks,
+      // or the word would read as them (the cursor misplaced, the word dropped by the next
+      // re-break; found by fuzzing).
+      {"a word like the marks carried down", {"AB> one two three^~", "five"}, {' ', 'A', 'B', '>'},
+       {"AB> one two three~", "AB> AB>^ five"}},
+      {"and a line left beginning like them", {"AB> one two^~", "threee AB> fourteen"}, {BS},
+       {"AB> one tw^ threee~", "AB> AB> fourteen"}},
   };
   for (const KeysCase& c : cases) expect_keys_give(c, 20);
 }

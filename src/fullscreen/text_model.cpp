@@ -287,6 +287,9 @@ TextModel::PullUp TextModel::pull_up(LineNode* p) {
   p->text += sep;
   p->text.append(n->text, marks, fits.piece);
   n->text.erase(marks, fits.piece + 1);
+  // What is left of a line without the marks may now begin like them: it is given them, as a
+  // carry is (see reflow), while a line is left to break it onto.
+  if (!marks && !marks_.empty() && n->text.compare(0, marks_.size(), marks_) == 0 && room_for_line()) n->text.insert(0, marks_);
   return PullUp::PIECE;
 }
 
@@ -305,10 +308,15 @@ void TextModel::reflow(LineNode* from) {
   for (;;) {
     note_text_change(*buffer_, p);
     // What comes down from the line before goes in behind the marks of a quoted paragraph's
-    // line (a line without them takes it at its start: no text is added to the paragraph, which
-    // with no line left could not be broken again).
+    // line. A line without them takes it at its start (no text is added to the paragraph,
+    // which with no line left could not be broken again), unless the words that come down
+    // begin like the marks ("AB>" in a paragraph behind " AB> "): the line would then read as
+    // marked, and a later re-break would take those words for marks and drop them. It is
+    // given the marks then, while a line is left to break it onto.
     const std::size_t marks = marks_on(p, marks_);
     std::string s = carry.empty() ? p->text : marks ? marks_ + carry + p->text.substr(marks) : carry + p->text;
+    if (!carry.empty() && !marks && !marks_.empty() && s.compare(0, marks_.size(), marks_) == 0 && room_for_line())
+      s.insert(0, marks_);
     carry.clear();
     if (s.size() > MAX_LINE_BYTES || text_columns(s) > columns_) {
       LineNode* next_line = break_line(p, std::move(s), carry, first);
