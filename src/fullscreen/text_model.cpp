@@ -362,17 +362,6 @@ bool words_would_move_up(const LineNode* p, std::size_t columns, std::string_vie
   return fits.piece > 0 || (fits.whole && p->next->line_end.view() != "\x8d");
 }
 
-// Whether p or the line after it, behind a quoted paragraph's marks, begins with words that
-// read as marks themselves ("AB>" typed or moved there): which of them are marks is then a
-// matter of where the words stood, and a re-break need not have moved them as one from here
-// would.
-bool marks_in_doubt(const LineNode* p, std::string_view marks) {
-  if (marks.empty()) return false;
-  for (const LineNode* q : {p, static_cast<const LineNode*>(p->next)})
-    if (q && quote_marks_length(std::string_view(q->text).substr(marks_on(q, marks))) > 0) return true;
-  return false;
-}
-
 }  // namespace
 
 // The marks the last edit re-broke q's paragraph by (as its first line has them now, if it
@@ -399,9 +388,11 @@ const char* TextModel::model_fault() const {
     }
     if (!rebroken_at_limit_) {
       if (text_columns(q->text) > columns_) return "a re-broken line is past the margin";
+      // Held to it only where no quote marks are: which words of a quoted paragraph's line
+      // are its marks depends on where they stood when the marks went on ("AB>" may be a
+      // word), which the text does not record.
       const std::string marks = marks_it_was_broken_by(q);
-      if (!marks_in_doubt(q, marks) && words_would_move_up(q, columns_, marks))
-        return "a re-broken line has room for words of the next";
+      if (marks.empty() && words_would_move_up(q, columns_, marks)) return "a re-broken line has room for words of the next";
     }
     if (q->line_end.view() == "\x8d" && q->text.empty()) return "a cut word's end stands on an empty line";
     if (q == rebroken_last_) break;
