@@ -51,6 +51,14 @@ TEST(Spelling, NearMissesFirstThenEverything) {
   EXPECT_EQ(d->suggest("Scrivio"), std::vector<std::string>{"Scrivo"});
 }
 
+// The affixes the near misses come from: an n-gram line of the file's own goes (one that
+// only begins like it stays), and the search is off at the end.
+TEST(Spelling, AffixesWithoutNgramSuggestions) {
+  EXPECT_EQ(without_ngram_suggestions("SET UTF-8\nMAXNGRAMSUGS 4\r\nMAXNGRAMSUGSX 1\nTRY abc"),
+            "SET UTF-8\nMAXNGRAMSUGSX 1\nTRY abc\nMAXNGRAMSUGS 0\n");
+  EXPECT_EQ(without_ngram_suggestions(""), "MAXNGRAMSUGS 0\n");
+}
+
 TEST(Spelling, WordsAndCase) {
   const std::string line = "Don't stop, caf\xc3\xa9 r2d2 l'eau -- ok";
   const std::vector<WordAt> words = words_of(line);

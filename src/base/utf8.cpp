@@ -28,28 +28,12 @@ Utf8Decoder::Result Utf8Decoder::feed(uint8_t byte, uint32_t& cp, bool& again) {
 }
 
 void append_utf8(std::string& out, uint32_t cp) {
-  char bytes[4];  // put together first, appended at once
-  std::size_t n;
   if (cp < 0x80) {
     out += static_cast<char>(cp);
     return;
-  } else if (cp < 0x800) {
-    bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-    bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    n = 2;
-  } else if (cp < 0x10000) {
-    bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-    bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    n = 3;
-  } else {
-    bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
-    bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    n = 4;
   }
-  out.append(bytes, n);
+  char bytes[4];  // put together first, appended at once
+  out.append(bytes, static_cast<std::size_t>(put_utf8(bytes, cp) - bytes));
 }
 
 bool next_utf8_char_decoded(std::string_view text, std::size_t& i, uint32_t& cp) {

@@ -31,7 +31,26 @@ constexpr bool well_formed(uint32_t cp, int n) {
 // Whether b0 b1 is the UTF-8 of a C1 control (U+0080..U+009F).
 constexpr bool is_c1_pair(uint8_t b0, uint8_t b1) { return b0 == 0xC2 && b1 >= 0x80 && b1 <= 0x9F; }
 
-// The one encoder: cp's UTF-8 appended to out.
+// The one encoder: cp's UTF-8 written at p (room for four bytes), the end returned.
+inline char* put_utf8(char* p, uint32_t cp) {
+  if (cp < 0x80) {
+    *p++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xF0 | (cp >> 18));
+    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return p;
+}
+// cp's UTF-8 appended to out.
 void append_utf8(std::string& out, uint32_t cp);
 
 class Utf8Decoder {

@@ -242,23 +242,7 @@ namespace {
 std::string encoded(const std::u32string& text) {
   std::string out(4 * text.size(), '\0');
   char* p = out.data();
-  for (const char32_t c : text) {
-    if (c < 0x80) {
-      *p++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *p++ = static_cast<char>(0xC0 | (c >> 6));
-      *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *p++ = static_cast<char>(0xE0 | (c >> 12));
-      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      *p++ = static_cast<char>(0xF0 | (c >> 18));
-      *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (const char32_t c : text) p = put_utf8(p, c);
   out.resize(static_cast<std::size_t>(p - out.data()));
   return out;
 }
@@ -626,21 +610,10 @@ std::size_t LineEditor::take_utf8_run(std::string_view bytes, std::string& echo,
       out += n, cols += static_cast<int>(n), i += n;
       continue;
     }
-    // A character of two or three bytes decoded here (the bulk of text beyond ASCII), any
-    // other by next_utf8_char; a control, a refused or malformed character ends the run.
+    // A character beyond ASCII; a malformed one ends the run.
     uint32_t c = 0;
     std::size_t next = i;
-    const std::size_t left = size - i;
-    if (b >= 0xC2 && b < 0xE0 && left >= 2 && is_continuation(p[i + 1])) {
-      c = (static_cast<uint32_t>(b & 0x1F) << 6) | (p[i + 1] & 0x3Fu);
-      next = i + 2;
-    } else if (b >= 0xE0 && b < 0xF0 && left >= 3 && is_continuation(p[i + 1]) && is_continuation(p[i + 2])) {
-      c = (static_cast<uint32_t>(b & 0x0F) << 12) | (static_cast<uint32_t>(p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3Fu);
-      next = i + 3;
-      if (!well_formed(c, 3)) break;
-    } else if (b < 0xC2 || !next_utf8_char(bytes, next, c)) {
-      break;
-    }
+    if (!next_utf8_char(bytes, next, c)) break;
     // key() refuses these (or takes a C1 control as none).
     if (c < 0xA0 || unsafe_char(c) || (opt_.restricted && !text_mode_takes(c, opt_))) break;
     const int w = char_columns(c);

@@ -105,13 +105,13 @@ class TextModel {
   unsigned long long links_seen_ = ~0ull;  // the buffer's link changes when it was given back
   // The lines the last re-break went over, first to last, and whether it found no line left
   // to break onto (a line then stays as long as it is).
-  std::string marks_it_was_broken_by(const LineNode* q) const;
   const LineNode* rebroken_first_ = nullptr;
   const LineNode* rebroken_last_ = nullptr;
   bool rebroken_at_limit_ = false;
   // The marks each paragraph the last edit re-broke was broken by, by its first line: words
   // moved up may make its first line read as other marks afterwards (a word like "CD>").
   std::vector<std::pair<const LineNode*, std::string>> rebroken_marks_;
+  std::string marks_it_was_broken_by(const LineNode* q) const;
   Cursor cursor_;
   void aim();
   std::size_t wanted_column_ = 0;  // where up and down aim, on a row as shown

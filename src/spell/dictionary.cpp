@@ -22,32 +22,35 @@ struct Dictionary::Handle {
   bool near_only = false;  // h makes no n-gram suggestions
 };
 
+std::string without_ngram_suggestions(std::string_view affixes) {
+  std::string out;
+  for (std::size_t at = 0; at < affixes.size();) {
+    const std::size_t end = std::min(affixes.find('\n', at), affixes.size());
+    const std::string_view line = affixes.substr(at, end - at);
+    const bool ngram_line = line.substr(0, 12) == "MAXNGRAMSUGS" &&
+                            (line.size() == 12 || line[12] == ' ' || line[12] == '\t' || line[12] == '\r');
+    if (!ngram_line) out.append(line).push_back('\n');
+    at = end + 1;
+  }
+  out += "MAXNGRAMSUGS 0\n";
+  return out;
+}
+
 namespace {
-// The affix file with Hunspell's n-gram suggestions turned off (MAXNGRAMSUGS 0), in memory,
-// opened as a path: the near misses (the edits Hunspell tries first, its replacement table,
-// its keyboard and character maps) are what a typo needs, and its n-gram search compares the
-// word with every word of the dictionary, as dear as loading it. -1 when that cannot be done.
+// The affix file without Hunspell's n-gram suggestions, in memory (a memfd, to be opened by
+// path): the near misses (the edits Hunspell tries first, its replacement table, its keyboard
+// and character maps) are what a typo needs, and its n-gram search compares the word with
+// every word of the dictionary, as dear as loading it. -1 when that cannot be done.
 int near_miss_affixes(const std::string& aff) {
   FILE* in = std::fopen(aff.c_str(), "rb");
   if (!in) return -1;
-  const int fd = memfd_create("scrivo-affixes", MFD_CLOEXEC);
-  if (fd < 0) {
-    std::fclose(in);
-    return -1;
-  }
   std::string text;
   char block[4096];
   for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) text.append(block, n);
   std::fclose(in);
-  std::string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    const std::string_view l = std::string_view(text).substr(at, end - at);
-    if (!(l.substr(0, 12) == "MAXNGRAMSUGS" && (l.size() == 12 || l[12] == ' ' || l[12] == '\t' || l[12] == '\r')))
-      out.append(l).push_back('\n');
-    at = end + 1;
-  }
-  out += "MAXNGRAMSUGS 0\n";
+  const std::string out = without_ngram_suggestions(text);
+  const int fd = memfd_create("scrivo-affixes", MFD_CLOEXEC);
+  if (fd < 0) return -1;
   if (write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size())) {
     close(fd);
     return -1;
@@ -72,10 +75,10 @@ std::unique_ptr<Dictionary> Dictionary::open(const std::string& lang, std::strin
     d->handle_->dic = dic;
     // Near misses first: where /proc is not there (a chroot), every way at once.
     if (const int fd = near_miss_affixes(aff); fd >= 0) {
-      d->handle_->h = Hunspell_create(("/proc/self/fd/" + std::to_string(fd)).c_str(), dic.c_str());
+      const std::string in_memory = "/proc/self/fd/" + std::to_string(fd);
+      if (access(in_memory.c_str(), R_OK) == 0) d->handle_->h = Hunspell_create(in_memory.c_str(), dic.c_str());
       close(fd);
-      d->handle_->near_only = d->handle_->h && Hunspell_get_dic_encoding(d->handle_->h);
-      if (d->handle_->h && !d->handle_->near_only) Hunspell_destroy(d->handle_->h), d->handle_->h = nullptr;
+      d->handle_->near_only = d->handle_->h != nullptr;
     }
     if (!d->handle_->h) d->handle_->h = Hunspell_create(aff.c_str(), dic.c_str());
     if (!d->handle_->h) break;

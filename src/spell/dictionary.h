@@ -34,6 +34,10 @@ class Dictionary {
   std::unordered_map<std::string, bool> known_;  // words already looked up: a text repeats them
 };
 
+// An affix file's text with Hunspell's n-gram suggestions turned off: its own MAXNGRAMSUGS
+// line left out, "MAXNGRAMSUGS 0" at the end.
+std::string without_ngram_suggestions(std::string_view affixes);
+
 // The words of a line: each a run of letters (and marks, digits and inner apostrophes), with
 // where it begins in the line's bytes.
 struct WordAt {
