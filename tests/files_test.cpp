@@ -191,30 +191,31 @@ TEST(SafeFileTest, OldFileStaysUntilCommitAndPermissionsCarryOver) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-// A message file that is a symbolic link (a BBS keeping its files elsewhere) is saved through
-// it, the file it points at replaced in its own folder, and the link stays; a private file
-// replaces the link instead of writing where it points.
-TEST(SafeFileTest, ALinkIsSavedThroughAndStays) {
+// A name that is a symbolic link is replaced by the saved file in the name's own folder: the
+// file it pointed at is never written, whatever the mode asked for.
+TEST(SafeFileTest, ALinkIsReplacedNeverWrittenThrough) {
+  for (const int mode : {-1, 0600}) {
+    ScratchDir dir;
+    mkdir("elsewhere", 0755);
+    dir.write("elsewhere/REAL.TXT", "old");
+    symlink("elsewhere/REAL.TXT", "LINK.TXT");
+    SafeFile f;
+    ASSERT_TRUE(mode < 0 ? f.open("LINK.TXT") : f.open("LINK.TXT", static_cast<unsigned>(mode)));
+    f.write("new");
+    ASSERT_TRUE(f.commit());
+    struct stat st{};
+    ASSERT_EQ(lstat("LINK.TXT", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << mode;
+    EXPECT_EQ(dir.read("LINK.TXT"), "new");
+    EXPECT_EQ(dir.read("elsewhere/REAL.TXT"), "old") << mode;
+  }
   ScratchDir dir;
-  mkdir("elsewhere", 0755);
-  dir.write("elsewhere/REAL.TXT", "old");
-  symlink("elsewhere/REAL.TXT", "LINK.TXT");
-  SafeFile f;
-  ASSERT_TRUE(f.open("LINK.TXT"));
-  f.write("new");
-  ASSERT_TRUE(f.commit());
-  struct stat st{};
-  ASSERT_EQ(lstat("LINK.TXT", &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(dir.read("elsewhere/REAL.TXT"), "new");
-  symlink("elsewhere/REAL.TXT", "PRIVATE");
-  SafeFile p;
-  ASSERT_TRUE(p.open("PRIVATE", 0600));
-  p.write("mine");
-  ASSERT_TRUE(p.commit());
-  ASSERT_EQ(lstat("PRIVATE", &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(dir.read("elsewhere/REAL.TXT"), "new");
+  mkdir("sub", 0755);
+  for (const char* name : {"..", "sub/..", "sub/.", "sub/", "sub"}) {
+    SafeFile f;
+    EXPECT_FALSE(f.open(name)) << name;
+    EXPECT_EQ(f.error(), EISDIR) << name;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "edit/typed_text.h"
 #include "platform/private_folder.h"
 #include "shell/upload.h"
+#include "base/scope_exit.h"
+#include "support/door_log_capture.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -266,6 +268,72 @@ TEST(UnsafeCharacters, CtrlZInARestrictedReplyIsNoText) {
     EXPECT_EQ(dir.read("MSGTMP").find('\x1a'), std::string::npos) << full_screen;
     EXPECT_EQ(dir.read("MSGTMP"), full_screen ? "ab cd\r" : "abef\r") << full_screen;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every file written for the BBS, in a node's folders that another user (uid 4242) can
+// write, where he has put links to files of ours: each name is replaced in its folder, and
+// no file a link points at changes.
+TEST(FilesForTheBbs, NeverWrittenThroughALink) {
+  ScratchDir dir;
+  mkdir("temp", 0755);
+  if (geteuid() == 0) {  // another user's folder (only root can make one)
+    ASSERT_EQ(chown("temp", 4242, 4242), 0);
+  }
+  dir.write("tags.txt", "A tagline.\r\n");
+  setenv("SCRIVO_TAGLINES", (dir.path() + "/tags.txt").c_str(), 1);
+  const ScopeExit unset([] { unsetenv("SCRIVO_TAGLINES"); });
+  for (const char* victim : {"victim.ini", "victim.ed", "victim.msg"}) dir.write(victim, "precious\n");
+  ASSERT_EQ(symlink((dir.path() + "/victim.ini").c_str(), "temp/editor.tag"), 0);
+  ASSERT_EQ(symlink((dir.path() + "/victim.ed").c_str(), "result.ed"), 0);
+  ASSERT_EQ(symlink((dir.path() + "/victim.msg").c_str(), "MSGTMP"), 0);
+  dir.write("MSGINF", "Bob Caller\r\nAlice Caller\r\nRe: Lunch\r\n42\r\nGeneral\r\nNO\r\n" + dir.path() +
+                          "/temp/editor.tag\r\nCP437\r\n");
+  Session s = remote_session({"MSGTMP", "-B38400"},
+                             {caller("Yes.\r"), caller("\r"), caller("S"), caller("Y"), caller("1\r")});
+  EXPECT_EQ(s.run(), 0);
+  for (const char* victim : {"victim.ini", "victim.ed", "victim.msg"}) EXPECT_EQ(dir.read(victim), "precious\n") << victim;
+  EXPECT_EQ(dir.read("temp/editor.tag"), "\r\n... A tagline.\r\n");
+  EXPECT_EQ(dir.read("result.ed"), "0\nRe: Lunch\nScrivo 1.06\n");
+  EXPECT_EQ(dir.read("MSGTMP"), "Yes.\r\n");
+  struct stat st{};
+  for (const char* name : {"temp/editor.tag", "result.ed", "MSGTMP"}) {
+    ASSERT_EQ(lstat(name, &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    EXPECT_EQ(st.st_uid, geteuid()) << name;
+  }
+
+  // The family's header file, the same way.
+  ScratchDir family;
+  family.write("victim.hdr", "precious\n");
+  family.write("MSGTMP", "Hello.\r");
+  family.write("ONLINE.ORV", "Bob Caller");
+  ASSERT_EQ(symlink((family.path() + "/victim.hdr").c_str(), "MSGTMP.HDR"), 0);
+  Session r = remote_session({"MSGTMP", "-B38400"}, {caller("Yes.\r"), caller("\r"), caller("S"), caller("N")});
+  EXPECT_EQ(r.run(), 0) << r.to_caller;
+  EXPECT_EQ(family.read("victim.hdr"), "precious\n");
+  ASSERT_EQ(lstat("MSGTMP.HDR", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+// A tagline file named where it climbs out of its folder is not written, and the log says so.
+TEST(FilesForTheBbs, ATaglineFileThatClimbsOutIsRefused) {
+  ScratchDir dir;
+  DoorLogCapture log(dir);
+  mkdir("temp", 0755);
+  dir.write("tags.txt", "A tagline.\r\n");
+  setenv("SCRIVO_TAGLINES", (dir.path() + "/tags.txt").c_str(), 1);
+  const ScopeExit unset([] { unsetenv("SCRIVO_TAGLINES"); });
+  const std::string named = dir.path() + "/temp/../editor.tag";
+  dir.write("MSGINF", "Bob Caller\r\nAlice Caller\r\nRe: Lunch\r\n42\r\nGeneral\r\nNO\r\n" + named + "\r\nCP437\r\n");
+  Session s = remote_session({"MSGTMP", "-B38400"}, {caller("Yes.\r"), caller("\r"), caller("S"), caller("N")});
+  EXPECT_EQ(s.run(), 0);
+  log.stop();
+  EXPECT_FALSE(dir.exists("editor.tag"));
+  EXPECT_EQ(log.text(), "scrivo: MSGINF's tagline file " + named + " leads outside its folder: not written\n");
 }
 
 }  // namespace

@@ -70,6 +70,17 @@ std::string info_file_of_this_call(Handover& kind) {
   return take_msginf ? msginf : editor_inf;
 }
 
+// Whether a path has a ".." among its parts.
+bool climbs_out(std::string_view path) {
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = path.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = path.size();
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 // A field in the file's charset: UTF-8 where it is well-formed UTF-8 (a BBS that says UTF-8
 // still writes a code page 437 caller's subject in code page 437), else code page 437.
 std::string field_text(const std::string& field) { return without_controls(decoded_text(field)); }
@@ -93,7 +104,12 @@ bool read_editor_info() {
   if (info.utf8) call.file_utf8 = true;
   call.bbs_codes = wwiv ? ColourForm::HEART : ColourForm::CTRL_A;  // each package's own colour codes
   // The file Synchronet appends a tagline from: taken only by that name (it is written to).
-  if (!wwiv && equals_nocase(base_name(info.tag_file), "editor.tag")) call.tagline_file = info.tag_file;
+  // It is replaced in its own folder, never written through a link; a name that climbs out of
+  // its folder ("..") is no file the BBS made there.
+  if (!wwiv && equals_nocase(base_name(info.tag_file), "editor.tag")) {
+    if (climbs_out(info.tag_file)) door_log("MSGINF's tagline file " + info.tag_file + " leads outside its folder: not written");
+    else call.tagline_file = info.tag_file;
+  }
   for (std::string* field : {&info.from, &info.to, &info.subject}) *field = field_text(*field);
   if (equals_nocase(call.settings.user_name.c_str(), UNKNOWN_CALLER) && !info.from.empty())
     call.settings.user_name.assign(plain_name(info.from));

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,18 +24,23 @@ bool SafeFile::open(std::string_view name, unsigned mode) {
 
 bool SafeFile::open(std::string_view name) {
   target_ = dos_path(name);
-  struct stat st{};
-  // A file that is a symbolic link is saved through it: the new contents replace the file
-  // it points at, in that file's folder, and the link stays. A private file never is.
-  if (forced_mode_ < 0 && lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char real[PATH_MAX];
-    if (realpath(target_.c_str(), real)) target_ = real;
+  const std::size_t slash = target_.rfind('/');
+  const std::string_view last = std::string_view(target_).substr(slash == std::string::npos ? 0 : slash + 1);
+  // The name is replaced in its own folder: a name that is no file of that folder (".." or
+  // ".": another folder) is refused.
+  if (last.empty() || last == "." || last == "..") {
+    error_ = EISDIR;
+    return false;
   }
-  if (stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {  // not over a directory
+  // Never through a link: a symbolic link at the name is replaced by the new file (the rename
+  // replaces the link, not what it points at), so nobody who can put a link in the folder
+  // gets another file of ours written.
+  struct stat st{};
+  const bool exists = lstat(target_.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {  // not over a directory or a device
     error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;
   }
-  const std::size_t slash = target_.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
   temp_ = dir + ".scrivo-save-XXXXXX";
   fd_ = mkostemp(temp_.data(), O_CLOEXEC);
@@ -47,8 +51,8 @@ bool SafeFile::open(std::string_view name) {
   mode_t mode;
   if (forced_mode_ >= 0) {
     mode = static_cast<mode_t>(forced_mode_);
-  } else if (stat(target_.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;  // the old file's permissions carry over
+  } else if (exists && S_ISREG(st.st_mode)) {
+    mode = st.st_mode & 0777;  // the old file's permissions carry over (never a set-id bit)
   } else {
     const mode_t mask = umask(0);
     umask(mask);
@@ -83,13 +87,13 @@ bool SafeFile::commit() {
   if (::close(fd_) != 0 && ok) ok = false, error_ = errno;
   fd_ = -1;
   struct stat before{};
-  const bool existed = stat(target_.c_str(), &before) == 0;
+  const bool existed = lstat(target_.c_str(), &before) == 0 && S_ISREG(before.st_mode);
   if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) ok = false, error_ = errno;
   // A BBS that compares modification times in whole seconds must see the save as new.
   struct stat after{};
-  if (ok && existed && stat(target_.c_str(), &after) == 0 && after.st_mtim.tv_sec <= before.st_mtim.tv_sec) {
+  if (ok && existed && lstat(target_.c_str(), &after) == 0 && after.st_mtim.tv_sec <= before.st_mtim.tv_sec) {
     timespec times[2] = {after.st_atim, {before.st_mtim.tv_sec + 1, 0}};
-    utimensat(AT_FDCWD, target_.c_str(), times, 0);
+    utimensat(AT_FDCWD, target_.c_str(), times, AT_SYMLINK_NOFOLLOW);
   }
   if (!ok) ::unlink(temp_.c_str());
   return ok;

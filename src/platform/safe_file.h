@@ -1,6 +1,7 @@
-// Replacing a file safely: the new contents go to a temporary file in the same directory,
-// every write is checked, the file is synced and then renamed over the old one. Until
-// commit() succeeds the old file stays exactly as it was.
+// Replacing a file safely: the new contents go to a temporary file in the name's own folder,
+// every write is checked, the file is synced and then renamed over the name. Until commit()
+// succeeds the old file stays exactly as it was. Nothing is ever written through a link: a
+// symbolic link at the name is replaced by the new file, its target left alone.
 #pragma once
 
 #include <string>
@@ -13,11 +14,10 @@ class SafeFile {
   SafeFile(const SafeFile&) = delete;
   SafeFile& operator=(const SafeFile&) = delete;
 
-  // Starts the replacement of name (a DOS-style name); false when no file can be created.
-  // A name that is a symbolic link is saved through: the file it points at is replaced.
+  // Starts the replacement of name (a DOS-style name); false when no file can be created
+  // there, or the name is a folder (".", "..", a directory) or a device.
   bool open(std::string_view name);
-  // The same, the new file getting exactly this mode (a private file: 0600); a link at name
-  // is replaced, never followed.
+  // The same, the new file getting exactly this mode (a private file: 0600).
   bool open(std::string_view name, unsigned mode);
   void write(std::string_view bytes);
   // Writes out, syncs and renames; false (old file untouched) when anything failed.
