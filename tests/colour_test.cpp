@@ -36,7 +36,7 @@ TEST(ColourCodes, EachFormShownCountedAndTakenOut) {
       {ColourForm::HEART, "\x03x\x03", "??", "??"},
       {ColourForm::PIPE, "|04red|07|99|x", "\x1b[0;31;40mred\x1b[0;37;40m|99|x", "red|99|x"},  // |99 is no code
       {ColourForm::PIPE, "a|1", "a|1", "a|1"},
-      {ColourForm::NONE, "a\x01rb", "a\x01rb", "a\x01rb"},  // no form: nothing is a code
+      {ColourForm::NONE, "a\x01rb", "a\xE2\x98\xBArb", "a\xE2\x98\xBArb"},  // no form: no code, a control shown as its glyph
   };
   for (const auto& c : cases) {
     Paint paint;

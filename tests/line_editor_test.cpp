@@ -111,10 +111,10 @@ const EditCase EDIT_CASES[] = {
     {"TabInDigitsMode", DIGITS5, "", "1\t", "1    ", "1    ", false},
     {"TabStopsAtTheLimit", opts(4, INPUT_TEXT), "", "a\t", "a   ", "a   ", false},
     {"DigitsOnly", DIGITS5, "", "1a2-3", "123", "123", false},
-    {"RefusedKeys", opts(10, INPUT_ANY), "", std::string("a\x03\x0b\x11\x13\x01" "b", 7), "a\x01" "b", "a\x01" "b", false},
+    {"RefusedKeys", opts(10, INPUT_ANY), "", std::string("a\x03\x0b\x11\x13\x01" "b", 7), "a\x01" "b", "a?b", false},  // a control echoed as its glyph
     {"CtrlARefusedForMsgtmp", msgtmp_text(), "", "a\x01" "b", "ab", "ab", false},
     {"RestrictedTextRefusesEscAndHighBytes", restricted_text(), "", "a\x1b\x80\xff~", "a~", "a~", false},
-    {"UnrestrictedTextTakesThem", opts(10, INPUT_TEXT), "", "a\x1b\x80", "a\x1b\x80", "a\x1b\x80", false},
+    {"UnrestrictedTextTakesThem", opts(10, INPUT_TEXT), "", "a\x1b\x80", "a\x1b\x80", "a?\x80", false},
     {"PersonName", opts(36, INPUT_PERSON_NAME), "", " jOHN sMITH-jONES x", "John Smith-Jonesx", "John Smith-Jonesx",
      false},
     {"PersonNameDotCapitalises", opts(36, INPUT_PERSON_NAME), "", "j.r.", "J.R.", "J.R.", false},

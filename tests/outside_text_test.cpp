@@ -337,3 +337,43 @@ TEST(FilesForTheBbs, ATaglineFileThatClimbsOutIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loaded file's escape sequences, bells and clears are shown as the code page's glyphs, in
+// the listing, the view (typed and paged) and on the full screen: none reaches a terminal. The
+// file keeps its bytes, as loaded.
+TEST(ShownText, AFilesEscapesNeverReachTheTerminal) {
+  const std::string note = "Title \x1b]0;owned\x07 here\r\nClear X\x1b[2JY now\r\nA\ttab\r\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<Step> script;
+  } cases[] = {
+      {"listed", {"NOTE.TXT", "-B38400", "-S1", "-U1"}, {caller("\r"), caller("R"), caller("\r"), caller("Q"), caller("Y")}},
+      {"viewed, paged", {"NOTE.TXT", "-B38400", "-S1", "-U1"},
+       {caller("\r"), caller("V"), caller("NOTE.TXT\r"), caller("P"), caller("\r"), caller("Q"), caller("Y")}},
+      {"viewed, typed", {"NOTE.TXT", "-B38400", "-S1", "-U1"},
+       {caller("\r"), caller("V"), caller("NOTE.TXT\r"), caller("T"), caller("Q"), caller("Y")}},
+      {"altered", {"NOTE.TXT", "-B38400", "-S1", "-U1"}, {caller("\r"), caller("E"), caller("1\r"), caller("\r"), caller("Q"), caller("Y")}},
+      {"retyped from its template", {"NOTE.TXT", "-B38400", "-S1", "-U1"},
+       {caller("\r"), caller("T"), caller("2\r"), caller("\x1b[F"), caller("\r"), caller("\r"), caller("Q"), caller("Y")}},
+      {"on the full screen", {"NOTE.TXT", "-B38400", "-S1", "-U1", "-G1", "-F1", "-W80", "-L24"},
+       {caller("\x0c"), caller("\x1a"), caller("\r")}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("NOTE.TXT", note);
+    Session s = remote_session(c.args, c.script);
+    EXPECT_EQ(s.run(), 0) << c.name << s.to_caller;
+    for (const char* never : {"\x1b]", "\x07", "X\x1b[2J", "\t"})
+      EXPECT_EQ(s.to_caller.find(never), std::string::npos) << c.name << ": " << never;
+    // ← and •: the line shown is there, as the glyphs of its controls
+    EXPECT_TRUE(s.to_caller.find("\xe2\x86\x90]0;owned\xe2\x80\xa2") != std::string::npos ||
+                s.to_caller.find("X\xe2\x86\x90[2JY") != std::string::npos) << c.name << s.to_caller;
+    EXPECT_EQ(dir.read("NOTE.TXT"), note) << c.name;
+    EXPECT_EQ(s.local.find("\x1b]0"), std::string::npos) << c.name;
+  }
+}
+
+}  // namespace

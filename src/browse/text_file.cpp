@@ -2,6 +2,7 @@
 #include "browse/text_file.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/utf8.h"
 #include "platform/dos_fs.h"
@@ -26,6 +27,19 @@ TextFileLines::TextFileLines(DosStream& file, std::string_view name)
     : file_(file), utf8_(looks_utf8(read_file_text(name, SAMPLE))) {}
 
 bool TextFileLines::next(std::string& out, std::size_t max_columns) {
+  if (!next_as_stored(out, max_columns)) return false;
+  // Shown, never obeyed: the file's controls (its escapes, bells, clears) as their glyphs; the
+  // line's own end stays the line end.
+  const bool ended = !out.empty() && out.back() == '\n';
+  if (holds_controls(std::string_view(out).substr(0, out.size() - ended))) {
+    std::string shown = with_control_glyphs(std::string_view(out).substr(0, out.size() - ended));
+    if (ended) shown += '\n';
+    out = std::move(shown);
+  }
+  return true;
+}
+
+bool TextFileLines::next_as_stored(std::string& out, std::size_t max_columns) {
   out.clear();
   if (!utf8_) {  // a byte a column, as the file was always shown
     char line[256];

@@ -15,11 +15,13 @@ class TextFileLines {
   TextFileLines(DosStream& file, std::string_view name);
   // As DosStream::get_line, as UTF-8: the next line with its line feed, or as much of it as
   // fills max_columns columns (the rest comes next); false at the end of the file. A line is
-  // never cut inside a character.
+  // never cut inside a character. Its controls come as the code page's glyphs for them
+  // (with_control_glyphs): the file is shown, never obeyed.
   bool next(std::string& out, std::size_t max_columns);
   bool utf8() const { return utf8_; }
 
  private:
+  bool next_as_stored(std::string& out, std::size_t max_columns);
   DosStream& file_;
   bool utf8_ = false;
 };

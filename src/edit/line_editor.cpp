@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "comm/output.h"
 #include "text/colour_codes.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #if defined(__SSE2__)
@@ -170,6 +171,14 @@ std::u32string spare_line, spare_template;
 std::string spare_utf8;
 }  // namespace
 
+// A character of the line as it is echoed: a control a template brought from a loaded line
+// as the code page's glyph for it, never itself.
+static void echo_char(std::string& echo, uint32_t c) {
+  if (c < 0x20 || c == 0x7F) echo += cp437_utf8(static_cast<uint8_t>(c == '\t' ? ' ' : c));
+  else if (c >= 0x80 && c < 0xA0) echo += '?';
+  else append_utf8(echo, c);
+}
+
 LineEditor::LineEditor(const LineEditorOptions& options, std::string_view prefill, std::string& echo)
     : opt_(options),
       plain_text_(options.mode == INPUT_TEXT && !options.masked && !options.upper_case) {
@@ -222,7 +231,7 @@ LineEditor::LineEditor(const LineEditorOptions& options, std::string_view prefil
     cols_ = columns_of(line_);
     for (const char32_t c : line_) {
       bytes_ += utf8_length(c);
-      append_utf8(echo, c);
+      echo_char(echo, c);
     }
     limit_ = cap;
   } else {
@@ -314,7 +323,7 @@ void LineEditor::put(uint32_t c, std::string& echo) {
   bytes_ += utf8_length(c);
   if (opt_.codes == ColourForm::NONE) {
     cols_ += char_columns(c);
-    append_utf8(echo, c);
+    echo_char(echo, c);
     return;
   }
   // A character of the template with colour codes in it: counted as the line shows it, a code
@@ -329,7 +338,7 @@ void LineEditor::put(uint32_t c, std::string& echo) {
   } else if (line_.size() >= 2 && line_[line_.size() - 2] == lead && opt_.codes != ColourForm::PIPE) {
     echo += '?';
   } else {
-    append_utf8(echo, c);
+    echo_char(echo, c);
   }
 }
 
@@ -355,7 +364,7 @@ void LineEditor::store(uint32_t c, std::string& echo) {
   else if (template_.size() < INPUT_TEMPLATE_MAX) template_.push_back(c);
   if (opt_.mode == INPUT_YES_NO_KEY) return;
   if (opt_.masked) echo.push_back(masked_echo_char());
-  else append_utf8(echo, c);
+  else echo_char(echo, c);
   const std::size_t n = line_.size();
   if (opt_.mode == INPUT_PHONE && (n == 3 || n == 6)) echo += "-";
   if (opt_.mode == INPUT_DATE && (n == 2 || n == 4)) echo += "/";

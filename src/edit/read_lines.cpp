@@ -8,6 +8,7 @@
 #include "buffer/line_buffer.h"
 #include "comm/keys.h"
 #include "comm/output.h"
+#include "text/cp437.h"
 #include "edit/input_line.h"
 #include "edit/numbers.h"
 #include "text/columns.h"
@@ -48,7 +49,8 @@ uint16_t read_lines() {
     append_line_number(line, p->number);
     append_color(line, COLOR_TEXT);
     if (call.colour_form == ColourForm::NONE) {
-      line += p->text;
+      if (holds_controls(p->text)) append_with_control_glyphs(line, p->text);  // shown, never obeyed
+      else line += p->text;
     } else {
       line += shown_line(p->text, paint);
       paint = p->line_end.view() == HARD_END ? Paint{} : paint_after(p->text, call.colour_form, paint);

@@ -6,6 +6,7 @@
 
 #include "text/colour_codes.h"
 #include "text/columns.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ void ScreenView::put_row(int row, const std::string& text, bool bar_row, int col
     if (!(paint == Paint{})) out += paint_sgr(paint, TEXT_COLOUR);
     out += shown_text(rest, form, true, paint, TEXT_COLOUR);
     if (!(paint == Paint{})) out += TEXT_COLOUR;  // the rest of the row, and the next, in the text's colour
+  } else if (holds_controls(rest)) {  // a loaded line's controls, shown harmless
+    append_with_control_glyphs(out, rest);
   } else {
     out += rest;
   }

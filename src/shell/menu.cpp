@@ -70,7 +70,7 @@ void statistics() {
 void continue_entry() {
   if (LineNode* p = line_at(call.buffer, line_count(call.buffer))) {
     send_color(COLOR_LINE_NUMBER);
-    print_fmt("\n%03u: %s", static_cast<unsigned>(p->number), p->text.c_str());
+    print_fmt("\n%03u: %s", static_cast<unsigned>(p->number), shown_line(p->text).c_str());
   }
   text_entry(static_cast<uint16_t>(line_count(call.buffer) + 1));
 }
@@ -92,7 +92,7 @@ void edit_or_retype(bool retype) {
     return;
   }
   send_color(COLOR_TEXT);
-  print_fmt("\nLine #%u now reads:\n%03u: %s", static_cast<unsigned>(n), static_cast<unsigned>(n), p->text.c_str());
+  print_fmt("\nLine #%u now reads:\n%03u: %s", static_cast<unsigned>(n), static_cast<unsigned>(n), shown_line(p->text).c_str());
   if (!retype) {
     alter_line(n);
     return;
@@ -119,7 +119,7 @@ void insert_lines() {
   }
   if (LineNode* before = line_at(call.buffer, static_cast<uint16_t>(k - 1))) {
     send_color(COLOR_TEXT);
-    print_fmt("\nPrevious line reads:\n%03u: %s", static_cast<unsigned>(k - 1), before->text.c_str());
+    print_fmt("\nPrevious line reads:\n%03u: %s", static_cast<unsigned>(k - 1), shown_line(before->text).c_str());
   }
   text_entry(k);
 }

@@ -67,7 +67,7 @@ void offer_draft(int64_t now) {
     node->line_end.assign(line.soft ? SOFT_END : HARD_END);
     node->number = ++number;
     link_block_before(call.buffer, node, node, nullptr);
-    print_fmt("%03u: %s\n", static_cast<unsigned>(number), node->text.c_str());
+    print_fmt("%03u: %s\n", static_cast<unsigned>(number), shown_line(node->text).c_str());
     ++taken;
   }
   if (taken < draft->lines.size()) {

@@ -94,7 +94,7 @@ namespace {
 Answer ask_about(LineNode* line, const WordAt& w, Dictionary& dict, std::size_t& replaced_by) {
   const std::vector<std::string> suggestions = dict.suggest(w.word);
   send_color(COLOR_TEXT);
-  print_fmt("\n%03u: %s\n", static_cast<unsigned>(line->number), line->text.c_str());
+  print_fmt("\n%03u: %s\n", static_cast<unsigned>(line->number), shown_line(line->text).c_str());
   std::string marks(5 + text_columns(std::string_view(line->text).substr(0, w.at)), ' ');
   marks.append(std::max<std::size_t>(1, text_columns(w.word)), '^');
   send_text((marks + "\n").c_str());

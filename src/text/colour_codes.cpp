@@ -6,6 +6,7 @@
 #include "base/call_scoped.h"
 #include "base/text_ops.h"
 #include "base/utf8.h"
+#include "text/cp437.h"
 
 namespace colour_codes_detail {
 ColourForm form_of_the_call = ColourForm::NONE;
@@ -130,13 +131,16 @@ std::string paint_sgr(const Paint& paint, std::string_view normal_sgr) {
 }
 
 std::string shown_text(std::string_view text, ColourForm form, bool ansi, Paint& paint, std::string_view normal_sgr) {
-  if (!may_hold_codes(text, form)) return std::string(text);
+  if (!may_hold_codes(text, form)) return holds_controls(text) ? with_control_glyphs(text) : std::string(text);
   std::string out;
   out.reserve(text.size() + 16);
   for (std::size_t i = 0; i < text.size();) {
     const CodeAt code = code_at(text, i, form);
-    if (code.length == 0) {
-      out += text[i++];
+    if (code.length == 0) {  // the text up to the next code's lead, as it may be shown
+      std::size_t end = i + 1;
+      while (end < text.size() && code_at(text, end, form).length == 0) ++end;
+      append_with_control_glyphs(out, text.substr(i, end - i));
+      i = end;
       continue;
     }
     if (!code.valid) {

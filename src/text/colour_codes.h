@@ -50,7 +50,8 @@ void apply_code(Paint& paint, std::string_view code, ColourForm form);
 std::string paint_sgr(const Paint& paint, std::string_view normal_sgr);
 
 // The text as shown on an ANSI screen: each valid code as its colour's sequence (none when
-// ansi is false: the codes are neither shown nor lost from the text), an unknown one as "?".
+// ansi is false: the codes are neither shown nor lost from the text), an unknown one as "?";
+// a control as the code page's glyph (with_control_glyphs), so that no text commands a terminal.
 // paint is the colour at the text's start and is left at its end.
 std::string shown_text(std::string_view text, ColourForm form, bool ansi, Paint& paint, std::string_view normal_sgr);
 // The text with every code of the form taken out (an unknown one as "?").

@@ -158,6 +158,38 @@ std::string decoded_text(std::string_view bytes) {
   return cp437_to_utf8(bytes);
 }
 
+bool holds_controls(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b < 0x20 || b == 0x7F) return true;
+    if (b == 0xC2 && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) < 0xA0) return true;
+  }
+  return false;
+}
+
+void append_with_control_glyphs(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b == '\t') {
+      out += ' ';
+    } else if (b < 0x20 || b == 0x7F) {
+      out += cp437_utf8(b);
+    } else if (b == 0xC2 && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) < 0xA0) {
+      out += '?';  // a C1 control (a continuation byte of its own is no character either way)
+      if (static_cast<uint8_t>(text[i + 1]) >= 0x80) ++i;
+    } else {
+      out += text[i];
+    }
+  }
+}
+
+std::string with_control_glyphs(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  append_with_control_glyphs(out, text);
+  return out;
+}
+
 std::string cp437_to_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());

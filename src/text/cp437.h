@@ -25,6 +25,13 @@ bool is_utf8_text(std::string_view text);
 std::string utf8_to_cp437(std::string_view text, bool* lost = nullptr);
 // Code page 437 text as UTF-8.
 std::string cp437_to_utf8(std::string_view text);
+// Text from a file, a quote, a draft or a tagline as the caller and the SysOp are shown it:
+// each control (C0 and DEL) as the glyph the code page shows for its byte (ESC an arrow, BEL
+// a dot; a tab a space), each C1 control as "?", one column each as the widths count them.
+// Nothing of it commands a terminal; the text itself keeps its bytes.
+bool holds_controls(std::string_view text);
+std::string with_control_glyphs(std::string_view text);
+void append_with_control_glyphs(std::string& out, std::string_view text);
 // What a BBS's file or field holds, as text: UTF-8 where it is well-formed UTF-8, else code
 // page 437 (which is rarely well-formed UTF-8 beyond ASCII).
 std::string decoded_text(std::string_view bytes);
