@@ -792,27 +792,34 @@ TEST(Paste, ReadToItsCloseAndTakenAsText) {
       {"UTF-8, a malformed byte and a C1 control dropped", "caf\xc3\xa9 \xff\xc2\x85!\x1b[201~", true, true, U"café !"},
       {"code page 437", "caf\x82\x1b[201~", false, true, U"café"},
       {"a close of another number is no close", "a\x1b[200~b\x1b[201~", true, true, U"ab"},
-      {"unclosed, it ends at the room", std::string(PASTE_MAX_BYTES + 10, 'w'), true, false,
-       std::u32string(PASTE_MAX_BYTES, U'w')},
+      {"long, it is read to its close", std::string(100000, 'w') + "\x1b[201~", true, true, std::u32string(100000, U'w')},
+      {"a code of the call's form stays whole", "\x01nplain \x01hbright\x1b[201~", true, true, U"\x01nplain \x01hbright"},
+      {"a code of another form goes whole", "\x03" "1heart \x01!x\x1b[201~", true, true, U"heart !x"},
+      {"a lead with nothing to make a code of", "a\x01\r\x01\x1b[201~", true, true, U"a\r"},
   };
   for (const auto& c : cases) {
     PasteReader reader;
     for (const char b : c.sent)
       if (!reader.feed(static_cast<uint8_t>(b))) break;
     EXPECT_EQ(reader.closed(), c.closed) << c.name;
-    EXPECT_EQ(pasted_characters(reader.bytes(), c.utf8), c.characters) << c.name;
+    EXPECT_EQ(pasted_characters(reader.bytes(), c.utf8, ColourForm::CTRL_A), c.characters) << c.name;
   }
+  // Unclosed, it is all kept (up to far more than any text holds).
+  PasteReader reader;
+  for (int i = 0; i < 200000; ++i) EXPECT_TRUE(reader.feed('w'));
+  EXPECT_EQ(reader.bytes().size(), 200000u);
+  EXPECT_FALSE(reader.closed());
 }
 
 // On the full screen: the terminal is asked to bracket pastes, and asked to stop at the end; a
 // paste goes in at the cursor whatever it holds (a Ctrl-Z in it saves nothing, an ESC opens no
-// menu), it is one change for undo, and one that never closes ends at a quiet half second or
-// at 4 KB, after which keys are keys again.
+// menu), it is one change for undo, and one that never closes ends at a quiet half second,
+// however long it is, after which keys are keys again.
 TEST(FullScreen, APasteIsText) {
   const std::string words = [] {
     std::string w;
-    while (w.size() + 5 <= PASTE_MAX_BYTES) w += "word ";
-    return w + std::string(PASTE_MAX_BYTES - w.size(), 'x');
+    while (w.size() + 5 <= 6000) w += "word ";
+    return w;
   }();
   const struct {
     const char* name;
@@ -836,10 +843,13 @@ TEST(FullScreen, APasteIsText) {
     EXPECT_NE(on, std::string::npos) << c.name;
     EXPECT_GT(s.to_caller.rfind("\x1b[?2004l"), on) << c.name;
   }
-  // 4 KB with no close: the Ctrl-Z right after it saves.
+  // 6 KB with no close and a Ctrl-Z at byte 5000: all of it is text, the Ctrl-Z none; the
+  // quiet half second ends it, and the caller's own Ctrl-Z then saves.
   ScratchDir dir;
-  Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"}, {caller("\x1b[200~" + words + "\x1a"), caller("\r")});
-  EXPECT_EQ(s.run(), 0);
+  const std::string pasted = words.substr(0, 5000) + "\x1a" + words.substr(5000);
+  Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"},
+                               {caller("\x1b[200~" + pasted), wait_seconds(3), caller("\x1a"), caller("\r")});
+  EXPECT_EQ(s.run(), 0) << s.to_caller.substr(s.to_caller.size() - std::min<std::size_t>(s.to_caller.size(), 600));
   std::string saved = dir.read("NOTE.TXT");
   for (std::size_t at; (at = saved.find("\r\n")) != std::string::npos;) saved.replace(at, 2, at + 2 < saved.size() ? " " : "");
   EXPECT_EQ(saved, words);

@@ -257,3 +257,89 @@ TEST(BbsFiles, NothingInThemReachesATerminalAsAControlSequence) {
 }
 
 }  // namespace
+
+namespace {
+
+Session full_screen_paste_call(std::vector<std::string> args, std::vector<Step> script) {
+  args.insert(args.end(), {"-B38400", "-G1", "-L24", "-W80", "-F1"});
+  return remote_session(args, std::move(script));
+}
+
+std::string paste_of(const std::string& text) { return "\x1b[200~" + text + "\x1b[201~"; }
+
+// A paste over 4 KB is text to its close, whatever it holds: a Synchronet-coloured one keeps
+// its codes, asks nothing and loses nothing.
+TEST(Paste, ALongPasteIsTextToItsClose) {
+  ScratchDir dir;
+  dir.write("MSGINF", "Bob Caller\r\nAlice Caller\r\nRe: Lunch\r\n42\r\nGeneral\r\nNO\r\n\r\nCP437\r\n");
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "\x01hline \x01yyellow ";  // 6.8 KB
+  Session s = full_screen_paste_call({"MSGTMP"}, {caller(paste_of(text)), caller("\x1a")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(s.to_caller.find("Abort this message?"), std::string::npos);
+  std::string saved = dir.read("MSGTMP");
+  for (std::size_t at; (at = saved.find("\r\n")) != std::string::npos;) saved.replace(at, 2, at + 2 < saved.size() ? " " : "");
+  EXPECT_EQ(saved, text);
+}
+
+// A 1 MB paste at the line limit: what fits goes in, the rest is left out once, with one
+// notice and one bell, never a bell a byte.
+TEST(Paste, WhatDoesNotFitIsLeftOutOnce) {
+  ScratchDir dir;
+  std::string text;
+  while (text.size() < 1024 * 1024) text += "Another line of the paste that goes on and on.\r\n";
+  Session s = full_screen_paste_call({"NOTE.TXT", "-S1", "-Z5"}, {caller(paste_of(text)), wait_ms(100), caller("\x1a"), caller("\r")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_LE(std::count(s.to_caller.begin(), s.to_caller.end(), '\a'), 1);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("The rest of the paste did not fit: it was left out."));
+  EXPECT_EQ(dir.read("NOTE.TXT"), "Another line of the paste that goes on and on.\r\n"
+                                  "Another line of the paste that goes on and on.\r\n"
+                                  "Another line of the paste that goes on and on.\r\n"
+                                  "Another line of the paste that goes on and on.\r\n"
+                                  "Another line of the paste that goes on and on.\r\n");
+}
+
+// A paste at a question is its text up to the first line end: at Ctrl-F's "Find:" the word,
+// the rest no answer (its "a" no replace-all); at a one-key question, at the menu and in a
+// window, nothing. The terminal's paste mode stays on at the menu.
+TEST(Paste, APasteAtAQuestionIsNeverAKey) {
+  const struct {
+    const char* name;
+    std::vector<Step> keys;
+    std::string saved;
+  } cases[] = {
+      {"at Find:", {caller("\x06"), caller(paste_of("the\r\nappropriate words")), caller("\r"), caller("\x1b"), wait_ms(600)},
+       "the cat and the hat\r\n"},
+      {"at Find:, then Enter searches it", {caller("\x06"), caller(paste_of("hat\r\nA")), caller("\r"), caller("r"), caller("bat\r")},
+       "the cat and the bat\r\n"},
+      {"at the menu", {caller("\x1b"), wait_ms(600), caller(paste_of("SQY")), caller("C")}, "the cat and the hat\r\n"},
+      {"in the help window", {caller("\x0b"), caller(paste_of("x\x1a")), caller("q")}, "the cat and the hat\r\n"},
+      {"at the match's one-key question", {caller("\x06"), caller("cat\r"), caller(paste_of("A")), caller("\x1b"), wait_ms(600)},
+       "the cat and the hat\r\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("NOTE.TXT", "the cat and the hat\r\n");
+    std::vector<Step> script = c.keys;
+    script.insert(script.end(), {caller("\x1a"), caller("\r")});
+    Session s = full_screen_paste_call({"NOTE.TXT", "-S1"}, script);
+    EXPECT_EQ(s.run(), 0) << c.name;
+    EXPECT_EQ(dir.read("NOTE.TXT"), c.saved) << c.name;
+    // On once, off once: at the end of the call.
+    EXPECT_EQ(s.to_caller.find("\x1b[?2004l"), s.to_caller.rfind("\x1b[?2004l")) << c.name;
+    EXPECT_GT(s.to_caller.find("\x1b[?2004l"), s.to_caller.find("Enter filename")) << c.name;
+  }
+}
+
+// In the line editor a paste's lines are lines of the message, empty ones too, and what it
+// holds is text: an "S" or a Ctrl-Z in it is no command.
+TEST(Paste, ALineEditorsPasteIsLinesOfText) {
+  ScratchDir dir;
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-S1"},
+                             {caller(paste_of("one\r\n\r\nS\r\nt\x1awo " + std::string(100, 'x') + "\r\n")), caller("\r"), caller("S"),
+                              caller("\r"), caller("Q"), caller("Y")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "one\r\n\r\nS\r\ntwo\r\n" + std::string(73, 'x') + "\r\n" + std::string(27, 'x') + "\r\n");
+}
+
+}  // namespace

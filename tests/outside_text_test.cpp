@@ -158,6 +158,8 @@ LineEditorOptions restricted_rules(bool family_reply) {
 // text now passes the typing rules of the call, and what they refuse is counted.
 TEST(UploadText, EscapeSequencesAndControlsNeverReachTheText) {
   const LineEditorOptions open = open_call_rules(), family_reply = restricted_rules(true);
+  LineEditorOptions synchronet = restricted_rules(false);
+  synchronet.codes = ColourForm::CTRL_A;
   const struct {
     const char* name;
     std::string bytes;
@@ -175,7 +177,10 @@ TEST(UploadText, EscapeSequencesAndControlsNeverReachTheText) {
       {"the text ends at Ctrl-Z", "ab\r\n\x1a" "cd", open, "ab\r\n", 0},
       {"code page 437 in an open call", "caf\x82", open, "caf\xc3\xa9", 0},
       {"code page 437 in the family's form", "caf\x82", family_reply, "caf", 1},
-      {"Ctrl-A in the family's reply", "a\x01" "b", family_reply, "ab", 1},
+      {"a Ctrl-A code in the family's reply goes whole", "a\x01" "b", family_reply, "a", 1},
+      {"a lone Ctrl-A", "a\x01" "\r\n", family_reply, "a\r\n", 1},
+      {"a Synchronet caller's codes stay codes", "\x01nhline \x01yyellow", synchronet, "\x01nhline \x01yyellow", 0},
+      {"a heart code in a Synchronet call goes whole", "\x03" "1one \x01" "!", synchronet, "one !", 2},
   };
   for (const auto& c : cases) {
     const TypedText got = as_typed(c.bytes, c.rules);

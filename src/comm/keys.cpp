@@ -148,6 +148,7 @@ static uint32_t full_screen_sequence_code(bool ss3, int first, bool ctrl, uint8_
 
 uint32_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final) {
   if (!params.empty() && params[0] >= '<') return 0;  // "ESC [ ?" and the like: reports, not keys
+  if (!ss3 && final == '~' && params == "200") return FS_PASTE;  // a paste, wherever it comes: text, never keys
   int fields[2] = {0, 0};  // the key number and xterm's modifier (1 + Shift 1, Alt 2, Ctrl 4)
   int field = 0;
   for (const char c : params) {
@@ -178,16 +179,23 @@ uint32_t caller_sequence_code(bool ss3, std::string_view params, uint8_t final) 
 }
 
 namespace {
-std::u32string pasted;
-const CallScoped paste_of_the_call{[] { pasted.clear(); }};
+// The last paste's characters, and how far the prompts took them.
+struct Pasted {
+  std::u32string text;
+  std::size_t taken = 0;
+  bool goes_on = false;  // the next line of the message takes up where the last one left it
+} pasted;
+const CallScoped paste_of_the_call{[] { pasted = Pasted{}; }};
 }  // namespace
 
-// What comes after "ESC [ 200 ~", up to its close, PASTE_MAX_BYTES or a quiet half second.
+// What comes after "ESC [ 200 ~", up to its close or a quiet half second, however long.
 static void read_paste() {
   PasteReader reader;
   int64_t quiet_until = clock_milliseconds() + PASTE_QUIET_MS;
   for (;;) {
-    if (line_input_buffered() || check_carrier()) {
+    // What has arrived is taken as it comes, the line looked at afresh each time it runs out: a
+    // long paste is read without a wait between its pieces.
+    if (line_input_buffered() || line_peek() >= 0 || check_carrier()) {
       if (!reader.feed(line_receive())) break;
       quiet_until = clock_milliseconds() + PASTE_QUIET_MS;
       continue;
@@ -198,10 +206,26 @@ static void read_paste() {
     line_wait(WaitFor::INPUT, static_cast<int>(left));
   }
   call.after_cr = false;
-  pasted = pasted_characters(reader.bytes(), call.settings.charset == 1);
+  pasted = Pasted{pasted_characters(reader.bytes(), call.settings.charset == 1, call.colour_form)};
 }
 
-std::u32string take_paste() { return std::exchange(pasted, {}); }
+std::u32string take_paste() {
+  std::u32string rest = pasted.text.substr(std::min(pasted.taken, pasted.text.size()));
+  pasted = Pasted{};
+  return rest;
+}
+
+std::u32string_view paste_left() { return std::u32string_view(pasted.text).substr(std::min(pasted.taken, pasted.text.size())); }
+
+void paste_taken(std::size_t n, bool goes_on) {
+  pasted.taken += n;
+  pasted.goes_on = goes_on && pasted.taken < pasted.text.size();
+  if (!pasted.goes_on) pasted = Pasted{};
+}
+
+bool paste_goes_on() { return pasted.goes_on; }
+
+void drop_paste() { pasted = Pasted{}; }
 
 void ask_for_bracketed_paste(bool on) {
   if (call.settings.baud != 0) line_write(on ? "\x1b[?2004h" : "\x1b[?2004l");

@@ -40,10 +40,17 @@ uint32_t handle_sysop_key(uint8_t scan);
 // cursor or editing key, or 0 (the sequence is dropped). In full-screen mode an ESC with
 // nothing after it is the key 27.
 uint32_t read_arrow_sequence();
-// The characters of the last bracketed paste (FS_PASTE), taken once; a key loop that does not
-// take them drops them with the next paste.
+// A bracketed paste arrives whole, wherever it comes, as the one key FS_PASTE: it is text,
+// never keys. The full screen takes all of it (take_paste); a prompt takes it as its text up
+// to its first line end, a message's line the paste's lines one by one (paste_left, then
+// paste_taken(n, goes_on): whether the next line of the message takes up the rest); anything
+// else drops it (drop_paste, or the next paste or prompt does).
 std::u32string take_paste();
-// The full screen asks the caller's terminal to bracket pastes, and stops asking on leaving.
+std::u32string_view paste_left();
+void paste_taken(std::size_t n, bool goes_on);
+bool paste_goes_on();
+void drop_paste();
+// The full-screen call asks the caller's terminal to bracket pastes, and stops asking at its end.
 void ask_for_bracketed_paste(bool on);
 // The editing code of "ESC [ params final" (ss3: "ESC O final"), or 0 for any other key; in
 // full-screen mode the full screen's own key (FS_UP and the rest).

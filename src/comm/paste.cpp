@@ -2,13 +2,14 @@
 #include "comm/paste.h"
 
 #include "base/utf8.h"
+#include "text/colour_codes.h"
 #include "text/cp437.h"
 
 bool PasteReader::feed(uint8_t byte) {
   switch (state_) {
     case TEXT:
       if (byte == 0x1B) state_ = ESCAPE;
-      else bytes_.push_back(static_cast<char>(byte));
+      else keep(byte);
       break;
     case ESCAPE:
       if (byte == '[') {
@@ -16,7 +17,7 @@ bool PasteReader::feed(uint8_t byte) {
         params_.clear();
       } else if (byte != 0x1B) {  // an ESC and whatever came with it: no terminal's sequence
         state_ = TEXT;
-        bytes_.push_back(static_cast<char>(byte));
+        keep(byte);
       }
       break;
     case CSI:
@@ -29,16 +30,22 @@ bool PasteReader::feed(uint8_t byte) {
         closed_ = true;
         return false;
       }
-      if (byte < 0x40 || byte > 0x7E) bytes_.push_back(static_cast<char>(byte));  // not a sequence after all
+      if (byte < 0x40 || byte > 0x7E) keep(byte);  // not a sequence after all
       break;
   }
-  return bytes_.size() < PASTE_MAX_BYTES;
+  return true;
 }
 
-std::u32string pasted_characters(std::string_view bytes, bool utf8) {
+std::u32string pasted_characters(std::string_view bytes, bool utf8, ColourForm form) {
   std::u32string out;
   bool after_cr = false;
   for (std::size_t i = 0; i < bytes.size();) {
+    if (const OutsideCode code = outside_code_at(bytes, i, form); code.length != 0) {
+      if (code.ours) out.append({static_cast<char32_t>(bytes[i]), static_cast<char32_t>(bytes[i + 1])});
+      i += code.length;
+      after_cr = false;
+      continue;
+    }
     uint32_t cp = static_cast<uint8_t>(bytes[i]);
     if (!utf8) {
       ++i;

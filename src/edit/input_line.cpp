@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/call.h"
+#include "base/edit_keys.h"
 #include "base/scope_exit.h"
 #include "base/exit.h"
 #include "comm/caller_line.h"
@@ -65,9 +66,55 @@ class EchoBuffer {
   }
 };
 
+// What a paste is to a prompt: nothing (a question that takes one key), the question's text up
+// to the paste's first line end, or, at a line of the message, its lines one by one.
+enum class PasteUse : uint8_t { NONE, QUESTION, MESSAGE_LINE };
+
+constexpr uint32_t CTRL_P = 16;
+
+// The paste's characters into the editor as its text, never as keys: only what the prompt's
+// filter takes goes in, a colour code where the line takes codes (its lead as the key that
+// types one), and a line end is the message line's Enter. Whatever the prompt does not take
+// is dropped, once.
+LineEditor::Outcome take_pasted(LineEditor& editor, std::string& echo, PasteUse use, ColourForm codes) {
+  if (use == PasteUse::NONE) {
+    drop_paste();
+    return LineEditor::IGNORED;
+  }
+  const std::u32string_view text = paste_left();
+  LineEditor::Outcome outcome = LineEditor::ACTED;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char32_t c = text[i];
+    if (c == U'\r') {
+      ++i;
+      if (use == PasteUse::MESSAGE_LINE) {
+        paste_taken(i, true);
+        return LineEditor::ENTER;
+      }
+      break;
+    }
+    if ((c == 1 || c == 3) && i + 1 < text.size()) {  // a code of the call's form, whole
+      if (use == PasteUse::MESSAGE_LINE && codes != ColourForm::NONE) {
+        editor.key(codes == ColourForm::HEART ? CTRL_P : 1u, echo);
+        outcome = editor.key(text[i + 1], echo);
+      }
+      i += 2;
+    } else {
+      outcome = editor.key(c, echo);
+      ++i;
+    }
+    if (outcome == LineEditor::FULL) break;
+  }
+  paste_taken(i, use == PasteUse::MESSAGE_LINE && outcome == LineEditor::FULL);
+  if (use != PasteUse::MESSAGE_LINE) drop_paste();
+  return outcome == LineEditor::FULL ? LineEditor::FULL : LineEditor::ACTED;
+}
+
 // What has arrived, into the editor: plain text as a run, else a whole character, else one key
 // through get_key. How many keys that was; 0 when none had arrived (the batch is over).
-std::size_t take_keys(LineEditor& editor, std::string& echo, LineEditor::Outcome& outcome) {
+std::size_t take_keys(LineEditor& editor, std::string& echo, LineEditor::Outcome& outcome, PasteUse paste,
+                      ColourForm codes) {
   outcome = LineEditor::IGNORED;
   const std::string_view arrived = editor.takes_runs() ? typed_run() : std::string_view();
   if (const std::size_t ran = editor.take_run(arrived, echo, outcome)) {
@@ -82,7 +129,7 @@ std::size_t take_keys(LineEditor& editor, std::string& echo, LineEditor::Outcome
   }
   const uint32_t code = get_key();
   if (code == 0) return 0;
-  outcome = editor.key(code, echo);
+  outcome = code == FS_PASTE ? take_pasted(editor, echo, paste, codes) : editor.key(code, echo);
   return 1;
 }
 
@@ -135,13 +182,20 @@ std::string input_line(const Prompt& prompt) {
     if (call.typing_at != 0 && std::uncaught_exceptions() > unwinding) call.unfinished_line = editor.line();
   });
   call.last_activity = check_time_left();
+  // A paste is this prompt's text only: a message's next line takes up the rest of the one that
+  // came at the line before; any other prompt begins with none.
+  const PasteUse paste = prompt.max_len <= 1 ? PasteUse::NONE
+                         : mode == INPUT_TEXT && prompt.codes && call.typing_at != 0 ? PasteUse::MESSAGE_LINE
+                                                                                    : PasteUse::QUESTION;
+  if (paste != PasteUse::MESSAGE_LINE || !paste_goes_on()) drop_paste();
 
   // Every key that has already arrived is taken before the echo goes out, as one text (the
   // lead and the template's echo at its front): plain text in runs, any other key by itself.
   bool full = false, acted = false;
   for (unsigned taken = 0;;) {
     LineEditor::Outcome outcome;
-    const std::size_t keys = take_keys(editor, echo, outcome);
+    const std::size_t keys = paste_goes_on() ? (outcome = take_pasted(editor, echo, paste, options.codes), 1)
+                                             : take_keys(editor, echo, outcome, paste, options.codes);
     if (keys == 0) {  // the batch is over: its echo goes out, then the clocks are looked at
       send_all(echo);
       if (acted) call.last_activity = check_time_left();

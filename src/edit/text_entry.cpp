@@ -131,7 +131,7 @@ uint16_t text_entry(uint16_t first) {
     call.typing_at = 0;
     // An empty line ends the entry only when nothing follows it: in a paste the text that has
     // already arrived behind it is more text (an empty line between paragraphs), not commands.
-    if (node->text.empty() && !typed_ahead()) return n;
+    if (node->text.empty() && !typed_ahead() && !paste_goes_on()) return n;
     node->number = n;
     show_status_line(STATUS_TIME);
     const bool column_a_byte = one_column_a_byte(node->text);  // as most lines are: counted once
@@ -171,6 +171,10 @@ uint16_t text_entry(uint16_t first) {
     ++n;
   }
   append_color(before_prompt, COLOR_LIMIT);
+  if (paste_goes_on()) {  // what did not fit is left out, and said once
+    drop_paste();
+    before_prompt += "\nThe rest of the paste did not fit: it was left out.";
+  }
   send_text((before_prompt + "\nMaximum lines allowed already entered.\n").c_str());
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "base/text_ops.h"
 #include "base/utf8.h"
+#include "text/colour_codes.h"
 #include "text/columns.h"
 #include "text/cp437.h"
 
@@ -29,6 +30,13 @@ TypedText as_typed(std::string_view bytes, const LineEditorOptions& rules) {
       if (c == '\r' && i < bytes.size() && bytes[i] == '\n') ++i;  // CR LF is one line end
       out.text += "\r\n";
       column = 0;
+      continue;
+    }
+    if (const OutsideCode code = outside_code_at(bytes, i, rules.codes); code.length != 0) {
+      // A colour code of the call's form stays a code; one of another form goes whole.
+      if (code.ours) out.text.append(bytes.substr(i, code.length));
+      else ++out.dropped;
+      i += code.length;
       continue;
     }
     if (c == '\t') {

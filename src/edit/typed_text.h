@@ -19,6 +19,7 @@ struct TypedText {
 };
 // bytes (UTF-8 when they are well-formed UTF-8, else code page 437) as the rules store
 // typing: CR, LF and CR LF end a line, a TAB is spaces to the next multiple of eight columns,
+// a colour code of the call's form stays a code (one of another form is left out whole),
 // the text ends at a DOS end of file (1Ah), and every other character typing would refuse
 // (ESC, BEL and the other C0 and C1 controls, the bidirectional controls, and what the
 // restricted rules keep out) is left out and counted.

@@ -141,7 +141,12 @@ void draw() {
 // window, which have the screen meanwhile).
 uint32_t wait_for_key() {
   for (;;) {
-    if (const uint32_t key = get_key()) return key;
+    const uint32_t key = get_key();
+    if (key == FS_PASTE) {  // a paste is no key: a window and a one-key question drop it
+      drop_paste();
+      continue;
+    }
+    if (key) return key;
     if (idle_too_long()) {
       local_print("\nUser time-out...\n");
       end_program(EXIT_DROPPED);
@@ -317,16 +322,28 @@ bool end_of_batch(ScreenSeen& seen) {
   return true;
 }
 
-// A bracketed paste put in at the cursor as typing puts it in, its line ends as Enter: one
-// change for undo. false when it could not all go in (the line limit).
-bool put_in_paste(const std::u32string& text, const LineEditorOptions& rules) {
+// A bracketed paste put in at the cursor as typing puts it in, its line ends as Enter and its
+// colour codes (of the call's form) as codes: one change for undo. What does not fit (the line
+// limit) is left out, and said once on the hints' row.
+void put_in_paste(const std::u32string& text, const LineEditorOptions& rules) {
   bool whole = true;
-  for (std::size_t i = 0; i < text.size() && whole; ++i) {
-    if (text[i] == U'\r') whole = full.model.split();
-    else if (typed_text_takes(text[i], rules)) whole = full.model.insert(text[i]);
+  std::size_t i = 0;
+  for (; i < text.size() && whole; ++i) {
+    if (text[i] == U'\r') {
+      whole = full.model.split();
+    } else if ((text[i] == 1 || text[i] == 3) && i + 1 < text.size()) {  // a code, whole
+      if (rules.codes != ColourForm::NONE) {
+        std::string code(1, static_cast<char>(text[i]));
+        append_utf8(code, text[i + 1]);
+        whole = full.model.insert_code(code);
+      }
+      ++i;
+    } else if (typed_text_takes(text[i], rules)) {
+      whole = full.model.insert(text[i]);
+    }
   }
   undo_record(call_undo, call.buffer);  // what is typed next is a change of its own
-  return whole;
+  if (!whole) full.notice = "The rest of the paste did not fit: it was left out.";
 }
 
 // One key carried out: an edit, a move, a window of the editor's, or the end it asks for.
@@ -354,7 +371,7 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
     case CTRL_F: find_and_replace(); break;
     case CTRL_Y: done = full.clipboard.cut(m, full.cutting); break;  // each one change for undo: no typing key
     case CTRL_V: done = full.clipboard.paste(m); break;
-    case FS_PASTE: done = put_in_paste(take_paste(), rules); break;
+    case FS_PASTE: put_in_paste(take_paste(), rules); break;
     default:
       m.set_shown_width(static_cast<std::size_t>(screen_cols() - 1));  // as the view shows the lines
       if (m.apply_key(code, static_cast<std::size_t>(ScreenView::text_rows(screen_rows())), done)) break;
@@ -409,12 +426,10 @@ FullScreenEnd full_screen_edit() {
   call.paging_mode = PAGING_OFF;
   const ScopeExit back([] {
     call.full_screen_keys = false;
-    ask_for_bracketed_paste(false);  // the terminal's pastes as it sends them by itself
     full.model.detach();  // the buffer as the line editor keeps it, however the editor ends
   });
   take_terminal_window();
   probe_window();
-  ask_for_bracketed_paste(true);  // a paste comes as text, never as keys
   undo_record(call_undo, call.buffer);  // what the menu did is a change of its own
   full.model.attach(static_cast<std::size_t>(text_columns_of_window(call.settings.width)), call.settings.max_lines);
   if (call.draft_resumed) {  // typing goes on at the draft's end, as in the line editor

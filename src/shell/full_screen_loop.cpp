@@ -3,6 +3,8 @@
 
 #include "base/call.h"
 #include "base/exit.h"
+#include "base/scope_exit.h"
+#include "comm/keys.h"
 #include "buffer/line_buffer.h"
 #include "comm/output.h"
 #include "edit/input_line.h"
@@ -54,6 +56,11 @@ static void menu_until_continue() {
 }
 
 void run_full_screen() {
+  // A paste comes as text, never as keys, for as long as the call lasts: on the full screen,
+  // at the menu and at every question. Turned off however the call ends (a save, the carrier,
+  // the time): written straight to the line, nothing of it can throw.
+  ask_for_bracketed_paste(true);
+  const ScopeExit paste_mode_off([] { ask_for_bracketed_paste(false); });
   for (;;) {
     const FullScreenEnd end = full_screen_edit();
     if (end == FullScreenEnd::MENU) {

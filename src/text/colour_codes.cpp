@@ -89,6 +89,16 @@ CodeAt code_at(std::string_view text, std::size_t i, ColourForm form) {
   return {2, valid};
 }
 
+OutsideCode outside_code_at(std::string_view text, std::size_t i, ColourForm form) {
+  if (i + 1 >= text.size() || (text[i] != '\x01' && text[i] != '\x03')) return {};
+  const auto next = static_cast<uint8_t>(text[i + 1]);
+  if (next < 0x20 || next >= 0x7F) return {};
+  if (code_at(text, i, form).valid) return {2, true};
+  // A code of the other control-led form; a lead that makes none is a control like any other.
+  const ColourForm other = text[i] == '\x01' ? ColourForm::CTRL_A : ColourForm::HEART;
+  return code_at(text, i, other).valid ? OutsideCode{2, false} : OutsideCode{};
+}
+
 void apply_code(Paint& paint, std::string_view code, ColourForm form) {
   if (code.size() < 2) return;
   if (form == ColourForm::HEART) {

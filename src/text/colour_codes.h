@@ -37,6 +37,16 @@ constexpr char code_lead(ColourForm form) {
   return form == ColourForm::CTRL_A ? '\x01' : form == ColourForm::HEART ? '\x03' : form == ColourForm::PIPE ? '|' : '\0';
 }
 
+// A control-led code in text from outside the keyboard (a paste, an upload): at a Ctrl-A or a
+// Ctrl-C that makes a code of either form with the character after it, its bytes (2) and
+// whether it is one of the call's form; length 0 where none begins. One of the call's form is
+// kept whole, one of the other goes whole.
+struct OutsideCode {
+  std::size_t length = 0;
+  bool ours = false;
+};
+OutsideCode outside_code_at(std::string_view text, std::size_t i, ColourForm form);
+
 // The colour the text is in at a place: a PC attribute (foreground 0..15, background 0..7
 // in bits 4..6, blink in bit 7), or NORMAL, the text's own colour.
 struct Paint {
