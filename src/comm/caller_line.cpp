@@ -104,6 +104,10 @@ void line_purge_input() {
   if (!local()) line.port->purge_input();
 }
 
+void line_guard_against_zmodem() {
+  if (!local()) line.port->guard_against_zmodem();
+}
+
 void line_lower_dtr() {
   if (!local()) line.port->lower_dtr();
 }

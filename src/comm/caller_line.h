@@ -54,6 +54,9 @@ std::size_t line_write(std::string_view bytes);
 bool line_drain();
 // Whatever the caller typed and nobody read yet is dropped.
 void line_purge_input();
+// A ZMODEM sender's frames are taken out of what the caller sends, for as long as a sender may
+// go on retrying (after an upload that did not succeed): none of it is ever a key or text.
+void line_guard_against_zmodem();
 // DTR down: a modem hangs up.
 void line_lower_dtr();
 // Waits (without spinning) for input from either side or for room on the line.

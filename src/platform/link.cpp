@@ -154,15 +154,19 @@ void Link::read_ahead() {
     const ssize_t n = is_socket_ ? recv(in_fd_, chunk, sizeof chunk, MSG_DONTWAIT) : ::read(in_fd_, chunk, sizeof chunk);
     if (n > 0) {
       const std::string_view got(chunk, static_cast<std::size_t>(n));
+      const bool guarded = zmodem_guard_.armed(now);
+      std::string plain;  // what the telnet framing carried, for the guard to look at
+      std::string& into = guarded ? plain : rx_;
       if (telnet_) {
         std::string replies;
-        telnet_decoder_.feed(got, rx_, replies);
+        telnet_decoder_.feed(got, into, replies);
         // A reply may pass the capacity a little; a client that floods requests without
         // reading the answers gets no more of them.
         if (tx_.size() < 4 * LINK_TX_CAPACITY) tx_ += replies;
       } else {
-        rx_.append(got);
+        into.append(got);
       }
+      if (guarded) zmodem_guard_.feed(plain, rx_, rx_pos_, now);
       continue;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;

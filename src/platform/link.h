@@ -18,7 +18,9 @@
 #include <string_view>
 
 #include "platform/link_address.h"
+#include "platform/clock.h"
 #include "platform/telnet.h"
+#include "platform/zmodem_guard.h"
 
 constexpr std::size_t LINK_TX_CAPACITY = 4096;
 constexpr std::size_t LINK_RX_CAPACITY = 4096;
@@ -58,6 +60,10 @@ class Link {
   // Puts bytes back ahead of what is still to be read, as if they had just arrived.
   void unread(std::string_view bytes);
   void lower_dtr();
+
+  // From now on a ZMODEM sender's frames are taken out of what arrives, for as long as a
+  // sender may go on retrying (after an upload that did not succeed).
+  void guard_against_zmodem() { zmodem_guard_.arm(clock_milliseconds()); }
 
   // After a wait the line is looked at again at once (between waits at most once a millisecond,
   // so that a listing does not spend its time in poll()).
@@ -99,6 +105,7 @@ class Link {
   bool telnet_ = false;
   bool greeted_ = false;
   TelnetDecoder telnet_decoder_;
+  ZmodemGuard zmodem_guard_;
   bool gone_ = false;         // the line takes nothing more
   bool input_ended_ = false;  // end of file from the caller
   std::string rx_;

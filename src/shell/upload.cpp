@@ -242,10 +242,13 @@ void upload_message() {
   result.bytes = static_cast<std::size_t>(got.bytes);
   if (result.over_limit || upload_verdict(result) == UploadVerdict::INCOMPLETE) {
     // However it ended (given up here, or rz refusing a name), the sender may still be
-    // sending: it is told to stop, and nothing it still sends is taken for keys.
+    // sending: it is told to stop, what it had on its way is dropped, and whatever it sends
+    // later (lrzsz's sz sends a refused file's frame again 5 s on, and its cancel a minute
+    // after that) is taken out of the caller's bytes: never a key, never text.
     line_write(std::string(8, '\x18') + std::string(10, '\b'));
     drain_line();
     drop_until_quiet();
+    line_guard_against_zmodem();
   }
   drain_line();
   line_purge_input();  // what the terminal sends after the transfer is no typing

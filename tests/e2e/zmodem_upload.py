@@ -4,9 +4,11 @@ a load and nothing of it stays on disk. A binary file and a cancelled transfer l
 as it was. Faults a hostile caller found: an escape sequence in the file reached the message,
 and a sender still sending after rz refused its file had its frames taken for menu keys."""
 import os
+import select
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -83,51 +85,138 @@ if wait_exit(proc) != 0 or os.listdir(open_tmp):
     fail("a refused upload folder ended the call badly or left %r" % os.listdir(open_tmp))
 expect_file(work, "NOTE.TXT", b"typed first\r\n")
 
-# ASenderRefusedByRzTypesNothing: rz refuses an absolute name and ends by itself while the
-# sender goes on resending its frames for two seconds; none of it is taken for a menu key or
-# for text (the frames begin "rz\r", and hold hex letters such as "c").
-def frames_of_sz_naming_an_absolute_path():
-    """What sz sends to a receiver that answered its first frame, naming the file in full."""
-    zrinit = b"**\x18B0100000023be50\r\x8a\x11"
-    source = os.path.join(workdir(), "offline.txt")
-    with open(source, "wb") as f:
-        f.write(text)
-    sz = subprocess.Popen(["sz", "--binary", "--quiet", "--full-path", source], stdin=subprocess.PIPE,
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    sent = b""
-    deadline = time.monotonic() + 3
-    os.set_blocking(sz.stdout.fileno(), False)
-    answered = False
-    while time.monotonic() < deadline and source.encode() not in sent:
-        time.sleep(0.05)
-        sent += sz.stdout.read() or b""
-        if not answered and b"\x8a\x11" in sent:  # its first frame has come: answer it
-            sz.stdin.write(zrinit)
-            sz.stdin.flush()
-            answered = True
-    sz.kill()
-    sz.wait()
-    if source.encode() not in sent:
-        fail("sz never named its file: %r" % sent)
-    return sent
-
-
-frames = frames_of_sz_naming_an_absolute_path()
+# ASenderRefusedByRzTypesNothing: the real sz names its file in full; rz refuses it and ends.
+# sz, left at its default retries, sends its file frame again 5 s later and its cancel a minute
+# after that, then ends. Meanwhile and after, the caller types: only his keys are keys, and
+# nothing sz sent is typed (its frames hold "C" for Continue and the file's name).
+source = os.path.join(workdir(), "offline.txt")
+with open(source, "wb") as f:
+    f.write(text)
 work = workdir()
 proc, caller = start_on_socket(["NOTE.TXT", "-B38400", "-S1", "-U1"], work, {"TMPDIR": tempfile.mkdtemp()})
 caller.converse([(b"001: ", b"typed first\r"), (b"002: ", b"\r"), (b"->  ", b"U")])
 caller.wait_for(b"Ctrl-X five times cancels)...")
-caller.wait_for(b"**\x18B01")  # rz's first frame
-for _ in range(20):
-    caller.send(frames)
-    caller.read_for(0.1)
-caller.wait_for(b"did not complete", seconds=15)
-caller.wait_for(b"->  ")
+sz = subprocess.Popen(["sz", "--binary", "--quiet", "--full-path", source], stdin=subprocess.PIPE,
+                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, bufsize=0)
+sent_by_sz = []  # (seconds since it started, bytes)
+started = time.monotonic()
+lock = threading.Lock()
+
+
+relaying = {"on": True, "to_sz": True}
+
+
+def editor_to_sz():
+    """What the editor sends goes to sz as rz's own bytes reach sz when the two meet directly:
+    rz's first ZRINIT, then (once sz has sent its file's frame) its second ZRINIT (rz answers
+    sz's "rz\r" and its ZRQINIT each; where the editor's rz sent only one, it is sent again)
+    and its refusal's cancel. The editor's own cancel after that does not reach
+    sz, as for a sender that missed it: sz goes on by its own schedule, its file frame again 5 s
+    later (the cancel read as line noise meanwhile) and its cancel a minute after that. All of
+    it is kept as the caller's screen."""
+    held = b""
+    zrinit_end = b"\r\x8a\x11"
+    rz_cancel = b"\x18" * 10 + b"\x08" * 10
+    while relaying["on"]:
+        r, _, _ = select.select([caller.fd], [], [], 0.05)
+        chunk = os.read(caller.fd, 65536) if r else b""
+        if r and not chunk:
+            return
+        with lock:
+            caller.received += chunk
+        if not relaying["to_sz"]:
+            continue
+        held += chunk
+        forward = b""
+        if not any(b"*\x18C" in c for _, c in sent_by_sz):  # before sz's file frame: one ZRINIT
+            if zrinit_end in held:
+                end = held.index(zrinit_end) + len(zrinit_end)
+                forward, held = held[:end], held[end:]
+                if forward.count(b"**\x18B") > 1:  # keep the second for later
+                    second = forward.index(b"**\x18B", forward.index(b"**\x18B") + 1)
+                    forward, held = forward[:second], forward[second:] + held
+                if b"**\x18B" not in forward:
+                    forward = b""
+                else:
+                    relaying["zrinit"] = forward[forward.index(b"**\x18B"):]
+        else:
+            forward, held = held, b""
+            if relaying.get("zrinit") and b"**\x18B" not in forward:
+                forward = relaying.pop("zrinit") + forward  # rz answers sz's "rz\r" and ZRQINIT each
+            relaying.pop("zrinit", None)
+            if rz_cancel in forward:
+                forward = forward[:forward.rindex(rz_cancel) + len(rz_cancel)]
+                relaying["to_sz"] = False
+        if forward:
+            try:
+                sz.stdin.write(forward)
+            except (BrokenPipeError, ValueError):
+                pass
+
+
+def sz_to_editor():
+    while True:
+        chunk = sz.stdout.read(65536)
+        if not chunk:
+            return
+        sent_by_sz.append((time.monotonic() - started, chunk))
+        os.write(caller.fd, chunk)
+
+
+threads = [threading.Thread(target=editor_to_sz, daemon=True), threading.Thread(target=sz_to_editor, daemon=True)]
+for t in threads:
+    t.start()
+
+
+def seen(needle, after=0, seconds=15):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        with lock:
+            at = caller.received.find(needle, after)
+        if at >= 0:
+            return at + len(needle)
+        time.sleep(0.05)
+    fail("the caller never saw %r; got %r" % (needle, caller.received[-400:]))
+
+
+mark = seen(b"did not complete")
+mark = seen(b"->  ", mark)
+# sz's second file frame (about 5 s after the first): the caller waits for it, then types.
+deadline = time.monotonic() + 20
+while sum(chunk.count(b"*\x18C") for _, chunk in sent_by_sz) < 2:
+    if time.monotonic() > deadline:
+        fail("sz never sent its file frame again: %r" % sent_by_sz)
+    time.sleep(0.1)
+caller.send(b"C")
+mark = seen(b"002: ", mark)
+caller.send(b"typed after\r")
+mark = seen(b"003: ", mark)
+caller.send(b"\r")
+mark = seen(b"->  ", mark)
+try:
+    sz.wait(timeout=120)  # to its end: its cancel a minute after the retry
+except subprocess.TimeoutExpired:
+    sz.kill()
+    fail("sz never ended by itself")
+if time.monotonic() - started < 60:
+    fail("sz ended after %.0f s, before its own retries were over" % (time.monotonic() - started))
+if not any(chunk.startswith(b"\x18" * 5) for _, chunk in sent_by_sz):
+    fail("sz never sent its cancel: %r" % sent_by_sz)
+time.sleep(1)
 caller.send(b"S")
-caller.converse([(b"] ", b"\r"), (b"->  ", b"Q"), (b"(Y-n) ", b"Y")])
+mark = seen(b"] ", mark)
+caller.send(b"\r")
+mark = seen(b"->  ", mark)
+caller.send(b"Q")
+mark = seen(b"(Y-n) ", mark)
+caller.send(b"Y")
 if wait_exit(proc) != 0:
     fail("the call after a refused upload did not end with 0")
-expect_file(work, "NOTE.TXT", b"typed first\r\n")
-if caller.received.count(b"002: ") != 1 or caller.received.count(b"[C]ontinue") != 3:
-    fail("the sender's frames were taken for keys: %r" % caller.received[-600:])
+relaying["on"] = False
+for t in threads:
+    t.join(timeout=5)
+expect_file(work, "NOTE.TXT", b"typed first\r\ntyped after\r\n")
+after_upload = caller.received[caller.received.find(b"did not complete"):]
+if after_upload.count(b"[C]ontinue") != 3 or b"offline" in after_upload:
+    fail("the sender's frames were taken for keys: %r" % after_upload[-800:])
 print("ok")
