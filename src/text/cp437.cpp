@@ -8,7 +8,6 @@
 
 #include <utf8proc.h>
 
-#include "text/columns.h"
 #include "base/text_ops.h"
 #include "base/utf8.h"
 
@@ -129,7 +128,7 @@ std::string utf8_to_cp437(std::string_view text, bool* lost) {
   // A letter and its marks typed apart ("e" and U+0301) are the one code page 437 letter
   // they compose to.
   std::string composed;
-  if (!is_ascii(text)) {
+  if (ascii_run(text) != text.size()) {
     utf8proc_uint8_t* nfc = nullptr;
     const utf8proc_ssize_t n =
         utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
@@ -154,7 +153,7 @@ std::string utf8_to_cp437(std::string_view text, bool* lost) {
 }
 
 std::string decoded_text(std::string_view bytes) {
-  if (is_ascii(bytes) || is_utf8_text(bytes)) return std::string(bytes);
+  if (ascii_run(bytes) == bytes.size() || is_utf8_text(bytes)) return std::string(bytes);
   return cp437_to_utf8(bytes);
 }
 
