@@ -12,6 +12,7 @@
 #include "buffer/line_buffer.h"
 #include "files/drafts.h"
 #include "comm/paste.h"
+#include "console/screen.h"
 #include "fullscreen/clipboard.h"
 #include "fullscreen/find.h"
 #include "fullscreen/quote_picker.h"
@@ -534,7 +535,7 @@ TEST(TextModel, CutLinesGatherAndPasteAsOftenAsWanted) {
   const struct {
     const char* name;
     std::vector<std::string> before;
-    std::vector<char> ops;  // y: cut (gathering while cuts follow cuts), d: down, v: paste
+    std::vector<char> ops;  // y: cut (gathering while cuts follow cuts), d: down, l: right, v: paste
     std::vector<std::string> after;
     std::size_t clipped;
   } cases[] = {
@@ -542,6 +543,10 @@ TEST(TextModel, CutLinesGatherAndPasteAsOftenAsWanted) {
       {"a paste twice", {"^a", "b", "c"}, {'y', 'v', 'v'}, {"a", "a", "^b", "c"}, 1},
       {"a key between cuts starts afresh", {"^a", "b", "c", "d"}, {'y', 'd', 'y', 'v'}, {"b", "c", "^d"}, 1},
       {"a paragraph's lines keep their wrap", {"^one two~", "three", "x"}, {'y', 'y', 'v'}, {"one two~", "three", "^x"}, 2},
+      // Above the line, never splitting it: the cursor stays where it was in it.
+      {"the cursor inside its line", {"^cut me", "Hello world"}, {'y', 'l', 'l', 'l', 'l', 'l', 'v'}, {"cut me", "Hello^ world"}, 1},
+      {"above a paragraph's second line, which then begins one", {"^x", "one two~", "three"}, {'y', 'd', 'v'},
+       {"one two", "x", "^three"}, 1},
   };
   for (const auto& c : cases) {
     ModelOf m(c.before, 20);
@@ -551,6 +556,7 @@ TEST(TextModel, CutLinesGatherAndPasteAsOftenAsWanted) {
       bool done = true;
       if (op == 'y') done = clipboard.cut(m.model, cutting);
       if (op == 'd') m.model.down();
+      if (op == 'l') m.model.right();
       if (op == 'v') done = clipboard.paste(m.model);
       EXPECT_TRUE(done) << c.name;
       cutting = op == 'y';
@@ -916,3 +922,49 @@ TEST(TextModel, QuotedParagraphsAtEveryWidth) {
     EXPECT_EQ(body, words.substr(4)) << width;
   }
 }
+
+namespace {
+
+// Lines put in above where the screen was (a quote put in whole, a long paste) are shown: the
+// cursor on the screen with the lines before it above it, at once and after Ctrl-L.
+TEST(FullScreen, LinesPutInAboveTheViewAreShown) {
+  std::string message, pasted;
+  for (int i = 1; i <= 40; ++i) message += "Line " + std::to_string(i) + " of the message.\r";
+  for (int i = 1; i <= 40; ++i) pasted += "Pasted " + std::to_string(i) + "\r\n";
+  const struct {
+    const char* name;
+    std::vector<Step> keys;
+    const char* last;    // the last line put in
+    const char* before;  // the one before it
+  } cases[] = {
+      {"the quote window, all of it", {caller("\x0f"), caller("A"), caller("\r")}, "Line 40 of", "Line 39 of"},
+      {"a bracketed paste of 40 lines", {caller("\x1b[200~" + pasted + "\x1b[201~")}, "Pasted 40", "Pasted 39"},
+      {"and Ctrl-L after it", {caller("\x1b[200~" + pasted + "\x1b[201~"), caller("\x0c")}, "Pasted 40", "Pasted 39"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("MSGTMP", message);
+    dir.write("MSGTMP.HDR", "FROM Alice\r\nSUBJ Hello\r\n");
+    std::vector<std::string> rows;
+    int cursor = -1;
+    std::vector<Step> script = c.keys;
+    script.push_back(look([&] {
+      for (int r = 0; r < 24; ++r) rows.push_back(screen_row(r));
+      cursor = screen.cursor_row;
+    }));
+    script.push_back(caller("\x1a"));
+    Session s = full_screen_call({"MSGTMP", "-F1"}, script);
+    EXPECT_EQ(s.run(), 0) << c.name;
+    ASSERT_EQ(rows.size(), 24u) << c.name;
+    ASSERT_GE(cursor, 2) << c.name;
+    ASSERT_LE(cursor, 22) << c.name;
+    // The cursor's row, or the one above it, is the last line put in; the row above that the
+    // one before; and every text row above is text.
+    const int last = rows[static_cast<std::size_t>(cursor)].find(c.last) != std::string::npos ? cursor : cursor - 1;
+    EXPECT_NE(rows[static_cast<std::size_t>(last)].find(c.last), std::string::npos) << c.name << ": " << rows[static_cast<std::size_t>(last)];
+    EXPECT_NE(rows[static_cast<std::size_t>(last - 1)].find(c.before), std::string::npos) << c.name;
+    for (int r = 2; r < last; ++r) EXPECT_FALSE(rows[static_cast<std::size_t>(r)].empty()) << c.name << " row " << r;
+  }
+}
+
+}  // namespace

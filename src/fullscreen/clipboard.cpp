@@ -16,7 +16,9 @@ bool Clipboard::cut(TextModel& model, bool gather) {
 
 bool Clipboard::paste(TextModel& model) const {
   if (lines_.empty()) return false;
-  if (model.cursor().at > 0) model.split();  // in front of the cursor's line
+  // Above the cursor's line, which stays as it is, the cursor in it: a paragraph it continues
+  // ends before the lines put in.
+  model.end_paragraph_above();
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const bool last = i + 1 == lines_.size();
     if (!model.insert_line_before(lines_[i].text, !last && lines_[i].soft)) return i > 0;

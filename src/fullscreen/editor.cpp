@@ -366,11 +366,21 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
     case CTRL_K:
     case FS_HELP: show_help(); break;
     case CTRL_O:  // for terminals that keep Ctrl-Q (and Ctrl-S) for flow control
-    case CTRL_Q: quote_window(); break;
+    case CTRL_Q: {
+      const unsigned before = call.buffer.lines;
+      quote_window();
+      full.view.lines_put_in_above(call.buffer.lines - std::min(before, call.buffer.lines));
+      break;
+    }
     case CTRL_P: colour_window(); break;
     case CTRL_F: find_and_replace(); break;
     case CTRL_Y: done = full.clipboard.cut(m, full.cutting); break;  // each one change for undo: no typing key
-    case CTRL_V: done = full.clipboard.paste(m); break;
+    case CTRL_V: {
+      const unsigned before = call.buffer.lines;
+      done = full.clipboard.paste(m);
+      full.view.lines_put_in_above(call.buffer.lines - std::min(before, call.buffer.lines));
+      break;
+    }
     case FS_PASTE: put_in_paste(take_paste(), rules); break;
     default:
       m.set_shown_width(static_cast<std::size_t>(screen_cols() - 1));  // as the view shows the lines

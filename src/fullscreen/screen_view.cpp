@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "text/colour_codes.h"
 #include "text/columns.h"
@@ -208,15 +209,29 @@ void ScreenView::follow_cursor(const TextModel::Cursor& cursor, std::size_t widt
       above += pieces;
     }
   }
+  // Lines put in just above the cursor's line while the screen began with that line would be
+  // above the screen: the cursor moves down by them (to the last row at most), and they show
+  // above it.
+  const std::size_t put_in = std::exchange(put_in_above_, 0);
+  const bool pushed_down = put_in > 0 && top_ == cursor.line && found;
+  if (found && above < rows && !pushed_down) return;
   std::size_t keep_at;  // the text row the cursor is to stand on
-  if (found && above < rows) return;
-  if (found) keep_at = rows - 1;  // below the screen: it scrolls up to the last row
+  if (pushed_down) keep_at = std::min(above + put_in, rows - 1);
+  else if (found) keep_at = rows - 1;  // below the screen: it scrolls up to the last row
   else if (top_ == cursor.line) keep_at = 0;  // above the screen's first row, in the same line
   else {
     bool below = false;  // top_ after the cursor: the cursor went up past the screen's top
     std::size_t n = 0;
-    for (const LineNode* p = cursor.line->next; p && n < rows; p = p->next, ++n) below = below || p == top_;
-    keep_at = below ? 0 : static_cast<std::size_t>(std::clamp(at_row_ - FULL_SCREEN_HEADER_ROWS, 0, text_rows - 1));
+    for (const LineNode* p = cursor.line->next; p && n < rows && !below; p = p->next, ++n) below = p == top_;
+    bool far_above = false;  // more than a screen above: the cursor went down past the screen's end
+    if (!below)
+      for (const LineNode* p = cursor.line->prev; p && !far_above; p = p->prev) far_above = p == top_;
+    if (below) keep_at = 0;
+    // Down by more than a screen (lines put in, a paste, a jump to the end): the cursor on the
+    // last row, the lines before it above it.
+    else if (far_above || at_row_ < FULL_SCREEN_HEADER_ROWS) keep_at = rows - 1;
+    // The line the screen began with is gone (undone, joined): the cursor stays on its row.
+    else keep_at = static_cast<std::size_t>(std::clamp(at_row_ - FULL_SCREEN_HEADER_ROWS, 0, text_rows - 1));
   }
   // top_ is keep_at rows above the cursor's row (or the text's first row).
   const LineNode* line = cursor.line;

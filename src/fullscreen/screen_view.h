@@ -36,6 +36,10 @@ class ScreenView {
   void set_row_moves(RowMoves moves) { moves_ = moves; }
   // Nothing of what the caller sees is known: the next update draws it all.
   void invalidate() { valid_ = false; }
+  // Lines were put in just above the cursor's line (the quote window's, Ctrl-V's): where the
+  // cursor was on the screen's first row they would be above the screen, so the screen moves
+  // down with the cursor and shows them above it.
+  void lines_put_in_above(std::size_t lines) { put_in_above_ += lines; }
   // The bytes that turn the caller's screen, a window of cols by rows, into one showing the
   // buffer's text with the cursor where it is.
   std::string update(const LineBuffer& buffer, const TextModel::Cursor& cursor, const ScreenHeader& header,
@@ -55,6 +59,7 @@ class ScreenView {
   const LineNode* top_ = nullptr;
   std::size_t top_piece_ = 0;
   int at_row_ = -1, at_col_ = -1;   // where the caller's cursor is (-1: not known)
+  std::size_t put_in_above_ = 0;    // lines put in above the cursor's line since the last update
   int colour_ = -1;                 // the colour last set: 1 the bars', 0 the text's, -1 not known
   int cols_ = 0, rows_ = 0;
   bool valid_ = false;

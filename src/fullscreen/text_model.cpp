@@ -641,6 +641,15 @@ bool TextModel::delete_line() {
   return true;
 }
 
+void TextModel::end_paragraph_above() {
+  LineNode* above = cursor_.line->prev;
+  if (!above || above->line_end.view() != SOFT_END) return;
+  begin_edit();
+  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
+  note_text_change(*buffer_, above);
+  above->line_end.assign(HARD_END);
+}
+
 bool TextModel::insert_line_before(const std::string& text, bool soft) {
   begin_edit();
   const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });

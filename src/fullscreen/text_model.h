@@ -58,6 +58,8 @@ class TextModel {
   // The cursor's line removed (the only line is emptied), the cursor at the start of the line
   // that takes its place; a paragraph it ended ends on the line before.
   bool delete_line();
+  // The paragraph the cursor's line continues ends on the line above it (lines go in between).
+  void end_paragraph_above();
   // A whole line, at the cursor's line, before it (the quote window's lines).
   bool insert_line_before(const std::string& text, bool soft = false);
 
