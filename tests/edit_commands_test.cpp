@@ -2,6 +2,9 @@
 // caller's answers as keys.
 #include "support/test_text.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "buffer/line_buffer.h"
 #include "comm/output.h"
 #include "edit/line_commands.h"
@@ -10,6 +13,8 @@
 #include "text/columns.h"
 #include "platform/wait.h"
 #include "shell/settings.h"
+#include "base/call.h"
+#include "support/scratch_dir.h"
 #include "support/session.h"
 
 namespace {
@@ -265,6 +270,72 @@ TEST(Read, LongLinesCountTwiceAndSpaceHalts) {
   read_lines();
   EXPECT_THAT(again.local, testing::HasSubstr("001: 1\n"));
   EXPECT_THAT(again.local, testing::Not(testing::HasSubstr("002: 2")));
+}
+
+}  // namespace
+
+namespace {
+
+// A call's caller bytes from tests/calls, a chunk a wait.
+std::vector<Step> caller_steps(const std::string& name) {
+  std::ifstream in(std::string(SCRIVO_SOURCE_DIR) + "/tests/calls/" + name, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(bytes.empty()) << name;
+  std::vector<Step> steps;
+  for (std::size_t from = 0;;) {
+    const std::size_t end = bytes.find('\xfd', from);
+    steps.push_back(caller(bytes.substr(from, end - from)));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  return steps;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// A replacement that does not fit (the line limit, a line's bytes) is not made at all, with W
+// and with Ctrl-F's R: every match is either the whole replacement or as it was, and the count
+// said is the count made (found by fuzzing: "longerre", "xy" were left half made).
+TEST(Replacements, WholeOrNotAtAll) {
+  const struct {
+    const char* file;
+    std::vector<std::string> switches;
+    std::string from, to;
+    bool full_screen;
+  } cases[] = {
+      {"call-menu-w-partial-replace-line-limit.caller", {"-Z2"}, "word", "longerreplacementtext", false},
+      {"call-menu-w-partial-replace-byte-limit.caller", {"-U1"}, "ab", "xyz", false},
+      {"call-ctrlf-partial-replace-line-limit.caller", {"-Z2", "-F1"}, "word", "longerreplacementtext", true},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::vector<std::string> args = {"NOTE.TXT", "-B38400", "-S0", "-T5", "-G1", "-L10"};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    std::vector<Step> script = caller_steps(c.file);
+    std::string typed;
+    for (const Step& step : script) typed += step.bytes;
+    const std::size_t matches = count_of(typed.substr(0, typed.find(c.full_screen ? '\x06' : 'W')), c.from);
+    Session s = remote_session(args, script);
+    s.run();
+    const std::string saved = dir.read("NOTE.TXT");
+    std::string joined;  // the text as it reads, its lines' ends taken out
+    for (const LineNode* p = call.buffer.head; p; p = p->next) joined += p->text;
+    const std::string& text = saved == "<missing>" ? joined : saved;
+    const std::size_t made = count_of(text, c.to);
+    EXPECT_EQ(count_of(text, c.from) + made, matches) << c.file << ": " << text;
+    EXPECT_EQ(count_of(text, c.to.substr(0, 2)), made) << c.file << ": a replacement half made: " << text;
+    if (!c.full_screen) {
+      EXPECT_THAT(s.to_caller, testing::HasSubstr("\r\n" + std::to_string(made) + " replaced.\r\n")) << c.file;
+      if (made < matches) {
+        EXPECT_THAT(s.to_caller, testing::HasSubstr("not replaced, left as they were: ")) << c.file;
+      }
+    }
+    clear_buffer(call.buffer);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/call.h"
 #include "base/edit_keys.h"
 #include "buffer/line_buffer.h"
+#include "buffer/undo.h"
 #include "files/drafts.h"
 #include "comm/paste.h"
 #include "console/screen.h"
@@ -964,6 +965,39 @@ TEST(FullScreen, LinesPutInAboveTheViewAreShown) {
     EXPECT_NE(rows[static_cast<std::size_t>(last)].find(c.last), std::string::npos) << c.name << ": " << rows[static_cast<std::size_t>(last)];
     EXPECT_NE(rows[static_cast<std::size_t>(last - 1)].find(c.before), std::string::npos) << c.name;
     for (int r = 2; r < last; ++r) EXPECT_FALSE(rows[static_cast<std::size_t>(r)].empty()) << c.name << " row " << r;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool any_char(uint32_t, const void*) { return true; }
+
+// A replacement that does not fit is not made at all: the text, its line ends and the undo
+// history are as before it, with the history attached or not; one that fits is one change.
+TEST(TextModel, AReplacementIsWholeOrNotMade) {
+  for (const bool journalled : {false, true}) {
+    ModelOf m({"^the big hut~", "and the small hut"}, 20);
+    m.model.attach(20, 2);  // no line left
+    UndoHistory history;
+    if (journalled) undo_settle(history, m.buffer);
+    const std::vector<std::string> before = m.rows();
+    m.model.go_to(m.buffer.head, 8);  // "hut"
+    EXPECT_FALSE(m.model.replace_to(TextModel::Cursor{m.buffer.head, 11}, "magnificent palace", any_char, nullptr));
+    EXPECT_EQ(m.rows(), std::vector<std::string>({"the big ^hut~", "and the small hut"})) << journalled;
+    EXPECT_STREQ(m.model.model_fault(), "");
+    if (journalled) {
+      undo_record(history, m.buffer);
+      EXPECT_EQ(undo_depth(history), 0u);  // nothing was changed, nothing to undo
+      EXPECT_TRUE(m.model.replace_to(TextModel::Cursor{m.buffer.head, 11}, "hat", any_char, nullptr));
+      undo_record(history, m.buffer);
+      EXPECT_TRUE(undo_last(history, m.buffer));
+      m.model.attach(20, 2);
+      EXPECT_EQ(text_rows_of(m.buffer, m.model).size(), before.size());
+      EXPECT_EQ(m.buffer.head->text, "the big hut");
+      m.buffer.journal = nullptr;
+    }
   }
 }
 

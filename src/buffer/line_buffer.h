@@ -44,6 +44,10 @@ class LineJournal {
   virtual void text_changing(LineNode* node) = 0;
   virtual void unlinked(LineNode* node, LineNode* prev, bool taken) = 0;
   virtual void linked(LineNode* node) = 0;
+  // A mark in what is being kept, and the text put back as it was at the mark (what was done
+  // since forgotten, as if it never happened): an edit that cannot be made whole is not made.
+  virtual std::size_t mark() const = 0;
+  virtual void roll_back(LineBuffer& buffer, std::size_t mark) = 0;
 
  protected:
   ~LineJournal() = default;

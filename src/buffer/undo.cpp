@@ -80,37 +80,56 @@ void undo_record(UndoHistory& history, LineBuffer& buffer) {
   }
 }
 
-bool undo_last(UndoHistory& history, LineBuffer& buffer) {
-  undo_record(history, buffer);  // what is not yet recorded is the last change
-  if (history.changes_.empty()) return false;
-  UndoHistory::Change change = std::move(history.changes_.back());
-  history.changes_.pop_back();
-  history.bytes_ -= change.bytes;
-  // The steps backwards, told to nobody; a line a step takes out that no earlier step puts
-  // back was new in the change, and is freed.
+namespace {
+
+// The steps from `from` on, backwards, told to nobody; a line a step takes out that no earlier
+// step puts back was new in them, and is freed (unless a step before them holds it).
+void revert_steps(std::vector<UndoHistory::Step>& steps, std::size_t from, LineBuffer& buffer) {
   LineJournal* const journal = std::exchange(buffer.journal, nullptr);
   std::unordered_map<LineNode*, bool> in_text;  // the lines taken out or put back, and where they end
-  for (auto step = change.steps.rbegin(); step != change.steps.rend(); ++step) {
-    LineNode* node = step->node;
-    switch (step->kind) {
+  for (std::size_t k = steps.size(); k-- > from;) {
+    UndoHistory::Step& step = steps[k];
+    LineNode* node = step.node;
+    switch (step.kind) {
       case UndoHistory::Step::TEXT:
-        node->text.swap(step->text);
-        node->line_end.assign(step->end.view());
+        node->text.swap(step.text);
+        node->line_end.assign(step.end.view());
+        node->noted = 0;  // a later change to it is kept again
         break;
       case UndoHistory::Step::LINKED:
         unlink_block(buffer, node, node);
         in_text[node] = false;
         break;
       case UndoHistory::Step::UNLINKED:
-        if (step->prev) link_after(buffer, step->prev, node);
+        if (step.prev) link_after(buffer, step.prev, node);
         else link_block_before(buffer, node, node, buffer.head);
         in_text[node] = true;
         break;
     }
   }
+  for (std::size_t k = 0; k < from; ++k)  // held by the steps that stay
+    if (steps[k].kind == UndoHistory::Step::UNLINKED && steps[k].taken) in_text.erase(steps[k].node);
   for (const auto& [node, in] : in_text)
     if (!in) free_line_node(node);
   buffer.journal = journal;
+}
+
+}  // namespace
+
+void UndoHistory::roll_back(LineBuffer& buffer, std::size_t mark) {
+  if (mark >= open_.steps.size()) return;
+  for (std::size_t k = mark; k < open_.steps.size(); ++k) open_.bytes -= bytes_of(open_.steps[k]);
+  revert_steps(open_.steps, mark, buffer);
+  open_.steps.resize(mark);
+}
+
+bool undo_last(UndoHistory& history, LineBuffer& buffer) {
+  undo_record(history, buffer);  // what is not yet recorded is the last change
+  if (history.changes_.empty()) return false;
+  UndoHistory::Change change = std::move(history.changes_.back());
+  history.changes_.pop_back();
+  history.bytes_ -= change.bytes;
+  revert_steps(change.steps, 0, buffer);
   line_count(buffer);
   return true;
 }

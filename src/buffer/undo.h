@@ -30,6 +30,8 @@ class UndoHistory final : public LineJournal {
   void text_changing(LineNode* node) override;
   void unlinked(LineNode* node, LineNode* prev, bool taken) override;
   void linked(LineNode* node) override;
+  std::size_t mark() const override { return open_.steps.size(); }
+  void roll_back(LineBuffer& buffer, std::size_t mark) override;
 
   struct Step {
     enum Kind : uint8_t { TEXT, UNLINKED, LINKED } kind = TEXT;

@@ -238,14 +238,16 @@ void find_and_replace() {
   const LineEditorOptions rules = call_typing_rules();
   std::optional<std::string> with;
   bool all = false, from_here = true;  // a match at the cursor counts for the first look
-  std::size_t replaced = 0;
+  std::size_t replaced = 0, not_replaced = 0;
+  const char* why = "";
   const ScopeExit one_change([] { undo_record(call_undo, call.buffer); });
   for (;;) {
     bool wrapped = false;
     const std::optional<TextMatch> match =
         find_after(call.buffer, TextSpot{m.cursor().line, m.cursor().at}, what, wrapped, from_here);
     if (!match || (all && wrapped)) {  // A goes on to the text's end, not round it
-      full.notice = replaced ? std::to_string(replaced) + " replaced." : "Not found";
+      full.notice = replaced || not_replaced ? std::to_string(replaced) + " replaced." : "Not found";
+      if (not_replaced) full.notice += " " + std::to_string(not_replaced) + " not: " + why + ".";
       return;
     }
     m.go_to(const_cast<LineNode*>(match->start.line), match->start.at);
@@ -265,8 +267,15 @@ void find_and_replace() {
       }
     }
     if (!m.replace_to(TextModel::Cursor{const_cast<LineNode*>(match->end.line), match->end.at}, *with, typed_char_takes, &rules)) {
-      full.notice = "No room to replace it: no line is left.";
-      return;
+      // Not made, and the text as it was: said, and with A the rest are still tried.
+      ++not_replaced;
+      why = m.room_for_line() ? "a line would hold more than a line can" : "no line is left";
+      if (!all) {
+        full.notice = std::string("Not replaced: ") + why + ".";
+        return;
+      }
+      from_here = false;
+      continue;
     }
     ++replaced;
     from_here = true;  // the text after the replacement may begin the next one

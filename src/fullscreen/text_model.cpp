@@ -1,6 +1,8 @@
 // The full screen's edits on the buffer's lines.
 #include "fullscreen/text_model.h"
 
+#include "buffer/undo.h"
+
 #include "base/text_ops.h"
 
 #include <algorithm>
@@ -497,6 +499,18 @@ bool TextModel::replace_to(const Cursor& end, std::string_view with, bool (*take
     i = next;
   }
   if (!p) return false;
+  // Whole or not at all: what was done of a replacement that does not fit (the line limit, a
+  // line's bytes) is put back as it was, through the buffer's journal (one of its own where
+  // the buffer has none).
+  UndoHistory own;
+  const bool journalled = buffer_->journal != nullptr;
+  if (!journalled) buffer_->journal = &own;
+  const ScopeExit own_gone([&] {
+    if (!journalled) buffer_->journal = nullptr;
+  });
+  const std::size_t mark = buffer_->journal->mark();
+  LineNode* const start_line = cursor_.line;
+  const std::size_t start_at = cursor_.at;
   set_cursor(end.line, end.at);
   bool whole = true;
   for (std::size_t k = 0; k < units && whole; ++k) whole = backspace();
@@ -504,6 +518,11 @@ bool TextModel::replace_to(const Cursor& end, std::string_view with, bool (*take
     uint32_t cp = 0;
     if (!next_utf8_char(with, i, cp)) continue;
     if (takes(cp, rules)) whole = insert(cp);
+  }
+  if (!whole) {
+    buffer_->journal->roll_back(*buffer_, mark);
+    begin_edit();
+    set_cursor(start_line, start_at);
   }
   follow_ = true;
   return whole;

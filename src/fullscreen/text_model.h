@@ -50,7 +50,8 @@ class TextModel {
   // The text from the cursor to end (later in the same paragraph) replaced by with, each of its
   // characters taken where takes says typing would take it; the paragraph re-wraps and the
   // cursor is after the replacement. The colour codes in between stay. false when the text
-  // could not be changed as asked (no line left to re-wrap into).
+  // could not be changed as asked (no line left to re-wrap into, a line that would pass its
+  // bytes): then nothing of it is made, and the cursor is where it was.
   bool replace_to(const Cursor& end, std::string_view with, bool (*takes)(uint32_t, const void*), const void* rules);
   bool split();            // Enter: a hard line end at the cursor
   bool backspace();        // the character before the cursor, or the line end before the line
@@ -87,10 +88,11 @@ class TextModel {
   // start of a grapheme cluster. Checked after every edit in the debug, sanitizer and fuzz
   // builds (a line put in whole, as the quote window does, is the caller's to re-break).
   const char* model_fault() const;
+  // Whether the text may have one more line (the line limit).
+  bool room_for_line() const { return buffer_->lines < max_lines_; }
 
  private:
   bool at_paragraph_end() const;
-  bool room_for_line() const { return buffer_->lines < max_lines_; }
   LineNode* add_after(LineNode* p, std::string text, const char* end);
   void remove(LineNode* p);
   enum class PullUp { NOTHING, JOINED, PIECE };

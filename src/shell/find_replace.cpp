@@ -53,27 +53,44 @@ void list_lines(const std::vector<TextMatch>& matches) {
   }
 }
 
+// Why a replacement could not be made: no line left for the paragraph to re-wrap into, else
+// a line that would pass what a line holds.
+const char* no_room_for_it(const TextModel& model) {
+  return model.room_for_line() ? "a line would hold more than a line can" : "the line limit";
+}
+
+struct Replaced {
+  std::size_t made = 0, not_made = 0;
+  const char* why = "";
+};
+
 // Each match from the text's start replaced, the paragraph re-wrapped within the lines a
-// caller types (as many as were listed); how many were.
-std::size_t replace_all(std::string_view what, const std::string& with, std::size_t listed) {
+// caller types (as many as were listed); each replacement whole or not made at all.
+Replaced replace_all(std::string_view what, const std::string& with, std::size_t listed) {
   TextModel model(call.buffer);
   model.attach(static_cast<std::size_t>(call.settings.width - 7), call.settings.max_lines);
   const LineEditorOptions rules = call_typing_rules();
-  std::size_t replaced = 0;
+  Replaced done;
   TextSpot at{call.buffer.head, 0};
-  bool wrapped = false;
-  while (replaced < listed) {
-    const std::optional<TextMatch> match = find_after(call.buffer, at, what, wrapped, true);
+  bool wrapped = false, from_here = true;
+  while (done.made + done.not_made < listed) {
+    const std::optional<TextMatch> match = find_after(call.buffer, at, what, wrapped, from_here);
     if (!match || wrapped) break;
     model.go_to(const_cast<LineNode*>(match->start.line), match->start.at);
-    if (!model.replace_to(TextModel::Cursor{const_cast<LineNode*>(match->end.line), match->end.at}, with, typed_char_takes, &rules))
-      break;
-    ++replaced;
-    at = TextSpot{model.cursor().line, model.cursor().at};  // after the replacement
+    if (model.replace_to(TextModel::Cursor{const_cast<LineNode*>(match->end.line), match->end.at}, with, typed_char_takes, &rules)) {
+      ++done.made;
+      at = TextSpot{model.cursor().line, model.cursor().at};  // after the replacement
+      from_here = true;
+    } else {  // left as it was: the search goes on after it
+      ++done.not_made;
+      done.why = no_room_for_it(model);
+      at = match->start;
+      from_here = false;
+    }
   }
   model.detach();
   line_count(call.buffer);
-  return replaced;
+  return done;
 }
 
 }  // namespace
@@ -100,7 +117,8 @@ void find_and_replace_lines() {
   send_color(COLOR_PROMPT);
   print_fmt("Replace all %u? (Y-n) ", static_cast<unsigned>(matches.size()));
   if (ask_key(INPUT_YES_NO) == 'N') return;
-  const std::size_t replaced = replace_all(what, with, matches.size());
-  print_fmt("\n%u replaced.\n", static_cast<unsigned>(replaced));
-  if (replaced < matches.size()) send_text("No room for the rest: the line limit.\n");
+  const Replaced replaced = replace_all(what, with, matches.size());
+  print_fmt("\n%u replaced.\n", static_cast<unsigned>(replaced.made));
+  if (replaced.not_made > 0)
+    print_fmt("%u not replaced, left as they were: %s.\n", static_cast<unsigned>(replaced.not_made), replaced.why);
 }

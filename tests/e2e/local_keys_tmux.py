@@ -55,7 +55,7 @@ try:
     tmux.wait_for("Save")
     tmux.keys("abc", "Enter", "def", "Up", "X", "C-End", "Y", "Up", "Home", "Z")
     shown = tmux.wait_for("defY")
-    if "Zabc" not in shown or "30 min left" not in shown:
+    if "Zabc" not in shown or " min left" not in shown:  # 30, or 29 where the minute turned meanwhile
         fail("the local keys on the full screen:\n" + shown)
     tmux.keys("C-z")  # saved, and the call is over
     tmux.wait_for("[NOTE.TXT]")
