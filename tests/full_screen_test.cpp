@@ -1002,3 +1002,31 @@ TEST(TextModel, AReplacementIsWholeOrNotMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-F shows the last search ("Find [projector]:"): Enter alone searches it again, and what
+// is typed is a new search, never added to the last.
+TEST(FullScreen, FindShowsTheLastSearchAndTypingReplacesIt) {
+  const struct {
+    const char* name;
+    std::string second;  // typed at the second "Find [projector]:"
+    std::string saved;
+  } cases[] = {
+      {"a new word", "meeting\r", "the projector and the talk\r\n"},
+      {"Enter alone", "\r", "the talk and the meeting\r\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("NOTE.TXT", "the projector and the meeting\r\n");
+    Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"},
+                                 {caller("\x06"), caller("projector\r"), caller("\x1b"), wait_ms(600), caller("\x06"),
+                                  caller(c.second), caller("r"), caller("talk\r"), caller("\x1a"),
+                                  caller("\r")});
+    EXPECT_EQ(s.run(), 0) << c.name;
+    EXPECT_THAT(s.to_caller, testing::HasSubstr("Find [projector]: ")) << c.name;
+    EXPECT_EQ(dir.read("NOTE.TXT"), c.saved) << c.name;
+  }
+}
+
+}  // namespace

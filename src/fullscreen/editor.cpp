@@ -205,7 +205,7 @@ void quote_window() {
     const QuotePicker::Outcome outcome = picker.key(key);
     if (outcome == QuotePicker::BACK) return;
     if (outcome == QuotePicker::FIND) {
-      const std::string word = ask_on_hints_row("Find: ", full.last_find);
+      const std::string word = ask_on_hints_row("Find", full.last_find);
       if (!word.empty()) full.last_find = word;
       picker.find_next(lines, word);
     }
@@ -214,24 +214,33 @@ void quote_window() {
   put_in_quotes(full.model, lines, picker.marked());
 }
 
-// A question on the hints' row, answered as a line whose template is the last answer.
+// A question on the hints' row: "Find [projector]: " where there was a last answer, which
+// Enter alone gives again; what is typed is a new answer, never added to the last.
 std::string ask_on_hints_row(const char* question, const std::string& last) {
   char at[32];
   std::snprintf(at, sizeof at, "\x1b[%d;1H\x1b[0m\x1b[K", screen_rows());
-  send_text(at);
-  send_text(question);
+  std::string asked = at;
+  asked += question;
+  if (!last.empty()) {  // shown as text, cut to leave the answer room
+    const std::size_t room = static_cast<std::size_t>(std::max(8, screen_cols() / 3));
+    std::string shown = last.substr(0, prefix_within_columns(last, room));
+    if (shown.size() < last.size()) shown += "...";
+    asked += " [" + shown_line(shown) + "]";
+  }
+  asked += ": ";
+  send_text(asked.c_str());
   call.full_screen_keys = false;  // a line as the line editor takes it
-  call.input_template = last;
+  call.input_template.clear();
   const std::string answer = input_line({.max_len = 60, .mode = INPUT_TEXT});
   call.full_screen_keys = true;
   full.view.invalidate();
-  return answer;
+  return answer.empty() ? last : answer;
 }
 
-// Ctrl-F: "Find:" (the last search its template); at each match Enter or N the next one, R
+// Ctrl-F: "Find:" ("Find [last]:", Enter alone the last search again); at each match Enter or N the next one, R
 // replaces it, A replaces it and every one after it, ESC stops. The run is one change for undo.
 void find_and_replace() {
-  const std::string what = ask_on_hints_row("Find: ", full.last_find);
+  const std::string what = ask_on_hints_row("Find", full.last_find);
   if (what.empty()) return;
   full.last_find = what;
   TextModel& m = full.model;
@@ -262,7 +271,7 @@ void find_and_replace() {
       if (key != 'r' && key != 'R' && key != 'a' && key != 'A') return;
       all = key == 'a' || key == 'A';
       if (!with) {
-        with = ask_on_hints_row("Replace with: ", full.last_replacement);
+        with = ask_on_hints_row("Replace with", full.last_replacement);
         full.last_replacement = *with;
       }
     }
