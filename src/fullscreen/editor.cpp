@@ -256,7 +256,13 @@ void find_and_replace() {
         find_after(call.buffer, TextSpot{m.cursor().line, m.cursor().at}, what, wrapped, from_here);
     if (!match || (all && wrapped)) {  // A goes on to the text's end, not round it
       full.notice = replaced || not_replaced ? std::to_string(replaced) + " replaced." : "Not found";
-      if (not_replaced) full.notice += " " + std::to_string(not_replaced) + " not: " + why + ".";
+      if (not_replaced) {  // appended piece by piece: GCC 12 warns of a restrict overlap in a + chain
+        full.notice += ' ';
+        full.notice += std::to_string(not_replaced);
+        full.notice += " not: ";
+        full.notice += why;
+        full.notice += '.';
+      }
       return;
     }
     m.go_to(const_cast<LineNode*>(match->start.line), match->start.at);
@@ -280,7 +286,9 @@ void find_and_replace() {
       ++not_replaced;
       why = m.room_for_line() ? "a line would hold more than a line can" : "no line is left";
       if (!all) {
-        full.notice = std::string("Not replaced: ") + why + ".";
+        full.notice = "Not replaced: ";
+        full.notice += why;
+        full.notice += '.';
         return;
       }
       from_here = false;
