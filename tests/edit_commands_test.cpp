@@ -339,3 +339,55 @@ TEST(Replacements, WholeOrNotAtAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// No line passes what a line holds, in columns and in bytes: a pipe code completed at a line's
+// 320 bytes (a UTF-8 caller), and a Synchronet quote whose colour codes fill a line's bytes,
+// put in by > and by the quote window; the quote keeps its marks on every piece and a code is
+// never cut from its letter.
+TEST(Lines, NeverPassWhatALineHolds) {
+  std::string coloured = "xx";
+  for (int i = 0; i < 100; ++i) coloured += "\x01h\x01r#";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<Step> script;
+    bool synchronet;
+  } cases[] = {
+      {"a pipe code at the byte limit", {"NOTE.TXT", "-B38400", "-S0", "-T5", "-G1", "-L10", "-Kpipe", "-U1"},
+       caller_steps("call-pipe-code-past-byte-limit.caller"), false},
+      {"a coloured quote put in by >", {"MSGTMP", "-B38400", "-G1"}, {caller("\r"), caller(">"), caller("S")}, true},
+      {"a coloured quote from the quote window", {"MSGTMP", "-B38400", "-G1", "-F1", "-W80", "-L24"},
+       {caller("\x0f"), caller("A"), caller("\r"), caller("\x1a")}, true},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    if (c.synchronet) {
+      dir.write("MSGINF", "Bob Caller\r\nAlice Caller\r\nRe: Lunch\r\n42\r\nGeneral\r\nNO\r\n\r\nCP437\r\n");
+      dir.write("QUOTES.TXT", coloured + "\r\n");
+    }
+    Session s = remote_session(c.args, c.script);
+    const int code = s.run();
+    EXPECT_TRUE(code >= 0 && code <= 3) << c.name;
+    const std::string saved = dir.read(c.args[0]);
+    for (std::size_t from = 0; from < saved.size();) {
+      std::size_t end = saved.find('\n', from);
+      if (end == std::string::npos) end = saved.size();
+      std::string line = saved.substr(from, end - from);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      EXPECT_LE(line.size(), MAX_LINE_BYTES) << c.name;
+      if (c.synchronet && !line.empty()) {
+        EXPECT_EQ(line.rfind(" AC> ", 0), 0u) << c.name << ": a piece without its marks: " << line;
+        EXPECT_NE(line.back(), '\x01') << c.name << ": a code cut from its letter";
+      }
+      from = end + 1;
+    }
+    if (c.synchronet) {
+      EXPECT_NE(saved, "<missing>") << c.name;
+    }
+    clear_buffer(call.buffer);
+  }
+}
+
+}  // namespace

@@ -503,6 +503,7 @@ LineEditor::Outcome LineEditor::code_key(uint32_t code, std::string& echo, bool&
   const std::size_t n = line_.size();
   if (opt_.codes == ColourForm::PIPE && is_digit(code) && n >= 2 && line_[n - 2] == U'|' && is_digit(line_[n - 1]) &&
       (line_[n - 1] - U'0') * 10 + (code - U'0') <= 23 && (n < 3 || trailing_code() == 0)) {
+    if (bytes_ + 1 > MAX_LINE_BYTES) return IGNORED;  // the code is a byte more than its two: a line's bytes, as every code
     const char32_t tens = line_[n - 1];
     cols_ -= 2;
     line_.resize(n - 2);

@@ -66,6 +66,16 @@ std::string quote_prefix(std::string_view author) {
 }
 
 
+namespace {
+// A cut at `at` moved back to the start of a colour code of the call's form it would split.
+std::size_t whole_codes(std::string_view text, std::size_t at) {
+  const ColourForm form = text_codes();
+  for (std::size_t back = 1; back <= 2 && back <= at; ++back)
+    if (code_at(text, at - back, form).length > back) return at - back;
+  return at;
+}
+}  // namespace
+
 std::string prefixed_quote(const std::vector<std::string>& lines, const std::string& prefix) {
   std::string out;
   for (const std::string& paragraph : lines) {
@@ -79,10 +89,14 @@ std::string prefixed_quote(const std::vector<std::string>& lines, const std::str
     }
     const std::size_t used = text_columns(marks);
     const std::size_t room = MAX_LINE_TEXT > used + 20 ? MAX_LINE_TEXT - used : 60;
+    // A piece's bytes leave room for its marks: the line they make is a line's bytes at most.
+    const std::size_t byte_room = MAX_LINE_BYTES - std::min(marks.size(), MAX_LINE_BYTES - 8);
     do {
       std::string_view piece = rest;
-      // The first character beyond the room (never inside one, nor between a letter and its marks).
-      const std::size_t limit = prefix_within_columns(rest.substr(0, prefix_within_bytes(rest, MAX_LINE_BYTES)), room);
+      // The first character beyond the room (never inside one, nor between a letter and its
+      // marks, nor inside a colour code).
+      const std::size_t bytes = whole_codes(rest, prefix_within_bytes(rest, byte_room));
+      const std::size_t limit = prefix_within_columns(rest.substr(0, bytes), room);
       if (limit < rest.size()) {
         const std::size_t space = rest.rfind(' ', limit);
         piece = rest.substr(0, space == std::string_view::npos || space == 0 ? limit : space);
