@@ -225,4 +225,24 @@ TEST(Menu, FindAndReplaceFromTheMenu) {
   }
 }
 
+// N at the listing's "More? (Y-n)" stops it, and nothing is replaced.
+TEST(Menu, FindsListingStopsAtMore) {
+  ScratchDir dir;
+  std::string typed, lines;
+  for (int i = 1; i <= 40; ++i) {
+    typed += "cat " + std::to_string(i) + "\r";
+    lines += "cat " + std::to_string(i) + "\n";
+  }
+  Session s;
+  s.args = {"N.TXT", "-L10"};
+  s.script = {local_keys(typed), local_keys("\r"), local_keys("W"), local_keys("cat\rdog\r"), local_keys("N"), local_keys("\r")};
+  s.run();
+  std::string shown = strip_ansi(s.local);
+  shown = shown.substr(std::min(shown.size(), shown.find("Find: cat")));  // the listing, not the typing
+  EXPECT_THAT(shown, testing::HasSubstr("More? (Y-n)"));
+  EXPECT_THAT(shown, testing::Not(testing::HasSubstr("040: cat 40")));
+  EXPECT_THAT(shown, testing::Not(testing::HasSubstr("Replace all")));
+  EXPECT_EQ(buffer_text_lines(), lines);
+}
+
 }  // namespace

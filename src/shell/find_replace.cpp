@@ -28,8 +28,9 @@ std::vector<TextMatch> every_match(std::string_view what) {
   return matches;
 }
 
-// Each line a match is on, once, with its number, as R lists them.
-void list_lines(const std::vector<TextMatch>& matches) {
+// Each line a match is on, once, with its number, as R lists them; false when the caller
+// stopped the listing at its More prompt.
+bool list_lines(const std::vector<TextMatch>& matches) {
   line_count(call.buffer);  // the lines numbered afresh
   const LineNode* listed = nullptr;
   std::string line;
@@ -42,15 +43,16 @@ void list_lines(const std::vector<TextMatch>& matches) {
         append_line_number(line, p->number);
         append_color(line, COLOR_TEXT);
         line += shown_line(p->text);
+        line += '\n';  // one text: the More prompt's answer is the one looked at
         call.paging_mode = PAGING_LINES;
-        send_text(line.c_str());
-        const bool stopped = send_text("\n") == 1;
+        const bool stopped = send_text(line.c_str()) == 1;
         call.paging_mode = PAGING_OFF;
-        if (stopped) return;
+        if (stopped) return false;
       }
       if (p == match.end.line) break;
     }
   }
+  return true;
 }
 
 // Why a replacement could not be made: no line left for the paragraph to re-wrap into, else
@@ -112,8 +114,7 @@ void find_and_replace_lines() {
     send_text("\nString not found.\n");
     return;
   }
-  list_lines(matches);
-  if (with.empty()) return;
+  if (!list_lines(matches) || with.empty()) return;  // N at More: nothing is replaced either
   send_color(COLOR_PROMPT);
   print_fmt("Replace all %u? (Y-n) ", static_cast<unsigned>(matches.size()));
   if (ask_key(INPUT_YES_NO) == 'N') return;
