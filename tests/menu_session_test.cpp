@@ -239,8 +239,9 @@ TEST(Menu, FindsListingStopsAtMore) {
   s.run();
   std::string shown = strip_ansi(s.local);
   shown = shown.substr(std::min(shown.size(), shown.find("Find: cat")));  // the listing, not the typing
-  EXPECT_THAT(shown, testing::HasSubstr("More? (Y-n)"));
-  EXPECT_THAT(shown, testing::Not(testing::HasSubstr("040: cat 40")));
+  EXPECT_THAT(shown, testing::HasSubstr("009: cat 9\nMore? (Y-n)"));  // a screen's lines, then the one prompt
+  EXPECT_EQ(shown.find("More?"), shown.rfind("More?")) << shown;
+  EXPECT_THAT(shown, testing::Not(testing::HasSubstr("010: cat 10")));
   EXPECT_THAT(shown, testing::Not(testing::HasSubstr("Replace all")));
   EXPECT_EQ(buffer_text_lines(), lines);
 }
