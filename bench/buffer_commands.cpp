@@ -20,6 +20,7 @@
 #include "files/load.h"
 #include "files/save.h"
 #include "platform/wait.h"
+#include "shell/find_replace.h"
 #include "shell/settings.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
@@ -105,6 +106,39 @@ int main() {
     const double t_load = load(rig, "PARA.TXT");
     rig.keys = "1\r";
     report("reformat a 20000-line paragraph", seconds_of([] { reformat_paragraph(); }), t_load);
+  }
+  // W's search and listing over one paragraph of n wrapped lines, beside the same words as n
+  // one-line paragraphs: one pass over the text, so alike, and each growing as n does.
+  {
+    const auto w_over = [](int lines, bool one_paragraph) {
+      Rig rig;
+      call.settings.screen_length = 0;
+      call.settings.end_time = rig.clock.seconds() + 100000;
+      set_wait_hook([&](WaitFor, int) {
+        if (rig.keys.empty()) rig.keys = "Y";
+      });
+      {
+        std::ofstream out("MSGTMP.PAR", std::ios::binary);
+        for (int i = 0; i < lines; ++i) out << "a line of a paragraph with words and a few a's in it" << (one_paragraph ? " \x8d" : "\r");
+        out << "\r";
+      }
+      load(rig, "MSGTMP.PAR");
+      rig.keys = "a\r\r";  // every "a", only listed
+      const double t = seconds_of([] { find_and_replace_lines(); });
+      // Every line has an "a": each is listed.
+      if (rig.local.find("\n" + std::to_string(lines) + ": ") == std::string::npos)
+        std::printf("W did not list line %d\n", lines);
+      clear_buffer(call.buffer);
+      return t;
+    };
+    const double apart = w_over(1000, false), together = w_over(1000, true);
+    std::printf("%-34s %8.3f s   %5.2f x the same as 1000 one-line paragraphs (%.3f s)\n", "W: every a, a 1000-line paragraph",
+                together, together / apart, apart);
+    const double small = w_over(200, true), large = w_over(1600, true);
+    std::printf("%-34s %8.3f s   1600 lines %.3f s: %5.2f x for 8 x the lines\n", "W: every a, a 200-line paragraph", small,
+                large, large / small);
+    // The paragraph's square was 609 x and 65 x: anything near it fails.
+    if (together > 4 * apart + 0.005 || large > 24 * small + 0.005) ++failures;
   }
   // The whole edit: load, list, move half, delete a quarter, write; beside GNU ed doing the
   // same in the same run.

@@ -482,6 +482,10 @@ TEST(Find, MatchesAsTheTextReads) {
       {"no match inside a character's folded form", {"^Stra\xc3\x9f" "e"}, "as", false, false, 0, 0, 0, 0},
       {"after the cursor, then round", {"one fox", "two f^ox"}, "fox", true, true, 0, 4, 0, 7},
       {"none", {"^nothing here"}, "fox", false, false, 0, 0, 0, 0},
+      {"across a cut word, with no space", {"^abcdefgh+", "ijk"}, "ghij", true, false, 0, 6, 1, 2},
+      {"never across a paragraph's end", {"^one", "two"}, "one two", false, false, 0, 0, 0, 0},
+      {"the cursor's own line before it, round", {"fox and ^dog"}, "fox", true, true, 0, 0, 0, 3},
+      {"not past the cursor going round", {"dog ^and fox"}, "dog and", true, true, 0, 0, 0, 7},
   };
   for (const auto& c : cases) {
     ModelOf m(c.text, 40);

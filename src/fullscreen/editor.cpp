@@ -13,6 +13,7 @@
 #include "base/scope_exit.h"
 #include "edit/call_undo.h"
 #include "comm/caller_line.h"
+#include "comm/carrier.h"
 #include "comm/cursor_report.h"
 #include "comm/keys.h"
 #include "comm/output.h"
@@ -251,6 +252,9 @@ void find_and_replace() {
   const char* why = "";
   const ScopeExit one_change([] { undo_record(call_undo, call.buffer); });
   for (;;) {
+    // However many A replaces, the BBS wanting the node back and the time limit end the call.
+    if (termination_requested()) carrier_lost();
+    if (replaced % 256 == 255) check_time_left();
     bool wrapped = false;
     const std::optional<TextMatch> match =
         find_after(call.buffer, TextSpot{m.cursor().line, m.cursor().at}, what, wrapped, from_here);

@@ -1,6 +1,7 @@
 // A paragraph folded for matching, each folded byte traced to where it came from.
 #include "fullscreen/find.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "base/utf8.h"
@@ -11,57 +12,120 @@
 
 namespace {
 
-struct Folded {
-  std::string text;
-  std::vector<TextSpot> from;     // for each byte of text: the spot of the character it came from
-  std::vector<bool> starts;       // whether the byte begins that character's folded form
-  std::vector<std::size_t> line;  // the paragraph's line (0, 1, ...) it came from
-};
+// The text as find reads it, from a spot on, a character at a time: each in its matching form
+// (ASCII lower-cased in place, the rest by text/case_fold), a valid colour code as nothing, a
+// soft end as the space the wrap took, a hard end as the paragraph's end (no match crosses it).
+// Only the folded bytes a match can span are kept, each traced to the spot it came from: each
+// character is folded once, however many matches there are.
+class Reader {
+ public:
+  Reader(const std::string& needle, const TextSpot& after, bool from_here)
+      : needle_(needle), after_(after), from_here_(from_here) {}
 
-const LineNode* paragraph_start(const LineNode* p) {
-  while (p->prev && p->prev->line_end.view() != HARD_END) p = p->prev;
-  return p;
-}
-
-// The paragraph from first, folded; last set to its last line.
-Folded folded_paragraph(const LineNode* first, const LineNode*& last) {
-  Folded f;
-  const ColourForm form = text_codes();
-  std::size_t index = 0;
-  for (const LineNode* p = first; p; p = p->next, ++index) {
-    last = p;
-    const std::string& text = p->text;
-    for (std::size_t i = 0; i < text.size();) {
-      if (const CodeAt code = code_at(text, i, form); code.length > 0 && code.valid) {  // shown as nothing
-        i += code.length;
-        continue;
+  // Pass 0: from the spot to the text's end, the first match that begins past the spot (or at
+  // it, from_here). Pass 1: from the text's start, the first match that begins before the spot
+  // (or at it, when not from_here); none once a match could only begin past it.
+  std::optional<TextMatch> scan(const LineNode* line, std::size_t at, int pass) {
+    pass_ = pass;
+    after_ordinal_ = pass == 0 ? 0 : NOT_YET;
+    clear();
+    const ColourForm form = text_codes();
+    std::size_t ordinal = 0;
+    for (const LineNode* p = line; p; p = p->next, at = 0, ++ordinal) {
+      if (p == after_.line && pass == 1) after_ordinal_ = ordinal;
+      const std::string& text = p->text;
+      for (std::size_t i = at; i < text.size();) {
+        if (const CodeAt code = code_at(text, i, form); code.length > 0 && code.valid) {  // shown as nothing
+          i += code.length;
+          continue;
+        }
+        const std::size_t start = i;
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+          ++i;
+          push(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b), {p, start}, ordinal, true);
+        } else {
+          uint32_t cp = 0;
+          if (!next_utf8_char(text, i, cp) && i == start) ++i;
+          const std::string folded = matching_form(std::string_view(text).substr(start, i - start));
+          for (std::size_t k = 0; k < folded.size(); ++k) push(folded[k], {p, start}, ordinal, k == 0);
+        }
+        bool stop = false;
+        if (std::optional<TextMatch> m = match_ending({p, i}, stop)) return m;
+        if (stop) return std::nullopt;
       }
-      const std::size_t start = i;
-      uint32_t cp = 0;
-      if (!next_utf8_char(text, i, cp) && i == start) ++i;
-      const std::string form_of = matching_form(std::string_view(text).substr(start, i - start));
-      for (std::size_t k = 0; k < form_of.size(); ++k) {
-        f.text += form_of[k];
-        f.from.push_back({p, start});
-        f.starts.push_back(k == 0);
-        f.line.push_back(index);
+      if (p->line_end.view() == HARD_END || !p->next) {
+        clear();  // a paragraph's end: nothing spans it
+        if (pass == 1 && after_ordinal_ != NOT_YET) return std::nullopt;  // the spot's paragraph is behind
+      } else if (p->line_end.view() == SOFT_END) {  // the space the wrap took (a cut word has none)
+        push(' ', {p, text.size()}, ordinal, true);
+        bool stop = false;
+        if (std::optional<TextMatch> m = match_ending({p, text.size()}, stop)) return m;
+        if (stop) return std::nullopt;
       }
     }
-    if (p->line_end.view() == HARD_END || !p->next) break;
-    if (p->line_end.view() == SOFT_END) {  // the space the wrap took
-      f.text += ' ';
-      f.from.push_back({p, text.size()});
-      f.starts.push_back(true);
-      f.line.push_back(index);
-    }
+    return std::nullopt;
   }
-  return f;
-}
 
-// Whether a comes after b in the paragraph (line index, then offset).
-bool after_spot(std::size_t a_line, std::size_t a_at, std::size_t b_line, std::size_t b_at) {
-  return a_line > b_line || (a_line == b_line && a_at > b_at);
-}
+ private:
+  static constexpr std::size_t NOT_YET = SIZE_MAX;
+  struct Traced {
+    TextSpot spot;
+    std::size_t ordinal;  // the line's place in this scan
+    bool starts;          // the byte begins its character's folded form
+  };
+
+  // Whether a match beginning at t begins past the spot (at it: from_here).
+  bool past(const Traced& t) const {
+    if (after_ordinal_ == NOT_YET) return false;
+    if (t.ordinal != after_ordinal_) return t.ordinal > after_ordinal_;
+    return t.spot.at > after_.at || (t.spot.at == after_.at && from_here_);
+  }
+
+  // The match that ends at `end` (the window's end, a character's end), if it is one this pass
+  // gives; stop set where this pass can give none any more.
+  std::optional<TextMatch> match_ending(TextSpot end, bool& stop) const {
+    const std::size_t n = needle_.size();
+    if (window_.size() - head_ >= n) {
+      const std::size_t at = window_.size() - n;
+      if (pass_ == 1 && past(from_[at])) {  // every match from here on would begin past it
+        stop = true;
+        return std::nullopt;
+      }
+      if (window_.back() == needle_.back() && from_[at].starts && window_.compare(at, n, needle_) == 0) {
+        const Traced& start = from_[at];
+        if (pass_ == 0 && start.ordinal == 0 && start.spot.at == after_.at && !from_here_) return std::nullopt;
+        return TextMatch{start.spot, end};
+      }
+    }
+    return std::nullopt;
+  }
+
+  void clear() {
+    window_.clear();
+    from_.clear();
+    head_ = 0;
+  }
+  void push(char c, TextSpot spot, std::size_t ordinal, bool starts) {
+    if (head_ >= 4096) {  // what no match can reach any more, dropped a block at a time
+      window_.erase(0, head_);
+      from_.erase(from_.begin(), from_.begin() + static_cast<std::ptrdiff_t>(head_));
+      head_ = 0;
+    }
+    window_.push_back(c);
+    from_.push_back({spot, ordinal, starts});
+    if (window_.size() - head_ > needle_.size()) ++head_;
+  }
+
+  const std::string& needle_;
+  const TextSpot after_;
+  const bool from_here_;
+  int pass_ = 0;
+  std::size_t after_ordinal_ = 0;
+  std::string window_;
+  std::vector<Traced> from_;
+  std::size_t head_ = 0;  // bytes before the last needle's worth, not yet dropped
+};
 
 }  // namespace
 
@@ -76,32 +140,13 @@ std::optional<TextMatch> find_after(const LineBuffer& buffer, TextSpot after, st
     needle += matching_form(what.substr(start, i - start));
   }
   if (needle.empty() || !after.line) return std::nullopt;
-  const LineNode* first = paragraph_start(after.line);
-  std::size_t after_index = 0;
-  for (const LineNode* p = first; p != after.line; p = p->next) ++after_index;
-  // The cursor's paragraph from the cursor on, the paragraphs after it, then round from the
-  // text's start to the cursor's paragraph again (its part before the cursor).
-  const LineNode* p = first;
-  for (int pass = 0; pass < 2; ++pass) {
-    while (p) {
-      const LineNode* last = p;
-      const Folded f = folded_paragraph(p, last);
-      const bool home = p == first;
-      for (std::size_t at = f.text.find(needle); at != std::string::npos; at = f.text.find(needle, at + 1)) {
-        const std::size_t end = at + needle.size();
-        if (!f.starts[at] || (end < f.text.size() && !f.starts[end])) continue;  // within a character's folded form
-        const bool past = after_spot(f.line[at], f.from[at].at, after_index, after.at) ||
-                          (from_here && f.line[at] == after_index && f.from[at].at == after.at);
-        if (home && pass == 0 && !past) continue;
-        if (home && pass == 1 && past) return std::nullopt;  // round to where it began
-        wrapped = pass == 1;
-        const TextSpot stop = end < f.text.size() ? f.from[end] : TextSpot{last, last->text.size()};
-        return TextMatch{f.from[at], stop};
-      }
-      if (home && pass == 1) return std::nullopt;
-      p = last->next;
-    }
-    p = buffer.head;
+  // From the spot to the text's end, then round from the text's start to the spot: one pass
+  // over the text, each character folded once.
+  Reader reader(needle, after, from_here);
+  if (std::optional<TextMatch> m = reader.scan(after.line, after.at, 0)) return m;
+  if (std::optional<TextMatch> m = reader.scan(buffer.head, 0, 1)) {
+    wrapped = true;
+    return m;
   }
   return std::nullopt;
 }

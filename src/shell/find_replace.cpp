@@ -6,11 +6,14 @@
 
 #include "base/call.h"
 #include "buffer/line_buffer.h"
+#include "comm/carrier.h"
 #include "comm/output.h"
+#include "comm/watchdog.h"
 #include "edit/input_line.h"
 #include "edit/line_editor.h"
 #include "fullscreen/find.h"
 #include "fullscreen/text_model.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -76,6 +79,9 @@ Replaced replace_all(std::string_view what, const std::string& with, std::size_t
   TextSpot at{call.buffer.head, 0};
   bool wrapped = false, from_here = true;
   while (done.made + done.not_made < listed) {
+    // However many there are, the BBS wanting the node back and the time limit end the call.
+    if (termination_requested()) carrier_lost();
+    if ((done.made + done.not_made) % 256 == 255) check_time_left();
     const std::optional<TextMatch> match = find_after(call.buffer, at, what, wrapped, from_here);
     if (!match || wrapped) break;
     model.go_to(const_cast<LineNode*>(match->start.line), match->start.at);
