@@ -156,4 +156,16 @@ TEST(ColourCodes, TheFullScreensChooser) {
   EXPECT_THAT(s.to_caller, testing::HasSubstr(" N  \x1b[0mnormal"));
 }
 
+// WWIV's chooser takes every digit WWIV's own editor takes after Ctrl-P, 0 normal; a key that
+// chooses nothing closes it and goes in as typing (it was swallowed, the window left open).
+TEST(ColourCodes, WwivsChooserTakesEveryDigitAndGivesBackTyping) {
+  ScratchDir dir;
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", "-G1", "-L24", "-W80", "-F1", "-Kwwiv"},
+                             {caller("A"), caller("\x10"), caller("2"), caller("b"), caller("\x10"), caller("0"), caller("c"),
+                              caller("\x10"), caller(" "), caller("an"), caller("\x1a"), caller("\r")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "A\x03" "2b\x03" "0c an\r\n");
+  EXPECT_THAT(s.to_caller, testing::HasSubstr(" 0  \x1b[0mnormal"));
+}
+
 }  // namespace

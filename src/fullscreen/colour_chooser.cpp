@@ -34,15 +34,13 @@ std::string colour_chooser_screen(const std::vector<ColourChoice>& choices, int 
   return out;
 }
 
-std::optional<std::string> colour_chosen(const std::vector<ColourChoice>& choices, uint32_t key, bool& done) {
-  done = key == ESC;
-  if (done) return std::nullopt;
+std::optional<std::string> colour_chosen(const std::vector<ColourChoice>& choices, uint32_t key, bool& typing) {
+  typing = false;
+  if (key == ESC) return std::nullopt;
   const uint32_t upper = key >= 'a' && key <= 'z' ? key - 32 : key;
-  for (const ColourChoice& c : choices) {
-    if (static_cast<uint32_t>(static_cast<unsigned char>(c.key)) == upper) {
-      done = true;
-      return c.code;
-    }
-  }
+  for (const ColourChoice& c : choices)
+    if (static_cast<uint32_t>(static_cast<unsigned char>(c.key)) == upper) return c.code;
+  if (upper == 'N' && !choices.empty()) return choices.front().code;  // N is normal in every form
+  typing = true;  // no choice: the window closes, and the key is the caller's typing
   return std::nullopt;
 }

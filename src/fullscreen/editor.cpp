@@ -303,23 +303,23 @@ void find_and_replace() {
   }
 }
 
-// The colours of the call's form, one to put in at the cursor (one change for undo).
-void colour_window() {
+// The colours of the call's form, one to put in at the cursor (one change for undo). A key
+// that chooses none closes the window and is given back, to go in as typing.
+std::optional<uint32_t> colour_window() {
   const std::vector<ColourChoice> choices = colour_choices(call.colour_form);
   if (choices.empty()) {
     full.notice = "No colour here: the BBS keeps no colour codes in its messages.";
-    return;
+    return std::nullopt;
   }
   full.view.invalidate();
   send_text(colour_chooser_screen(choices, screen_cols(), screen_rows()).c_str());
-  for (;;) {
-    const uint32_t key = wait_for_key();
-    call.last_activity = check_time_left();
-    bool done = false;
-    const std::optional<std::string> code = colour_chosen(choices, key, done);
-    if (code && !full.model.insert_code(*code)) full.notice = "No room on this line for a colour.";
-    if (done) return;
-  }
+  const uint32_t key = wait_for_key();
+  call.last_activity = check_time_left();
+  bool typing = false;
+  const std::optional<std::string> code = colour_chosen(choices, key, typing);
+  if (code && !full.model.insert_code(*code)) full.notice = "No room on this line for a colour.";
+  if (typing) return key;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -402,7 +402,9 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
       full.view.lines_put_in_above(call.buffer.lines - std::min(before, call.buffer.lines));
       break;
     }
-    case CTRL_P: colour_window(); break;
+    case CTRL_P:
+      if (const std::optional<uint32_t> typed = colour_window()) return carry_out(*typed, rules);
+      break;
     case CTRL_F: find_and_replace(); break;
     case CTRL_Y: done = full.clipboard.cut(m, full.cutting); break;  // each one change for undo: no typing key
     case CTRL_V: {

@@ -258,8 +258,8 @@ std::vector<ColourChoice> colour_choices(ColourForm form) {
     case ColourForm::HEART: {
       static const char* const PALETTE_NAMES[] = {"normal", "bright cyan", "bright yellow", "magenta", "white on blue",
                                                   "green",  "bright red",  "bright blue",   "brown",   "cyan"};
-      for (int d = 0; d < 10; ++d)
-        add(static_cast<char>(d == 0 ? 'N' : '0' + d), PALETTE_NAMES[d], std::string("\x03") + static_cast<char>('0' + d));
+      for (int d = 0; d < 10; ++d)  // the digits WWIV's own editor takes after Ctrl-P, 0 normal
+        add(static_cast<char>('0' + d), PALETTE_NAMES[d], std::string("\x03") + static_cast<char>('0' + d));
       break;
     }
     case ColourForm::PIPE:
