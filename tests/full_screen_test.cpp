@@ -15,6 +15,7 @@
 #include "comm/paste.h"
 #include "console/screen.h"
 #include "fullscreen/clipboard.h"
+#include "fullscreen/editor.h"
 #include "fullscreen/find.h"
 #include "fullscreen/quote_picker.h"
 #include "fullscreen/screen_view.h"
@@ -1030,6 +1031,48 @@ TEST(FullScreen, FindShowsTheLastSearchAndTypingReplacesIt) {
     EXPECT_EQ(s.run(), 0) << c.name;
     EXPECT_THAT(s.to_caller, testing::HasSubstr("Find [projector]: ")) << c.name;
     EXPECT_EQ(dir.read("NOTE.TXT"), c.saved) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The help fits the window: no row wider than it, paged where the keys do not fit, and every
+// word of every key's line shown.
+TEST(FullScreen, TheHelpFitsTheWindow) {
+  for (const int cols : {80, 40}) {
+    ScratchDir dir;
+    Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", "-G1", "-F1", "-W" + std::to_string(cols), "-L25"},
+                               {caller("\x0b"), caller(" "), caller(" "), caller(" "), caller("\x1a"), caller("\r")});
+    EXPECT_EQ(s.run(), 0) << cols;
+    std::string shown;  // the help's pages as text
+    for (std::size_t at = 0; (at = s.to_caller.find("the keys", at)) != std::string::npos;) {
+      const std::size_t end = s.to_caller.find("goes back to the text.", at);
+      ASSERT_NE(end, std::string::npos);
+      for (const char c : strip_ansi(s.to_caller.substr(at, end - at)))
+        if (c != '\r') shown += c;
+      shown += '\n';
+      at = end;
+    }
+    for (std::size_t from = 0; from < shown.size();) {
+      const std::size_t end = shown.find('\n', from);
+      EXPECT_LE(text_columns(shown.substr(from, end - from)), static_cast<std::size_t>(cols - 1))
+          << cols << ": " << shown.substr(from, end - from);
+      from = end + 1;
+    }
+    ASSERT_FALSE(shown.empty()) << cols;
+    std::string words;  // every word of the help, in order
+    for (const char* const* line = FULL_SCREEN_HELP; *line; ++line) words += std::string(*line) + " ";
+    std::string seen;
+    for (const char c : shown) seen += c == '\n' ? ' ' : c;
+    for (std::size_t from = 0; from < words.size();) {
+      const std::size_t end = words.find(' ', from);
+      if (end > from) {
+        EXPECT_NE(seen.find(words.substr(from, end - from)), std::string::npos) << cols << ": " << words.substr(from, end - from);
+      }
+      from = end + 1;
+    }
   }
 }
 

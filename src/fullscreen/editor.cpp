@@ -156,12 +156,44 @@ uint32_t wait_for_key() {
   }
 }
 
+// The help's lines broken between words to fit width columns, each piece after a line's first
+// indented under its text.
+std::vector<std::string> help_rows(std::size_t width) {
+  std::vector<std::string> rows;
+  for (const char* const* line = FULL_SCREEN_HELP; *line; ++line) {
+    std::string_view rest = *line;
+    std::string indent;
+    while (!rest.empty()) {
+      const std::size_t room = width > indent.size() + 8 ? width - indent.size() : 8;
+      std::size_t cut = rest.size();
+      if (text_columns(rest) > room) {
+        cut = prefix_within_columns(rest, room);
+        if (const std::size_t space = rest.rfind(' ', cut); space != std::string_view::npos && space > 0) cut = space;
+      }
+      rows.push_back(indent + std::string(rest.substr(0, cut)));
+      rest.remove_prefix(cut);
+      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+      indent = "    ";
+    }
+  }
+  return rows;
+}
+
+// The keys, as wide as the window and a page at a time where they do not fit.
 void show_help() {
-  send_text("\x1b[0m\x1b[2J\x1b[1;1H Scrivo full-screen editor: the keys\r\n\r\n");
-  for (const char* const* line = FULL_SCREEN_HELP; *line; ++line) print_fmt(" %s\r\n", *line);
-  send_text("\r\n Any key goes back to the text.");
-  wait_for_key();
-  call.last_activity = check_time_left();
+  const std::size_t width = static_cast<std::size_t>(std::max(20, screen_cols() - 2));  // a space before, the last column free
+  const std::vector<std::string> rows = help_rows(width);
+  const std::size_t per_page = static_cast<std::size_t>(std::max(3, screen_rows() - 4));  // title, a blank, the prompt
+  for (std::size_t first = 0; first < rows.size(); first += per_page) {
+    std::string out = "\x1b[0m\x1b[2J\x1b[1;1H Scrivo full-screen editor: the keys\r\n\r\n";
+    for (std::size_t i = first; i < rows.size() && i < first + per_page; ++i) out += " " + rows[i] + "\r\n";
+    const bool more = first + per_page < rows.size();
+    out += more ? "\r\n Any key for more, ESC goes back to the text." : "\r\n Any key goes back to the text.";
+    send_text(out.c_str());
+    const uint32_t key = wait_for_key();
+    call.last_activity = check_time_left();
+    if (!more || key == ESC) break;
+  }
   full.view.invalidate();
 }
 
