@@ -313,7 +313,7 @@ TEST(Paste, APasteAtAQuestionIsNeverAKey) {
       {"at Find:, then Enter searches it", {caller("\x06"), caller(paste_of("hat\r\nA")), caller("\r"), caller("r"), caller("bat\r")},
        "the cat and the bat\r\n"},
       {"at the menu", {caller("\x1b"), wait_ms(600), caller(paste_of("SQY")), caller("C")}, "the cat and the hat\r\n"},
-      {"in the help window", {caller("\x0b"), caller(paste_of("x\x1a")), caller("q")}, "the cat and the hat\r\n"},
+      {"in the help window", {caller("\x0b"), caller(paste_of("x\x1a")), caller("\x1b"), wait_ms(600)}, "the cat and the hat\r\n"},
       {"at the match's one-key question", {caller("\x06"), caller("cat\r"), caller(paste_of("A")), caller("\x1b"), wait_ms(600)},
        "the cat and the hat\r\n"},
   };
