@@ -1077,3 +1077,21 @@ TEST(FullScreen, TheHelpFitsTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line editor's lines ("[Enter] on a blank line for options") are said only where the line
+// editor is used: a full-screen call draws its own screen at once.
+TEST(FullScreen, ACallOnItSendsNoLineEditorLines) {
+  for (const bool ansi : {true, false}) {
+    ScratchDir dir;
+    Session s = remote_session({"NOTE.TXT", "-B38400", "-S1", ansi ? "-G1" : "-G0", "-F1", "-W80", "-L24"},
+                               ansi ? std::vector<Step>{caller("x\x1a"), caller("\r")}
+                                    : std::vector<Step>{caller("x\r\r"), caller("S"), caller("\r"), caller("Q"), caller("Y")});
+    EXPECT_EQ(s.run(), 0) << ansi;
+    EXPECT_EQ(s.to_caller.find("[Enter] on a blank line for options") == std::string::npos, ansi) << ansi;
+    EXPECT_THAT(s.to_caller, testing::HasSubstr("Orvel Text Editor (Scrivo) v1.06")) << ansi;
+  }
+}
+
+}  // namespace

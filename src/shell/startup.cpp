@@ -105,6 +105,8 @@ static void settle_colour_form() {
   set_text_codes(form);
 }
 
+static const char LINE_EDITOR_LINES[] = "Words will wrap at end of lines\n[Enter] on a blank line for options\n";
+
 [[noreturn]] static void start_up(int argc, char** argv) {
   video_init(1, 0);
   install_signal_handlers(console_emergency_cleanup);
@@ -140,8 +142,11 @@ static void settle_colour_form() {
   clear_screen();
   redraw_status_line();
   send_color(COLOR_PROMPT);
-  print_fmt("Orvel Text Editor (Scrivo) v%s\nWords will wrap at end of lines\n[Enter] on a blank line for options\n",
-            "1.06");
+  print_fmt("Orvel Text Editor (Scrivo) v%s\n", "1.06");
+  // How the line editor is used, said where it may be: a full-screen call (which draws its own
+  // screen at once) hears it only if it turns out to be the line editor after all.
+  const bool line_editor_said = !(call.settings.full_screen != 0 && call.settings.graphics);
+  if (line_editor_said) send_text(LINE_EDITOR_LINES);
   send_color(COLOR_TEXT);
   // Today's packages write MSGINF or EDITOR.INF where the family writes its header file.
   const bool family_header = reply_mode() && file_exists(header_file_name(call.settings.message_file.view()));
@@ -166,6 +171,11 @@ static void settle_colour_form() {
   if (full_screen_chosen()) {
     dos_remove("0");
     run_full_screen();
+  }
+  if (!line_editor_said) {
+    send_color(COLOR_PROMPT);
+    send_text(LINE_EDITOR_LINES);
+    send_color(COLOR_TEXT);
   }
   text_entry(static_cast<uint16_t>(line_count(call.buffer) + 1));
   dos_remove("0");
