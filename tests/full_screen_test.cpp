@@ -1095,3 +1095,26 @@ TEST(FullScreen, ACallOnItSendsNoLineEditorLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-A asks on the hints' row: N leaves the screen as it was (only that row drawn again, no
+// clear), Y aborts.
+TEST(FullScreen, TheAbortQuestionIsAskedOnTheHintsRow) {
+  ScratchDir dir;
+  Marks marks;
+  Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"}, {caller("typed"), caller("\x01"), caller("N")});
+  marks.session = &s;
+  s.script.insert(s.script.begin() + 1, marks.mark());
+  s.script.push_back(marks.mark());
+  s.script.insert(s.script.end(), {caller(" more"), caller("\x01"), caller("Y")});
+  EXPECT_EQ(s.run(), 0);
+  const std::string asked = marks.between(0);
+  EXPECT_THAT(asked, testing::HasSubstr("\x1b[24;1H\x1b[0m\x1b[KAbort this message? (y-N) "));
+  EXPECT_EQ(asked.find("\x1b[2J"), std::string::npos);
+  EXPECT_THAT(asked, testing::HasSubstr("^Z Save"));  // the hints' row again, alone
+  EXPECT_EQ(asked.find("typed"), std::string::npos);   // the text was not drawn again
+  EXPECT_FALSE(dir.exists("NOTE.TXT"));
+}
+
+}  // namespace

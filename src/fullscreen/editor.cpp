@@ -270,6 +270,18 @@ std::string ask_on_hints_row(const char* question, const std::string& last) {
   return answer.empty() ? last : answer;
 }
 
+// "Abort this message? (y-N)" on the hints' row; whether the answer was Y.
+bool abort_asked() {
+  char at[32];
+  std::snprintf(at, sizeof at, "\x1b[%d;1H\x1b[0m\x1b[K", screen_rows());
+  send_text((std::string(at) + "Abort this message? (y-N) ").c_str());
+  call.full_screen_keys = false;  // a one-key answer, as the line editor takes it
+  const bool yes = ask_key(INPUT_YES_NO) == 'Y';
+  call.full_screen_keys = true;
+  full.view.forget_last_row();
+  return yes;
+}
+
 // Ctrl-F: "Find:" ("Find [last]:", Enter alone the last search again); at each match Enter or N the next one, R
 // replaces it, A replaces it and every one after it, ESC stops. The run is one change for undo.
 void find_and_replace() {
@@ -422,7 +434,9 @@ std::optional<FullScreenEnd> carry_out(uint32_t code, const LineEditorOptions& r
       break;
     case ESC: return FullScreenEnd::MENU;
     case CTRL_Z: return FullScreenEnd::SAVE;
-    case CTRL_A: return FullScreenEnd::ABORT;
+    case CTRL_A:  // asked on the hints' row: N leaves the screen as it is
+      if (abort_asked()) return FullScreenEnd::ABORT;
+      break;
     case CTRL_R: return FullScreenEnd::SPELL;
     case CTRL_L: full.view.invalidate(); break;
     case CTRL_K:

@@ -32,6 +32,12 @@ std::string bar(const std::string& left, const std::string& right, std::size_t c
 
 }  // namespace
 
+void ScreenView::forget_last_row() {
+  if (!shown_.empty()) shown_.back() = UNKNOWN_ROW;
+  at_row_ = at_col_ = -1;
+  colour_ = -1;
+}
+
 void ScreenView::move_to(int row, int col, std::string& out) {
   if (row == at_row_ && col == at_col_) return;
   char cup[32];

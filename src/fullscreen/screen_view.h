@@ -36,6 +36,9 @@ class ScreenView {
   void set_row_moves(RowMoves moves) { moves_ = moves; }
   // Nothing of what the caller sees is known: the next update draws it all.
   void invalidate() { valid_ = false; }
+  // Something else was written on the last row (a question on the hints' row), and the cursor
+  // moved: that row is drawn again, the rest stays.
+  void forget_last_row();
   // Lines were put in just above the cursor's line (the quote window's, Ctrl-V's): where the
   // cursor was on the screen's first row they would be above the screen, so the screen moves
   // down with the cursor and shows them above it.

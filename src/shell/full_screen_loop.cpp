@@ -81,7 +81,6 @@ void run_full_screen() {
       if (call.text_saved) end_program(EXIT_OK);  // saved: the call is over, as after S and Q
       continue;  // not saved: the text is still here
     }
-    send_text("Abort this message? (y-N) ");
-    if (ask_key(INPUT_YES_NO) == 'Y') end_quit(false);
+    end_quit(false);  // asked and answered on the full screen
   }
 }
