@@ -1118,3 +1118,27 @@ TEST(FullScreen, TheAbortQuestionIsAskedOnTheHintsRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quote window sends what changed: a move is the cursor's, a mark its one character; the
+// page is drawn whole only when it scrolls.
+TEST(FullScreen, TheQuoteWindowSendsWhatChanged) {
+  ScratchDir dir;
+  std::string message;
+  for (int i = 1; i <= 40; ++i) message += "Line " + std::to_string(i) + " of the message being answered.\r";
+  dir.write("MSGTMP", message);
+  dir.write("MSGTMP.HDR", "FROM Alice\r\n");
+  Marks marks;
+  Session s = full_screen_call({"MSGTMP", "-F1"}, {});
+  marks.session = &s;
+  s.script = {caller("\x0f"), marks.mark(), caller("\x1b[B"), marks.mark(), caller(" "), marks.mark()};
+  for (int i = 0; i < 25; ++i) s.script.push_back(caller("\x1b[B"));  // past the page: it scrolls
+  s.script.insert(s.script.end(), {marks.mark(), caller("\r"), caller("\x1a")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(marks.between(0), "\x1b[4;1H");        // Down: the cursor
+  EXPECT_EQ(marks.between(1), "\x1b[4;1H*\x1b[5;1H");  // Space: the mark, and down a line
+  EXPECT_THAT(marks.between(2), testing::HasSubstr("Line 27 of"));  // scrolled: the page again
+}
+
+}  // namespace

@@ -213,22 +213,41 @@ void quote_window() {
   const ScopeExit remember([&picker] { full.quote_at = picker.at(); });
   const int rows = ScreenView::text_rows(screen_rows());
   std::size_t top = 0;
+  // What the caller's screen shows: the page drawn whole only when it scrolls (or after the
+  // find's question); a move is the cursor's, a mark its row's one character.
+  bool drawn = false;
+  std::size_t drawn_top = 0;
+  std::vector<bool> drawn_marks;
   for (;;) {
     const std::size_t at = picker.at();
     if (at < top) top = at;
     if (at >= top + static_cast<std::size_t>(rows)) top = at - static_cast<std::size_t>(rows) + 1;
-    std::string out = "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;1;37;44m Quote: Space marks, A all, / finds, Enter puts them in, ESC back\x1b[0m";
-    for (int r = 0; r < rows && top + static_cast<std::size_t>(r) < lines.size(); ++r) {
-      const std::size_t i = top + static_cast<std::size_t>(r);
-      char lead[32];
-      std::snprintf(lead, sizeof lead, "\x1b[%d;1H%c", r + 3, picker.marked()[i] ? '*' : ' ');
-      out += lead;
-      const std::string& line = lines[i];
-      Paint paint;  // the line's colour codes as their colours
-      out += shown_text(line.substr(0, prefix_within_columns(line, static_cast<std::size_t>(screen_cols() - 2))),
-                        text_codes(), true, paint, "\x1b[0m");
-      if (!(paint == Paint{})) out += "\x1b[0m";
+    std::string out;
+    if (!drawn || top != drawn_top) {
+      out = "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;1;37;44m Quote: Space marks, A all, / finds, Enter puts them in, ESC back\x1b[0m";
+      for (int r = 0; r < rows && top + static_cast<std::size_t>(r) < lines.size(); ++r) {
+        const std::size_t i = top + static_cast<std::size_t>(r);
+        char lead[32];
+        std::snprintf(lead, sizeof lead, "\x1b[%d;1H%c", r + 3, picker.marked()[i] ? '*' : ' ');
+        out += lead;
+        const std::string& line = lines[i];
+        Paint paint;  // the line's colour codes as their colours
+        out += shown_text(line.substr(0, prefix_within_columns(line, static_cast<std::size_t>(screen_cols() - 2))),
+                          text_codes(), true, paint, "\x1b[0m");
+        if (!(paint == Paint{})) out += "\x1b[0m";
+      }
+    } else {
+      for (int r = 0; r < rows && top + static_cast<std::size_t>(r) < lines.size(); ++r) {
+        const std::size_t i = top + static_cast<std::size_t>(r);
+        if (picker.marked()[i] == drawn_marks[i]) continue;
+        char lead[32];
+        std::snprintf(lead, sizeof lead, "\x1b[%d;1H%c", r + 3, picker.marked()[i] ? '*' : ' ');
+        out += lead;
+      }
     }
+    drawn = true;
+    drawn_top = top;
+    drawn_marks = picker.marked();
     char cursor[32];
     std::snprintf(cursor, sizeof cursor, "\x1b[%d;1H", static_cast<int>(at - top) + 3);
     out += cursor;
@@ -241,6 +260,7 @@ void quote_window() {
       const std::string word = ask_on_hints_row("Find", full.last_find);
       if (!word.empty()) full.last_find = word;
       picker.find_next(lines, word);
+      drawn = false;  // the question was written over the page
     }
     if (outcome == QuotePicker::PUT_IN) break;
   }
