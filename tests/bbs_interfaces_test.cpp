@@ -126,6 +126,17 @@ TEST(Handover, WwivEditorInfQuitRemovesTheMessageFile) {
   EXPECT_EQ(call.settings.user_name.view(), "BOB");
 }
 
+// WWIV's EDITOR.INF names no recipient: a reply's "To:" is who wrote what it quotes.
+TEST(Handover, WwivsReplyIsToTheQuotedAuthor) {
+  ScratchDir dir;
+  dir.write("editor.inf", "Re: Hello\nGeneral\n1\nBOB\nBob Caller\n10\n0\n1\n0\n");
+  dir.write("input.msg", "");
+  dir.write("quotes.txt", WWIV_QUOTES);
+  Session s = remote_session({"input.msg", "-B38400", "-G1", "-F1", "-W80", "-L24"}, {caller("\x01"), caller("Y")});
+  s.run();
+  EXPECT_THAT(s.to_caller, testing::HasSubstr(" To: Alice Caller "));
+}
+
 // A quit in a reply or a hand-over never leaves the message file as it came, whatever -S:
 // exit 0 would post the message being answered (or the old file) as the caller's text.
 TEST(Handover, AQuitAbandonsTheMessageWhateverTheSecurity) {

@@ -133,6 +133,8 @@ bool read_editor_info() {
     std::string named;
     clean_quotes(read_file_text(call.quote_source, 4096), call.quote_wwiv_header, named);
     if (!named.empty()) author = named;
+    // WWIV's EDITOR.INF names no recipient: a reply goes to the one who wrote what it quotes.
+    if (info.to.empty() && !named.empty()) call.header.to.assign(field_text(named));
   }
   // Nobody in particular: a message to All, or one the caller is answering himself.
   if (equals_nocase(author, "All") || equals_nocase(author, call.settings.user_name.view()) ||
