@@ -301,21 +301,31 @@ std::size_t count_of(const std::string& text, const std::string& what) {
 // and with Ctrl-F's R: every match is either the whole replacement or as it was, and the count
 // said is the count made (found by fuzzing: "longerre", "xy" were left half made).
 TEST(Replacements, WholeOrNotAtAll) {
+  // A line of exactly a line's bytes, "ab" a word of its own in it: "xyz" is a byte too many.
+  std::string accents;
+  for (int i = 0; i < 158; ++i) accents += "\xcc\x81";  // on the space: they make no cluster with "ab"
+  const std::vector<Step> at_the_byte_limit = {caller("ab " + accents + "c\r"), caller("\r"), caller("W"), caller("ab\r"),
+                                               caller("xyz\r"), caller("Y"), caller("S"), caller("\r")};
   const struct {
-    const char* file;
+    const char* file;  // the call, or null for the script below
     std::vector<std::string> switches;
     std::string from, to;
     bool full_screen;
+    const std::vector<Step>* script = nullptr;
   } cases[] = {
       {"call-menu-w-partial-replace-line-limit.caller", {"-Z2"}, "word", "longerreplacementtext", false},
+      // Found by fuzzing: "ab" there is a letter and the accents on its "b", no match now (a
+      // match begins and ends between grapheme clusters), so nothing can be half made.
       {"call-menu-w-partial-replace-byte-limit.caller", {"-U1"}, "ab", "xyz", false},
+      {nullptr, {"-U1"}, "ab", "xyz", false, &at_the_byte_limit},
       {"call-ctrlf-partial-replace-line-limit.caller", {"-Z2", "-F1"}, "word", "longerreplacementtext", true},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
     std::vector<std::string> args = {"NOTE.TXT", "-B38400", "-S0", "-T5", "-G1", "-L10"};
     args.insert(args.end(), c.switches.begin(), c.switches.end());
-    std::vector<Step> script = caller_steps(c.file);
+    std::vector<Step> script = c.file ? caller_steps(c.file) : *c.script;
+    const char* const name = c.file ? c.file : "a line at its byte limit";
     std::string typed;
     for (const Step& step : script) typed += step.bytes;
     const std::size_t matches = count_of(typed.substr(0, typed.find(c.full_screen ? '\x06' : 'W')), c.from);
@@ -326,13 +336,16 @@ TEST(Replacements, WholeOrNotAtAll) {
     for (const LineNode* p = call.buffer.head; p; p = p->next) joined += p->text;
     const std::string& text = saved == "<missing>" ? joined : saved;
     const std::size_t made = count_of(text, c.to);
-    EXPECT_EQ(count_of(text, c.from) + made, matches) << c.file << ": " << text;
-    EXPECT_EQ(count_of(text, c.to.substr(0, 2)), made) << c.file << ": a replacement half made: " << text;
-    if (!c.full_screen) {
-      EXPECT_THAT(s.to_caller, testing::HasSubstr("\r\n" + std::to_string(made) + " replaced.\r\n")) << c.file;
+    EXPECT_EQ(count_of(text, c.from) + made, matches) << name << ": " << text;
+    EXPECT_EQ(count_of(text, c.to.substr(0, 2)), made) << name << ": a replacement half made: " << text;
+    if (!c.full_screen && s.to_caller.find("String not found.") == std::string::npos) {
+      EXPECT_THAT(s.to_caller, testing::HasSubstr("\r\n" + std::to_string(made) + " replaced.\r\n")) << name;
       if (made < matches) {
-        EXPECT_THAT(s.to_caller, testing::HasSubstr("not replaced, left as they were: ")) << c.file;
+        EXPECT_THAT(s.to_caller, testing::HasSubstr("not replaced, left as they were: ")) << name;
       }
+    }
+    if (!c.file) {
+      EXPECT_THAT(s.to_caller, testing::HasSubstr("1 not replaced, left as they were: a line would hold more than a line can."));
     }
     clear_buffer(call.buffer);
   }

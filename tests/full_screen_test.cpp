@@ -484,6 +484,7 @@ TEST(Find, MatchesAsTheTextReads) {
       {"after the cursor, then round", {"one fox", "two f^ox"}, "fox", true, true, 0, 4, 0, 7},
       {"none", {"^nothing here"}, "fox", false, false, 0, 0, 0, 0},
       {"across a cut word, with no space", {"^abcdefgh+", "ijk"}, "ghij", true, false, 0, 6, 1, 2},
+      {"never between a letter and its accent", {"x^ cafe\xcc\x81 cafe"}, "cafe", true, false, 0, 9, 0, 13},
       {"never across a paragraph's end", {"^one", "two"}, "one two", false, false, 0, 0, 0, 0},
       {"the cursor's own line before it, round", {"fox and ^dog"}, "fox", true, true, 0, 0, 0, 3},
       {"not past the cursor going round", {"dog ^and fox"}, "dog and", true, true, 0, 0, 0, 7},
@@ -1139,6 +1140,38 @@ TEST(FullScreen, TheQuoteWindowSendsWhatChanged) {
   EXPECT_EQ(marks.between(0), "\x1b[4;1H");        // Down: the cursor
   EXPECT_EQ(marks.between(1), "\x1b[4;1H*\x1b[5;1H");  // Space: the mark, and down a line
   EXPECT_THAT(marks.between(2), testing::HasSubstr("Line 27 of"));  // scrolled: the page again
+}
+
+}  // namespace
+
+
+namespace {
+
+// The model's check says what is wrong where it is: the cursor between a letter and its
+// accent, a soft end on the text's last line.
+TEST(TextModel, TheCheckCatchesWhatItSays) {
+  {
+    ModelOf m({"^cafe\xcc\x81"}, 20);
+    m.model.go_to(m.buffer.head, 4);  // between the "e" and its accent
+    EXPECT_STREQ(m.model.model_fault(), "the cursor is inside a grapheme cluster");
+  }
+  {
+    ModelOf m({"^one two~"}, 20);
+    EXPECT_STREQ(m.model.model_fault(), "a soft end stands where no line of its paragraph follows");
+  }
+}
+
+// What the check found, each an edit that left the text or the cursor otherwise than it says:
+// the cursor is moved past the cluster an edit made around it, and Enter at a wrapped line's
+// end before a cut word leaves no empty line in the paragraph.
+TEST(TextModel, AnEditLeavesTheCursorBetweenClusters) {
+  const KeysCase cases[] = {
+      {"a letter typed before a lone accent", {"^\xcc\x81"}, {'a'}, {"a\xcc\x81^"}},
+      {"two lines joined between a letter and an accent", {"x^", "\xcc\x81y"}, {DEL}, {"x\xcc\x81^y"}},
+      {"Enter at a wrapped line's end before a cut word", {"h ^~", "abcdefghijklmnopqrstuvw+", "x"}, {ENTER},
+       {"h ", "^abcdefghijklmnopqrstuvw+", "x"}},
+  };
+  for (const auto& c : cases) expect_keys_give(c, 23);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 namespace {
 
-// The text as find reads it, from a spot on, a character at a time: each in its matching form
-// (ASCII lower-cased in place, the rest by text/case_fold), a valid colour code as nothing, a
+// The text as find reads it, from a spot on, a grapheme cluster at a time: each in its matching
+// form (ASCII lower-cased in place, the rest by text/case_fold), a valid colour code as nothing, a
 // soft end as the space the wrap took, a hard end as the paragraph's end (no match crosses it).
 // Only the folded bytes a match can span are kept, each traced to the spot it came from: each
 // character is folded once, however many matches there are.
@@ -39,16 +39,28 @@ class Reader {
           i += code.length;
           continue;
         }
+        // A grapheme cluster (a letter and the marks on it) at a time: a match begins and ends
+        // only between clusters, never between a letter and its accent.
         const std::size_t start = i;
         const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
+        if (b < 0x80 && (i + 1 == text.size() || static_cast<unsigned char>(text[i + 1]) < 0x80)) {
           ++i;
           push(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b), {p, start}, ordinal, true);
         } else {
-          uint32_t cp = 0;
-          if (!next_utf8_char(text, i, cp) && i == start) ++i;
-          const std::string folded = matching_form(std::string_view(text).substr(start, i - start));
-          for (std::size_t k = 0; k < folded.size(); ++k) push(folded[k], {p, start}, ordinal, k == 0);
+          std::size_t cols = 0;
+          const std::size_t end = std::max(next_cluster(text, i, cols), i + 1);
+          bool first = true;
+          while (i < end) {  // each character of it folded (decomposed: an accent typed apart matches)
+            const std::size_t from = i;
+            uint32_t cp = 0;
+            if (!next_utf8_char(text, i, cp) && i == from) ++i;
+            if (i > end) i = end;
+            const std::string folded = matching_form(std::string_view(text).substr(from, i - from));
+            for (std::size_t k = 0; k < folded.size(); ++k) {
+              push(folded[k], {p, start}, ordinal, first);
+              first = false;
+            }
+          }
         }
         bool stop = false;
         if (std::optional<TextMatch> m = match_ending({p, i}, stop)) return m;

@@ -6,6 +6,7 @@
 #include "base/text_ops.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstring>
 
 #include "base/edit_keys.h"
@@ -382,7 +383,21 @@ const char* TextModel::model_fault() const {
   if (cursor_.at > text.size()) return "the cursor is past its line's end";
   if (cursor_.at < text.size() && is_continuation(static_cast<uint8_t>(text[cursor_.at])))
     return "the cursor is inside a character";
+  {  // at the start of a grapheme cluster (never between a letter and its accent)
+    std::size_t i = 0, cols = 0;
+    while (i < cursor_.at) i = std::max(next_cluster(text, i, cols), i + 1);
+    if (i != cursor_.at) return "the cursor is inside a grapheme cluster";
+  }
+  // A soft end only on a line with text before a next line: around the cursor, at the text's
+  // end, and on every line the edit re-broke.
+  const auto soft_end_fault = [](const LineNode* q) {
+    const bool soft = q->line_end.view() == SOFT_END || q->line_end.view() == "\x8d";
+    return soft && !q->next;
+  };
+  for (const LineNode* q : std::initializer_list<const LineNode*>{cursor_.line->prev, cursor_.line, cursor_.line->next, buffer_->tail})
+    if (q && soft_end_fault(q)) return "a soft end stands where no line of its paragraph follows";
   for (const LineNode* q = rebroken_first_; q; q = q->next) {
+    if (soft_end_fault(q)) return "a soft end stands where no line of its paragraph follows";
     if (q->text.size() > MAX_LINE_BYTES) return "a re-broken line has more bytes than a line holds";
     for (std::size_t k = 0; k < q->text.size();) {
       uint32_t cp = 0;
@@ -400,6 +415,20 @@ const char* TextModel::model_fault() const {
     if (q == rebroken_last_) break;
   }
   return "";
+}
+
+// After an edit the cursor stands between clusters: where what it left behind now belongs to
+// what came before (a letter typed before a lone accent, two lines joined between a letter and
+// an accent, a joiner between two emoji, a pipe typed before two digits), it goes past them.
+void TextModel::settle_cursor() {
+  if (!cursor_.line) return;
+  const std::string& text = cursor_.line->text;
+  if (cursor_.at >= text.size() || cursor_.at == 0) return;
+  const ColourForm form = text_codes();
+  if (static_cast<unsigned char>(text[cursor_.at]) < 0x80 && !(form != ColourForm::NONE && may_hold_codes(text, form))) return;
+  std::size_t i = 0, cols = 0;  // the clusters from the line's start (a line is short)
+  while (i < cursor_.at) i = std::max(next_cluster(text, i, cols), i + 1);
+  cursor_.at = std::min(i, text.size());
 }
 
 // What the last edit re-broke is forgotten before the next one.
@@ -426,7 +455,10 @@ void TextModel::join_after_cut_word(LineNode* p) {
 
 bool TextModel::insert(uint32_t cp) {
   begin_edit();
-  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
+  const ScopeExit checked([this] {
+    settle_cursor();
+    SCRIVO_INVARIANT(model_fault());
+  });
   note_text_change(*buffer_, cursor_.line);
   std::string bytes;
   append_utf8(bytes, cp);
@@ -466,7 +498,10 @@ bool TextModel::insert(uint32_t cp) {
 
 bool TextModel::insert_code(std::string_view code) {
   begin_edit();
-  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
+  const ScopeExit checked([this] {
+    settle_cursor();
+    SCRIVO_INVARIANT(model_fault());
+  });
   std::string& text = cursor_.line->text;
   if (text.size() + code.size() > MAX_LINE_BYTES) return false;
   note_text_change(*buffer_, cursor_.line);
@@ -535,7 +570,10 @@ bool TextModel::at_paragraph_end() const {
 
 std::size_t TextModel::append_run(std::string_view ascii) {
   begin_edit();
-  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
+  const ScopeExit checked([this] {
+    settle_cursor();
+    SCRIVO_INVARIANT(model_fault());
+  });
   if (overwrite || !cursor_.line || !at_paragraph_end()) return 0;
   std::string& text = cursor_.line->text;
   if (text.size() >= columns_) return 0;
@@ -561,7 +599,10 @@ std::size_t TextModel::append_run(std::string_view ascii) {
 
 bool TextModel::split() {
   begin_edit();
-  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
+  const ScopeExit checked([this] {
+    settle_cursor();
+    SCRIVO_INVARIANT(model_fault());
+  });
   if (!room_for_line()) return false;
   LineNode* line = cursor_.line;
   const std::string end(line->line_end.view());
@@ -574,13 +615,24 @@ bool TextModel::split() {
   reflow(line);  // the line before may now take words of the shortened one
   set_cursor(rest, 0);
   reflow(rest);
+  // Split at a wrapped line's end, where nothing of the paragraph could come up behind it (a
+  // cut word): no empty line stands in the paragraph, the cursor is where its text goes on.
+  if (LineNode* here = cursor_.line; here->text.empty() && cursor_.at == 0 && here->next &&
+                                     (here->line_end.view() == SOFT_END || here->line_end.view() == "\x8d")) {
+    LineNode* next = here->next;
+    remove(here);
+    set_cursor(next, 0);
+  }
   follow_ = true;
   return true;
 }
 
 bool TextModel::backspace() {
   begin_edit();
-  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
+  const ScopeExit checked([this] {
+    settle_cursor();
+    SCRIVO_INVARIANT(model_fault());
+  });
   LineNode* line = cursor_.line;
   if (cursor_.at > 0) {
     // The character before the cursor goes, and the codes between them stay (they colour
@@ -617,7 +669,10 @@ bool TextModel::backspace() {
 
 bool TextModel::delete_forward() {
   begin_edit();
-  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
+  const ScopeExit checked([this] {
+    settle_cursor();
+    SCRIVO_INVARIANT(model_fault());
+  });
   LineNode* line = cursor_.line;
   if (const std::size_t from = past_codes(line->text, cursor_.at); from < line->text.size()) {
     std::size_t cols = 0;  // the character at the cursor, past the codes before it (they stay)
@@ -637,7 +692,10 @@ bool TextModel::delete_forward() {
 
 bool TextModel::delete_line() {
   begin_edit();
-  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
+  const ScopeExit checked([this] {
+    settle_cursor();
+    SCRIVO_INVARIANT(model_fault());
+  });
   LineNode* line = cursor_.line;
   if (!line->prev && !line->next) {
     if (line->text.empty()) return false;
@@ -664,14 +722,20 @@ void TextModel::end_paragraph_above() {
   LineNode* above = cursor_.line->prev;
   if (!above || above->line_end.view() != SOFT_END) return;
   begin_edit();
-  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
+  const ScopeExit checked([this] {
+    settle_cursor();
+    SCRIVO_INVARIANT(model_fault());
+  });
   note_text_change(*buffer_, above);
   above->line_end.assign(HARD_END);
 }
 
 bool TextModel::insert_line_before(const std::string& text, bool soft) {
   begin_edit();
-  const ScopeExit checked([this] { SCRIVO_INVARIANT(model_fault()); });
+  const ScopeExit checked([this] {
+    settle_cursor();
+    SCRIVO_INVARIANT(model_fault());
+  });
   if (!room_for_line()) return false;
   LineNode* node = new_line_node();
   if (!node) return false;

@@ -83,15 +83,18 @@ class TextModel {
 
   // Empty while the model is consistent; otherwise what is wrong. The lines the last edit
   // re-broke are whole characters within a buffer line's bytes and within the margin (unless
-  // no line was left to break onto); a soft end (a word wrap or a cut word) stands only on a
-  // line with text before a next line of its paragraph; the cursor is inside its line, at the
-  // start of a grapheme cluster. Checked after every edit in the debug, sanitizer and fuzz
-  // builds (a line put in whole, as the quote window does, is the caller's to re-break).
+  // no line was left to break onto); a soft end (a word wrap or a cut word) stands only before
+  // a next line (on the lines re-broken, around the cursor and at the text's end); a cut word's
+  // end never on an empty re-broken line; the cursor is inside its line, at the start of a
+  // grapheme cluster (after every edit it is moved past a cluster the edit made around it).
+  // Checked after every edit in the debug, sanitizer and fuzz builds (a line put in whole, as
+  // the quote window does, is the caller's to re-break).
   const char* model_fault() const;
   // Whether the text may have one more line (the line limit).
   bool room_for_line() const { return buffer_->lines < max_lines_; }
 
  private:
+  void settle_cursor();
   bool at_paragraph_end() const;
   LineNode* add_after(LineNode* p, std::string text, const char* end);
   void remove(LineNode* p);
