@@ -464,6 +464,7 @@ TEST(QuoteMarks, WhatALineBeginsWith) {
   } cases[] = {
       {" AB> text", 5}, {"AB> CD> text", 8}, {">> text", 3}, {" > > text", 5}, {" AB>", 4},
       {"a>b text", 0},  {"-> text", 0},      {"plain", 0},   {"ABCD> four initials", 0}, {"     > five spaces", 0},
+      {" ABC> three initials", 6}, {"ABC> CD> text", 9}, {"    > four spaces", 6},
   };
   for (const auto& c : cases) EXPECT_EQ(quote_marks_length(c.text), c.marks) << c.text;
   EXPECT_EQ(wrapping_marks_length(" AB> CD> text", 20), 9u);

@@ -112,6 +112,8 @@ TEST(UploadText, OnlyTextIsTaken) {
       {"over 1% other control bytes", ninety_nine.substr(0, 98) + "\x01\x02", false},
       {"over 1% ESC", ninety_nine.substr(0, 98) + "\x1b\x1b", false},
       {"tabs, form feeds and the DOS end", "a\tb\x0c\r\n\x1a", true},
+      {"one NUL in 200 bytes", std::string(100, 'x') + '\0' + std::string(99, 'x'), false},
+      {"one NUL at the end of 200 bytes", std::string(199, 'x') + '\0', false},
   };
   for (const auto& c : cases) EXPECT_EQ(looks_like_text(c.bytes), c.text) << c.name;
 }

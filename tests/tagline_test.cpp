@@ -27,6 +27,15 @@ struct TaglineVariable {
   ~TaglineVariable() { unsetenv("SCRIVO_TAGLINES"); }
 };
 
+// The list's / finds a word in any case, by Unicode's case folding.
+TEST(Taglines, FindingAWordInAnyCase) {
+  const std::vector<std::string> lines = {"A cat sat.", "Dogs bark.", "CATALOGUE", "Stra\xc3\x9f" "e"};
+  EXPECT_EQ(taglines_with(lines, "CAT"), (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(taglines_with(lines, "cAt"), (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(taglines_with(lines, "STRASSE"), (std::vector<std::size_t>{3}));
+  EXPECT_TRUE(taglines_with(lines, "cow").empty());
+}
+
 TEST(Taglines, ReadAsTypedSkippingEmptyLinesCutToTheWidth) {
   const std::vector<std::string> lines = taglines_of("One\r\n\r\n  Two  \r\n" + std::string(90, 'x') + "\r\n", 69);
   ASSERT_EQ(lines.size(), 3u);

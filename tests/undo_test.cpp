@@ -6,6 +6,7 @@
 
 #include "base/call.h"
 #include "buffer/line_buffer.h"
+#include "buffer/undo.h"
 #include "edit/call_undo.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
@@ -13,6 +14,17 @@
 namespace {
 
 const char* const START = "one two\r\nthree\r\nfour five\r\n";
+
+// The call's lines, each with its line end's bytes.
+std::string lines_with_ends() {
+  std::string out;
+  for (const LineNode* p = call.buffer.head; p; p = p->next) {
+    out += p->text + "|";
+    for (const char c : p->line_end.view()) out += std::to_string(static_cast<unsigned char>(c)) + " ";
+    out += "\n";
+  }
+  return out;
+}
 
 // Every kind of change, each followed by Z: the text is as it was before it.
 TEST(Undo, EveryKindOfChangeAtTheMenu) {
@@ -37,14 +49,15 @@ TEST(Undo, EveryKindOfChangeAtTheMenu) {
     dir.write("OTHER.TXT", "other\r\n");
     Session s;
     s.args = {"N.TXT", "-S1"};
-    s.script = {local_keys("\r")};
+    std::string before, changed;  // each line with its end: undo gives back both
+    s.script = {local_keys("\r"), look([&] { before = lines_with_ends(); })};
     for (const std::string& k : c.keys) s.script.push_back(local_keys(k));
-    std::string changed;
     s.script.push_back(look([&] { changed = buffer_text_lines(); }));
     s.script.push_back(local_keys("Z"));
     s.run();
     EXPECT_NE(changed, "one two\nthree\nfour five\n") << c.name << ": the command changed nothing";
     EXPECT_EQ(buffer_text_lines(), "one two\nthree\nfour five\n") << c.name;
+    EXPECT_EQ(lines_with_ends(), before) << c.name;
     EXPECT_THAT(s.local, testing::HasSubstr("The last change is undone.")) << c.name;
     EXPECT_EQ(dir.read("N.TXT"), START) << c.name;
   }
@@ -72,6 +85,48 @@ TEST(Undo, CtrlUOnTheFullScreen) {
                              {caller("one two"), caller("\x1b[D"), caller("X"), caller("\x15"), caller("\x1a"), caller("\r")});
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(dir.read("NOTE.TXT"), "one two\r\n");
+}
+
+// A paragraph's soft ends come back with its text: a wrapped paragraph typed, reformatted at
+// another place and altered, each undone.
+TEST(Undo, AParagraphsSoftEndsComeBack) {
+  for (const char* command : {"F", "E"}) {
+    ScratchDir dir;
+    Session s;
+    s.args = {"N.TXT", "-S1"};
+    std::string before;
+    s.script = {local_keys(std::string(40, 'w') + " " + std::string(30, 'x') + " more words here and there\r"), local_keys("\r"),
+                look([&] { before = lines_with_ends(); }), local_keys(command)};
+    if (std::string(command) == "F") s.script.push_back(local_keys("1\r"));
+    else s.script.insert(s.script.end(), {local_keys("1\r"), local_keys("w\r"), local_keys("W\r")});
+    s.script.push_back(local_keys("Z"));
+    s.run();
+    EXPECT_NE(before.find("141 "), std::string::npos) << command << ": the paragraph was wrapped";  // 8Dh: a soft end
+    EXPECT_EQ(lines_with_ends(), before) << command;
+  }
+}
+
+// Undo keeps at most its memory: the oldest changes go first, the newest are kept.
+TEST(Undo, ItsMemoryIsBounded) {
+  LineBuffer buffer;
+  UndoHistory history;
+  undo_settle(history, buffer);
+  LineNode* node = new_line_node();
+  node->line_end.assign(HARD_END);
+  link_block_before(buffer, node, node, nullptr);
+  undo_record(history, buffer);
+  const std::size_t changes = UNDO_MEMORY_MAX / (64 * 1024) + 20;
+  for (std::size_t i = 0; i < changes; ++i) {  // each change keeps a 64 KB text
+    note_text_change(buffer, node);
+    node->text.assign(64 * 1024, static_cast<char>('a' + i % 26));
+    undo_record(history, buffer);
+  }
+  EXPECT_LT(undo_depth(history), changes);
+  EXPECT_GT(undo_depth(history), changes / 2);
+  ASSERT_TRUE(undo_last(history, buffer));  // the newest comes back
+  EXPECT_EQ(buffer.head->text, std::string(64 * 1024, static_cast<char>('a' + (changes - 2) % 26)));
+  buffer.journal = nullptr;
+  clear_buffer(buffer);
 }
 
 // A change to all 65535 lines (N) comes back whole (bench/buffer_commands times it).
