@@ -33,7 +33,7 @@ std::string bar(const std::string& left, const std::string& right, std::size_t c
 }  // namespace
 
 void ScreenView::forget_last_row() {
-  if (!shown_.empty()) shown_.back() = UNKNOWN_ROW;
+  if (!shown_.empty()) shown_[shown_.size() - 1].assign(1, UNKNOWN_ROW[0]);  // (GCC 12 warns of operator= here)
   at_row_ = at_col_ = -1;
   colour_ = -1;
 }
