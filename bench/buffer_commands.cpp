@@ -140,6 +140,35 @@ int main() {
     // The paragraph's square was 609 x and 65 x: anything near it fails.
     if (together > 4 * apart + 0.005 || large > 24 * small + 0.005) ++failures;
   }
+  // D of line 10 and Z at the menu, at 1,000 lines and at 64,000: flat (nothing of either walks
+  // the lines after line 10).
+  {
+    const auto d_and_z = [](int lines) {
+      Rig rig;
+      call.settings.end_time = rig.clock.seconds() + 100000;
+      for (int i = 0; i < lines; ++i) {
+        LineNode* node = new_line_node();
+        node->text = "a line of the text " + std::to_string(i);
+        node->line_end.assign(HARD_END);
+        link_block_before(call.buffer, node, node, nullptr);
+      }
+      undo_settle(call_undo, call.buffer);
+      const double t = seconds_of([&] {
+        for (int k = 0; k < 50000; ++k) {
+          line_count(call.buffer);  // what the command asks first
+          delete_lines_from(call.buffer, 10, 1);
+          undo_record(call_undo, call.buffer);
+          undo_last(call_undo, call.buffer);
+        }
+      });
+      clear_buffer(call.buffer);
+      return t;
+    };
+    const double few = d_and_z(1000), many = d_and_z(64000);
+    std::printf("%-34s %8.3f s   at 64000 lines %.3f s: %5.2f x (goal 1.5 x)\n", "D of line 10 and Z, 1000 lines",
+                few, many, many / few);
+    if (many > 3 * few + 0.01) ++failures;  // it was 17 x
+  }
   // The whole edit: load, list, move half, delete a quarter, write; beside GNU ed doing the
   // same in the same run.
   double ours = 0;

@@ -111,20 +111,30 @@ TEST(Undo, ItsMemoryIsBounded) {
   LineBuffer buffer;
   UndoHistory history;
   undo_settle(history, buffer);
-  LineNode* node = new_line_node();
-  node->line_end.assign(HARD_END);
-  link_block_before(buffer, node, node, nullptr);
+  for (int i = 0; i < 200; ++i) {
+    LineNode* node = new_line_node();
+    node->line_end.assign(HARD_END);
+    link_block_before(buffer, node, node, nullptr);
+  }
   undo_record(history, buffer);
-  const std::size_t changes = UNDO_MEMORY_MAX / (64 * 1024) + 20;
-  for (std::size_t i = 0; i < changes; ++i) {  // each change keeps a 64 KB text
-    note_text_change(buffer, node);
-    node->text.assign(64 * 1024, static_cast<char>('a' + i % 26));
+  // Each change keeps 200 lines of 80 columns in 240 bytes ("€" is 3): about 50 KB.
+  const auto line_of = [](std::size_t i) {
+    std::string text;
+    for (int k = 0; k < 79; ++k) text += "\xe2\x82\xac";
+    return text + static_cast<char>('a' + i % 26);
+  };
+  const std::size_t changes = UNDO_MEMORY_MAX / (200 * 240) + 20;
+  for (std::size_t i = 0; i < changes; ++i) {
+    for (LineNode* p = buffer.head; p; p = p->next) {
+      note_text_change(buffer, p);
+      p->text = line_of(i);
+    }
     undo_record(history, buffer);
   }
   EXPECT_LT(undo_depth(history), changes);
   EXPECT_GT(undo_depth(history), changes / 2);
   ASSERT_TRUE(undo_last(history, buffer));  // the newest comes back
-  EXPECT_EQ(buffer.head->text, std::string(64 * 1024, static_cast<char>('a' + (changes - 2) % 26)));
+  EXPECT_EQ(buffer.head->text, line_of(changes - 2));
   buffer.journal = nullptr;
   clear_buffer(buffer);
 }

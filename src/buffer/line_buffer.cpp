@@ -39,15 +39,18 @@ static void number_lines(LineBuffer& buffer) {
   buffer.numbered = true;
 }
 
+void renumber_lines(LineBuffer& buffer) { number_lines(buffer); }
+
 LineNode* line_at(LineBuffer& buffer, uint16_t n) {
-  number_lines(buffer);
+  // Counted from the head: line n costs n steps, whatever came before or after it, and no
+  // number needs to be current.
+  uint16_t k = 0;
   for (LineNode* p = buffer.head; p; p = p->next)
-    if (p->number == n) return p;
+    if (++k == n) return p;
   return nullptr;
 }
 
 uint16_t line_count(LineBuffer& buffer) {
-  number_lines(buffer);
   SCRIVO_INVARIANT(buffer_fault(buffer));
   return static_cast<uint16_t>(buffer.lines);
 }
@@ -115,10 +118,7 @@ void unlink_line(LineBuffer& buffer, LineNode* p) {
 void delete_line(LineBuffer& buffer, uint16_t n) {
   LineNode* p = line_at(buffer, n);
   if (!p) return;
-  LineNode* const after = p->next;
-  unlink_line(buffer, p);
-  for (LineNode* q = after; q; q = q->next) --q->number;
-  buffer.numbered = true;
+  unlink_line(buffer, p);  // the numbers after it are made afresh when next read
   SCRIVO_INVARIANT(buffer_fault(buffer));
 }
 
@@ -131,9 +131,7 @@ void delete_lines_from(LineBuffer& buffer, uint16_t n, uint32_t count) {
     p = next;
     ++removed;
   }
-  for (; p; p = p->next) p->number = static_cast<uint16_t>(p->number - removed);
-  buffer.numbered = true;
-  SCRIVO_INVARIANT(buffer_fault(buffer));
+  SCRIVO_INVARIANT(buffer_fault(buffer));  // the numbers after them are made afresh when next read
 }
 
 void link_after(LineBuffer& buffer, LineNode* pos, LineNode* node) {

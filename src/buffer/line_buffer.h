@@ -89,18 +89,23 @@ class PendingNode {
 
 // The operations on a buffer's list, the only code that changes its links. Each is handed the
 // buffer it works on (the call record's own, or a test's).
+// Line n (1..), counted from the head; null past the last.
 LineNode* line_at(LineBuffer& buffer, uint16_t n);
-// Renumbers every line 1..n and returns n.
+// How many lines there are (kept by every operation: no walk of the list).
 uint16_t line_count(LineBuffer& buffer);
+// Each line's number 1..n made current where a change left them stale (a change to the links
+// leaves them so: a command near the top of a long text does not renumber what follows it).
+// Before reading LineNode::number.
+void renumber_lines(LineBuffer& buffer);
 // Places node by its number, before any line with the same or a higher number; returns the
 // head, which the caller stores.
 LineNode* insert_line(LineBuffer& buffer, LineNode* node);
 void delete_line(LineBuffer& buffer, uint16_t n);
 // The whole-buffer forms, each one pass over the list (a command on 65535 lines must not walk
-// the list once per line). Between commands the numbers are 1..n, and these keep them so.
+// the list once per line). The numbers they leave stale are made current by renumber_lines.
 // Removes count lines from line n on, as count calls of delete_line(n) would.
 void delete_lines_from(LineBuffer& buffer, uint16_t n, uint32_t count);
-// Unlinks and frees one node; the numbers after it are left to the caller (line_count).
+// Unlinks and frees one node; the numbers after it are left stale (renumber_lines).
 void unlink_line(LineBuffer& buffer, LineNode* node);
 // Links node in behind pos, without renumbering.
 void link_after(LineBuffer& buffer, LineNode* pos, LineNode* node);

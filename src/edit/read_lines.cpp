@@ -39,6 +39,7 @@ uint16_t read_lines() {
   const uint16_t start = call.settings.screen_length < n ? ask_start_line(n) : 1;
   uint16_t reached = 0;
   std::string line;
+  renumber_lines(call.buffer);  // the numbers shown
   LineNode* first = line_at(call.buffer, start);
   Paint paint = paint_at_line(first, call.colour_form);  // the colour codes' colour, line to line
   for (LineNode* p = first; p; p = p->next) {

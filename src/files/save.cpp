@@ -58,7 +58,8 @@ uint16_t save_message(uint16_t first, uint16_t last) {
   // a UTF-8 caller writes in an open call; code page 437 everywhere else (a loaded code page
   // 437 file stays code page 437), each character in its closest form there.
   const bool utf8 = !bbs && (call.file_utf8 || (call.settings.charset == 1 && !message_for_bbs() && !call.file_loaded));
-  for (LineNode* p = line_at(call.buffer, first); p && p->number <= last; p = p->next) {
+  LineNode* p = line_at(call.buffer, first);
+  for (uint32_t n = first; p && n <= last; p = p->next, ++n) {
     if (utf8 || is_ascii(p->text)) file.write(p->text);
     else file.write(utf8_to_cp437(p->text, &call.characters_lost));
     file.write(bbs ? p->line_end.view() : "\r\n");

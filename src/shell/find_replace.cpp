@@ -34,7 +34,7 @@ std::vector<TextMatch> every_match(std::string_view what) {
 // Each line a match is on, once, with its number, as R lists them; false when the caller
 // stopped the listing at its More prompt.
 bool list_lines(const std::vector<TextMatch>& matches) {
-  line_count(call.buffer);  // the lines numbered afresh
+  renumber_lines(call.buffer);  // the numbers shown
   const LineNode* listed = nullptr;
   std::string line;
   for (const TextMatch& match : matches) {

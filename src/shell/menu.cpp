@@ -70,7 +70,7 @@ void statistics() {
 void continue_entry() {
   if (LineNode* p = line_at(call.buffer, line_count(call.buffer))) {
     send_color(COLOR_LINE_NUMBER);
-    print_fmt("\n%03u: %s", static_cast<unsigned>(p->number), shown_line(p->text).c_str());
+    print_fmt("\n%03u: %s", static_cast<unsigned>(line_count(call.buffer)), shown_line(p->text).c_str());
   }
   text_entry(static_cast<uint16_t>(line_count(call.buffer) + 1));
 }

@@ -163,7 +163,7 @@ void check_spelling() {
   }
   Dictionary& dict = *spelling.dictionary;
   send_text("\nChecking the spelling...\n");
-  line_count(call.buffer);
+  renumber_lines(call.buffer);  // the numbers shown
   for (LineNode* line = call.buffer.head; line; line = line->next) {
     if (quoted_line(line->text.c_str())) continue;
     std::size_t from = 0;  // words before it are done
@@ -184,7 +184,7 @@ void check_spelling() {
           const uint16_t n = line->number;
           if (line->next && line->line_end.view() != HARD_END) reformat_from(n);
           else if (text_columns(line->text) > static_cast<std::size_t>(call.settings.width - 8)) reformat_from(n);
-          line_count(call.buffer);
+          renumber_lines(call.buffer);
           line = line_at(call.buffer, n);
         }
         asked = true;
