@@ -1,5 +1,5 @@
-"""Instructions (callgrind) a key costs on the full screen near the start of a 10-line text and
-at the end of a 65535-line one, in one run: a typed character, a cursor key, and a trip to the
+"""Instructions (callgrind) a key costs on the full screen at the end of a 30-line text (a screen
+full of lines above the cursor) and at the end of a 65535-line one, in one run: a typed character, a cursor key, and a trip to the
 menu and back (its prompt). Each cost is the difference between a call with few keys and one
 with more, over the keys between, so the load, the start-up and the ending are taken out. The
 goal: a key and a cursor move within 1.5 x, a menu prompt within 2 x.
@@ -41,12 +41,8 @@ def run(lines, kind, count):
     proc, sock = start_call(["valgrind", "-q", "--log-file=/dev/null", "--tool=callgrind", "--callgrind-out-file=" + out,
                              SCRIVO], ["NOTE.TXT", "-B38400", "-S1", "-G1", "-F1", "-W80", "-L25"], work)
     read_until(sock, b"Help", seconds=300)
-    if lines > 10:
-        sock.sendall(b"\x1b[1;5F")  # Ctrl-End: the text's end
-        settle(sock, 3)
-    else:
-        sock.sendall(b"\x1b[B" * 9)  # line 10
-        settle(sock, 2)
+    sock.sendall(b"\x1b[1;5F")  # Ctrl-End: the text's end, the screen full of the lines before it
+    settle(sock, 3 if lines > 30 else 2)
     pattern = KEYS[kind]
     for i in range(count):
         for key in pattern:
@@ -64,9 +60,9 @@ def per_key(lines, kind):
 
 failed = False
 for kind, goal in (("a typed character", 1.5), ("a cursor key", 1.5), ("a menu prompt", 2.0)):
-    short, long_ = per_key(10, kind), per_key(65535, kind)
+    short, long_ = per_key(30, kind), per_key(65535, kind)
     ratio = long_ / short if short > 0 else float("inf")
-    print("%s: %.0f instructions at line 10 of 10, %.0f at line 65535 of 65535 (%.2f x; goal %.1f x)"
+    print("%s: %.0f instructions at line 30 of 30, %.0f at line 65535 of 65535 (%.2f x; goal %.1f x)"
           % (kind, short, long_, ratio, goal))
     failed = failed or ratio > goal
 if CHECK and failed:

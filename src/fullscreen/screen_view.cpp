@@ -120,7 +120,10 @@ RowPlace place_of(const TextModel::Cursor& cursor, std::size_t width) {
   return {piece, text_columns(text.substr(starts[piece], cursor.at - starts[piece]))};
 }
 
-std::size_t pieces_of(const LineNode* p, std::size_t width) { return row_starts(p->text, width).size(); }
+// A line no wider in bytes than the row is one row (no text fills more columns than bytes).
+std::size_t pieces_of(const LineNode* p, std::size_t width) {
+  return p->text.size() <= width ? 1 : row_starts(p->text, width).size();
+}
 
 
 }  // namespace
