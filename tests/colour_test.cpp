@@ -169,3 +169,53 @@ TEST(ColourCodes, WwivsChooserTakesEveryDigitAndGivesBackTyping) {
 }
 
 }  // namespace
+
+namespace {
+
+// -K sets the form whatever the hand-over says (the family's reply stays plain: Ctrl-A marks
+// its MSGTMP); without it the hand-over's BBS decides.
+TEST(ColourCodes, TheSwitchChoosesTheForm) {
+  const struct {
+    const char* name;
+    const char* k;  // the switch, or null
+    bool family;    // the family's reply in place of Synchronet's MSGINF
+    ColourForm form;
+  } cases[] = {
+      {"Synchronet, no switch", nullptr, false, ColourForm::CTRL_A},
+      {"-Kpipe", "-Kpipe", false, ColourForm::PIPE},
+      {"-Kwwiv", "-Kwwiv", false, ColourForm::HEART},
+      {"-K0", "-K0", false, ColourForm::NONE},
+      {"-Ksync in the family's reply", "-Ksync", true, ColourForm::NONE},
+      {"the family's reply, no switch", nullptr, true, ColourForm::NONE},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    if (c.family) {
+      dir.write("MSGTMP", "The message.\r");
+      dir.write("MSGTMP.HDR", "FROM Alice\r\n");
+    } else {
+      dir.write("MSGINF", SYNC_MSGINF);
+    }
+    std::vector<std::string> args = {"MSGTMP", "-B38400", "-G1"};
+    if (c.k) args.push_back(c.k);
+    Session s = remote_session(args, {caller("Mine.\r"), caller("\r"), caller("S")});
+    s.run();
+    EXPECT_EQ(call.colour_form, c.form) << c.name;
+  }
+}
+
+// A pipe code is |00 to |23: "|24" is text, shown and kept as typed; "|23" is a colour.
+TEST(ColourCodes, APipeCodeAbove23IsText) {
+  ScratchDir dir;
+  bool shown = false;  // the line as the local screen shows it: "|24" there, "|23" a colour
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-S0", "-G1", "-Kpipe"},
+                             {caller("a|24b|23c\r"), look([&] {
+                                for (int r = 0; r < 25; ++r) shown = shown || screen_row(r).find("001: a|24bc") != std::string::npos;
+                              }),
+                              caller("\r"), caller("S")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "a|24b|23c\r\n");
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace

@@ -1175,3 +1175,19 @@ TEST(TextModel, AnEditLeavesTheCursorBetweenClusters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-F's A replaces every match from the cursor to the text's end, across lines and wraps,
+// and says how many.
+TEST(FullScreen, FindsAReplacesEveryMatchToTheEnd) {
+  ScratchDir dir;
+  dir.write("NOTE.TXT", "a cat and a cat\r\nno pets here\r\ncat, cat; CAT and the cat\r\n");
+  Session s = full_screen_call({"NOTE.TXT", "-S1", "-F1"}, {caller("\x06"), caller("cat\r"), caller("A"), caller("dog\r"),
+                                                            caller("\x1a"), caller("\r")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(dir.read("NOTE.TXT"), "a dog and a dog\r\nno pets here\r\ndog, dog; dog and the dog\r\n");
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("6 replaced."));
+}
+
+}  // namespace

@@ -174,3 +174,19 @@ TEST(Taglines, TheListsKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// At the line limit there is no room for a tagline (it takes two lines): it is said, and the
+// message keeps its lines.
+TEST(Taglines, NoneGoesPastTheLineLimit) {
+  ScratchDir dir;
+  dir.write("Scrivo.TAG", TAGLINES);
+  Session s = remote_session({"NOTE.TXT", "-B38400", "-S0", "-Z2"},
+                             {caller("one\r"), caller("\r"), caller("S"), caller("Y"), caller("1\r")});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_THAT(s.to_caller, testing::HasSubstr("No room for a tagline."));
+  EXPECT_EQ(dir.read("NOTE.TXT"), "one\r\n");
+}
+
+}  // namespace
