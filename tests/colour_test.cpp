@@ -219,3 +219,28 @@ TEST(ColourCodes, APipeCodeAbove23IsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A paragraph's colour goes on past its wraps: on the full screen each row of it begins in the
+// colour in force there, its background too.
+TEST(ColourCodes, ARowKeepsItsBackgroundAfterAWrap) {
+  ScratchDir dir;
+  dir.write("MSGINF", SYNC_MSGINF);
+  std::string words;
+  for (int i = 0; i < 24; ++i) words += "word ";
+  Session s = remote_session({"MSGTMP", "-B38400", "-G1", "-L24", "-W80", "-F1"}, {});
+  std::size_t before = 0, after = 0;  // what the full screen drew on coming back
+  // The line editor's insertion (from the menu) types the code: Ctrl-A 4, a blue background.
+  s.script = {caller("x"), caller("\x1b"), wait_ms(600), caller("I"), caller("1\r"), caller("\x01" "4" + words + "\r"),
+              caller("\r"), look([&] { before = s.to_caller.size(); }), caller("C"), look([&] { after = s.to_caller.size(); }),
+              caller("\x1a")};
+  s.run();
+  const std::string drawn = s.to_caller.substr(before, after - before);
+  const std::size_t second = drawn.find("\x1b[4;1H");
+  ASSERT_NE(second, std::string::npos) << drawn;
+  const std::string row = drawn.substr(second, drawn.find("word", second) - second);
+  EXPECT_NE(row.find(";44m"), std::string::npos) << row;
+}
+
+}  // namespace

@@ -545,6 +545,7 @@ FullScreenEnd full_screen_edit() {
     call.draft_resumed = false;
   }
   full.view.invalidate();
+  full.view.forget_top();  // the menu's commands may have put lines in above where the screen began
   // A UTF-8 caller's terminal is a terminal of today (xterm's kind), with scrolling regions; a
   // code page 437 caller's may be an ANSI-BBS one, which has insert-line and delete-line.
   full.view.set_row_moves(call.settings.charset == 1 ? ScreenView::RowMoves::REGION : ScreenView::RowMoves::LINES);

@@ -43,6 +43,12 @@ class ScreenView {
   // cursor was on the screen's first row they would be above the screen, so the screen moves
   // down with the cursor and shows them above it.
   void lines_put_in_above(std::size_t lines) { put_in_above_ += lines; }
+  // The screen placed afresh at the next update, as on coming back from the menu (whose
+  // commands may have put lines in anywhere): the cursor with the lines before it above it.
+  void forget_top() {
+    top_ = nullptr;
+    top_piece_ = 0;
+  }
   // The bytes that turn the caller's screen, a window of cols by rows, into one showing the
   // buffer's text with the cursor where it is.
   std::string update(const LineBuffer& buffer, const TextModel::Cursor& cursor, const ScreenHeader& header,
