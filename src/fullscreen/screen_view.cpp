@@ -231,9 +231,10 @@ void ScreenView::follow_cursor(const TextModel::Cursor& cursor, std::size_t widt
   else {
     bool below = false;  // top_ after the cursor: the cursor went up past the screen's top
     std::size_t n = 0;
-    for (const LineNode* p = cursor.line->next; p && n < rows && !below; p = p->next, ++n) below = p == top_;
-    bool far_above = false;  // more than a screen above: the cursor went down past the screen's end
-    if (!below)
+    if (top_)
+      for (const LineNode* p = cursor.line->next; p && n < rows && !below; p = p->next, ++n) below = p == top_;
+    bool far_above = !top_;  // more than a screen above (or placed afresh): the cursor on the last row
+    if (!below && top_)
       for (const LineNode* p = cursor.line->prev; p && !far_above; p = p->prev) far_above = p == top_;
     if (below) keep_at = 0;
     // Down by more than a screen (lines put in, a paste, a jump to the end): the cursor on the
