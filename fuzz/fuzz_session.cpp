@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@
 #include "support/session.h"
 
 namespace {
+
+// Where an input that breaks the paste check is kept (in the run's folder).
+constexpr const char* MISMATCH_FILE = "/tmp/fuzz-session-paste-mismatch.bin";
 
 struct Outcome {
   int code = -1;
@@ -151,6 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Input again = in;
       again.script = std::move(*text_only);
       const Outcome second = run_call(again);
+      if (!(second == first)) {  // kept before the abort: the program's own signal handler runs first
+        if (FILE* f = std::fopen(MISMATCH_FILE, "wb")) {
+          std::fwrite(data, 1, input.size(), f);
+          std::fclose(f);
+        }
+      }
       FUZZ_CHECK(second == first);  // a paste's controls were never keys
     }
   }

@@ -809,6 +809,7 @@ TEST(Paste, ReadToItsCloseAndTakenAsText) {
       {"a code of the call's form stays whole", "\x01nplain \x01hbright\x1b[201~", true, true, U"\x01nplain \x01hbright"},
       {"a code of another form goes whole", "\x03" "1heart \x01!x\x1b[201~", true, true, U"heart !x"},
       {"a lead with nothing to make a code of", "a\x01\r\x01\x1b[201~", true, true, U"a\r"},
+      {"a control dropped between CR and LF: one line end", std::string("a\r\0\x1a\nb\x1b[201~", 12), true, true, U"a\rb"},
   };
   for (const auto& c : cases) {
     PasteReader reader;

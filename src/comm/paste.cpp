@@ -53,12 +53,16 @@ std::u32string pasted_characters(std::string_view bytes, bool utf8, ColourForm f
     } else if (!next_utf8_char(bytes, i, cp)) {
       continue;  // malformed: dropped
     }
+    // A control dropped is as if it had never come: a CR and an LF with one between them are
+    // still one line end.
+    const bool kept = cp == '\r' || cp == '\n' || cp == '\t' || (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0));
+    if (!kept) continue;
     const bool lf_after_cr = cp == '\n' && after_cr;
     after_cr = cp == '\r';
     if (lf_after_cr) continue;
     if (cp == '\r' || cp == '\n') out.push_back(U'\r');
     else if (cp == '\t') out.push_back(U' ');
-    else if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) out.push_back(cp);
+    else out.push_back(cp);
   }
   return out;
 }
