@@ -169,8 +169,7 @@ std::string shown_line(std::string_view text, Paint paint) {
   std::string out;
   if (colour && !(paint == Paint{})) out += paint_sgr(paint, COLOR_TEXT);
   if (!may_hold_codes(text, form)) {
-    if (holds_controls(text)) append_with_control_glyphs(out, text);  // a loaded line's controls, shown harmless
-    else out += text;
+    append_with_control_glyphs(out, text);  // a loaded line's controls shown harmless
   } else {
     out += shown_text(text, form, colour, paint, COLOR_TEXT);
   }

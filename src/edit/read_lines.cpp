@@ -50,8 +50,7 @@ uint16_t read_lines() {
     append_line_number(line, p->number);
     append_color(line, COLOR_TEXT);
     if (call.colour_form == ColourForm::NONE) {
-      if (holds_controls(p->text)) append_with_control_glyphs(line, p->text);  // shown, never obeyed
-      else line += p->text;
+      append_with_control_glyphs(line, p->text);  // shown, never obeyed
     } else {
       line += shown_line(p->text, paint);
       paint = p->line_end.view() == HARD_END ? Paint{} : paint_after(p->text, call.colour_form, paint);

@@ -105,6 +105,13 @@ void take_terminal_window() {
 
 bool idle_too_long() { return check_time_left() - call.last_activity > INPUT_IDLE_LIMIT; }
 
+// The cursor to the hints' (last) row, cleared, in the text's colour: where a question goes.
+std::string hints_row_cleared() {
+  char at[32];
+  std::snprintf(at, sizeof at, "\x1b[%d;1H\x1b[0m\x1b[K", screen_rows());
+  return at;
+}
+
 // What -W and -L left unsaid, where neither the client (NAWS) nor the line (a terminal) says
 // it: the terminal is asked where the cursor went after a move to the far corner.
 void probe_window() {
@@ -270,9 +277,7 @@ void quote_window() {
 // A question on the hints' row: "Find [projector]: " where there was a last answer, which
 // Enter alone gives again; what is typed is a new answer, never added to the last.
 std::string ask_on_hints_row(const char* question, const std::string& last) {
-  char at[32];
-  std::snprintf(at, sizeof at, "\x1b[%d;1H\x1b[0m\x1b[K", screen_rows());
-  std::string asked = at;
+  std::string asked = hints_row_cleared();
   asked += question;
   if (!last.empty()) {  // shown as text, cut to leave the answer room
     const std::size_t room = static_cast<std::size_t>(std::max(8, screen_cols() / 3));
@@ -292,9 +297,7 @@ std::string ask_on_hints_row(const char* question, const std::string& last) {
 
 // "Abort this message? (y-N)" on the hints' row; whether the answer was Y.
 bool abort_asked() {
-  char at[32];
-  std::snprintf(at, sizeof at, "\x1b[%d;1H\x1b[0m\x1b[K", screen_rows());
-  send_text((std::string(at) + "Abort this message? (y-N) ").c_str());
+  send_text((hints_row_cleared() + "Abort this message? (y-N) ").c_str());
   call.full_screen_keys = false;  // a one-key answer, as the line editor takes it
   const bool yes = ask_key(INPUT_YES_NO) == 'Y';
   call.full_screen_keys = true;
@@ -514,10 +517,7 @@ std::optional<std::size_t> pick_tagline_on_full_screen(const std::vector<std::st
       case TaglinePicker::TAKE: return picker.at();
       case TaglinePicker::NONE: return std::nullopt;
       case TaglinePicker::FIND: {  // the word on the last row, then the next tagline that has it
-        char at[32];
-        std::snprintf(at, sizeof at, "\x1b[%d;1H\x1b[0m\x1b[K", screen_rows());
-        send_text(at);
-        send_text("Find: ");
+        send_text((hints_row_cleared() + "Find: ").c_str());
         call.full_screen_keys = false;
         const std::string word = input_line({.max_len = 30, .mode = INPUT_TEXT});
         call.full_screen_keys = true;

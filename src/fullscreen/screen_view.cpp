@@ -94,10 +94,8 @@ void ScreenView::put_row(int row, const std::string& text, bool bar_row, int col
     if (!(paint == Paint{})) out += paint_sgr(paint, TEXT_COLOUR);
     out += shown_text(rest, form, true, paint, TEXT_COLOUR);
     if (!(paint == Paint{})) out += TEXT_COLOUR;  // the rest of the row, and the next, in the text's colour
-  } else if (holds_controls(rest)) {  // a loaded line's controls, shown harmless
-    append_with_control_glyphs(out, rest);
   } else {
-    out += rest;
+    append_with_control_glyphs(out, rest);  // a loaded line's controls shown harmless
   }
   const std::size_t now = cols_used + text_columns(rest);
   if (old_columns > text_columns(text)) out += "\x1b[K";

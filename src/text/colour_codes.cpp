@@ -141,7 +141,7 @@ std::string paint_sgr(const Paint& paint, std::string_view normal_sgr) {
 }
 
 std::string shown_text(std::string_view text, ColourForm form, bool ansi, Paint& paint, std::string_view normal_sgr) {
-  if (!may_hold_codes(text, form)) return holds_controls(text) ? with_control_glyphs(text) : std::string(text);
+  if (!may_hold_codes(text, form)) return with_control_glyphs(text);
   std::string out;
   out.reserve(text.size() + 16);
   for (std::size_t i = 0; i < text.size();) {

@@ -167,6 +167,10 @@ bool holds_controls(std::string_view text) {
 }
 
 void append_with_control_glyphs(std::string& out, std::string_view text) {
+  if (!holds_controls(text)) {  // the text as it is, as nearly all is
+    out += text;
+    return;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<uint8_t>(text[i]);
     if (b == '\t') {

@@ -29,6 +29,7 @@ std::string cp437_to_utf8(std::string_view text);
 // each control (C0 and DEL) as the glyph the code page shows for its byte (ESC an arrow, BEL
 // a dot; a tab a space), each C1 control as "?", one column each as the widths count them.
 // Nothing of it commands a terminal; the text itself keeps its bytes.
+// (append_with_control_glyphs appends text as it is where it holds none.)
 bool holds_controls(std::string_view text);
 std::string with_control_glyphs(std::string_view text);
 void append_with_control_glyphs(std::string& out, std::string_view text);

@@ -187,12 +187,17 @@ while sum(chunk.count(b"*\x18C") for _, chunk in sent_by_sz) < 2:
     if time.monotonic() > deadline:
         fail("sz never sent its file frame again: %r" % sent_by_sz)
     time.sleep(0.1)
-caller.send(b"C")
-mark = seen(b"002: ", mark)
-caller.send(b"typed after\r")
-mark = seen(b"003: ", mark)
-caller.send(b"\r")
-mark = seen(b"->  ", mark)
+
+
+def answer(steps, mark):
+    """Each key sent, then its prompt awaited after the last one seen."""
+    for key, prompt in steps:
+        caller.send(key)
+        mark = seen(prompt, mark)
+    return mark
+
+
+mark = answer([(b"C", b"002: "), (b"typed after\r", b"003: "), (b"\r", b"->  ")], mark)
 try:
     sz.wait(timeout=120)  # to its end: its cancel a minute after the retry
 except subprocess.TimeoutExpired:
@@ -203,12 +208,7 @@ if time.monotonic() - started < 60:
 if not any(chunk.startswith(b"\x18" * 5) for _, chunk in sent_by_sz):
     fail("sz never sent its cancel: %r" % sent_by_sz)
 time.sleep(1)
-caller.send(b"S")
-mark = seen(b"] ", mark)
-caller.send(b"\r")
-mark = seen(b"->  ", mark)
-caller.send(b"Q")
-mark = seen(b"(Y-n) ", mark)
+mark = answer([(b"S", b"] "), (b"\r", b"->  "), (b"Q", b"(Y-n) ")], mark)
 caller.send(b"Y")
 if wait_exit(proc) != 0:
     fail("the call after a refused upload did not end with 0")
